@@ -1,0 +1,66 @@
+#pragma once
+
+// The PC text console: a model of 80 by 25 cells, each a code page 437 byte with a colour
+// attribute, a cursor and the current attribute. Every console operation acts on the model;
+// how the model reaches the user depends on standard output:
+// - a terminal: drawn live with control sequences at a bounded rate, each byte as its code
+//   page 437 glyph in UTF-8 (control bytes too, so no byte can act on the terminal);
+// - anything else (a pipe, a file, a scheduled job): nothing while running, and when the
+//   program ends the final screen as plain UTF-8 text, rows up to the last non-blank one,
+//   trailing blanks dropped, each ended by LF.
+// Until StartConsole is called (the tests never call it) the model is drawn nowhere.
+//
+// Colour attribute: bits 0-3 foreground, 4-6 background, 7 blink, as on the PC.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace wendrop::platform {
+
+inline constexpr int kScreenRows = 25;
+inline constexpr int kScreenColumns = 80;
+
+struct ScreenCell {
+  unsigned char character = ' ';
+  unsigned char attribute = 0x07;
+};
+
+// Foreground 0 to 15, or 16 to 31 for colour n - 16 blinking; the background stays.
+// Out of range: fault 5.
+void SetColor(int foreground);
+// As above, and background 0 to 15, of which only the low three bits count.
+void SetColor(int foreground, int background);
+// Rows 1 to 25, columns 1 to 80; outside: fault 5.
+void MoveCursor(int row, int column);
+// Every cell blank in the current attribute; the cursor to row 1, column 1.
+void ClearScreen();
+// Writes the bytes at the cursor, wrapping past column 80 and scrolling below row 25.
+void WriteScreen(std::string_view text);
+// Cursor to column 1 of the next row; on the last row the screen scrolls up by one.
+void EndScreenLine();
+// A tone (the terminal's bell) lasting about 0.44 seconds; at once when nothing is drawn live.
+void Beep();
+// Waits n whole seconds counted in PC timer ticks (18.2065 a second); at once when nothing is
+// drawn live.
+void WaitSeconds(int seconds);
+
+// Picks live drawing or the final plain screen from what standard output is.
+void StartConsole();
+// Ends the console's part of the run: draws the final state and restores the terminal
+// (colours reset, cursor visible, placed at the model's cursor), or prints the plain screen.
+void FinishConsole();
+// Async-signal-safe: puts a live terminal back as a shell expects (colours, cursor).
+void RestoreTerminalFromSignal();
+
+// The model, for the tests and for the plain final screen.
+ScreenCell CellAt(int row, int column);
+std::string ScreenRowText(int row);  // the 80 bytes of a row
+int CursorRow();
+int CursorColumn();
+unsigned char CurrentAttribute();
+std::string PlainScreenText();
+// Back to the start state: blank light grey on black, cursor at row 1, column 1.
+void ResetConsole();
+
+}  // namespace wendrop::platform

@@ -1,0 +1,18 @@
+#pragma once
+
+// How a DOS file name finds its file in the host's tree.
+
+#include <string>
+#include <string_view>
+
+namespace wendrop::platform {
+
+// Maps a DOS name such as "D:\BBS\MWORK\CALLERS.LOG" to a host path; "\" and "/" both separate.
+// A drive letter is looked up in WENDROP_DRIVE_<letter>; an unmapped one raises fault 68. A name
+// without a drive is relative to the current directory, a leading separator starts at the
+// host's root. Host trees are mostly lower case and names arrive upper-cased, so a component
+// takes its exact match, else the first name in byte order that differs only in the case of a
+// to z, else its own spelling.
+std::string ResolveHostPath(std::string_view dosName);
+
+}  // namespace wendrop::platform

@@ -1,0 +1,143 @@
+#include "platform/text.h"
+
+#include <algorithm>
+
+#include "platform/fault.h"
+
+namespace wendrop::platform {
+
+namespace {
+
+void RequireRange(bool ok, std::int32_t location) {
+  if (!ok) {
+    RaiseFault(kFaultIllegalFunctionCall, location);
+  }
+}
+
+}  // namespace
+
+void CheckTextLength(std::size_t length, std::int32_t location) {
+  if (length > kMaxTextLength) {
+    RaiseFault(kFaultStringTooLong, location);
+  }
+}
+
+std::string LeftText(std::string_view s, int n) {
+  RequireRange(n >= 0, 601);
+  return std::string(s.substr(0, static_cast<std::size_t>(n)));
+}
+
+std::string MidText(std::string_view s, int start) {
+  RequireRange(start >= 1, 602);
+  const auto from = static_cast<std::size_t>(start - 1);
+  return from >= s.size() ? std::string() : std::string(s.substr(from));
+}
+
+std::string MidText(std::string_view s, int start, int n) {
+  RequireRange(start >= 1 && n >= 0, 603);
+  const auto from = static_cast<std::size_t>(start - 1);
+  return from >= s.size() ? std::string()
+                          : std::string(s.substr(from, static_cast<std::size_t>(n)));
+}
+
+std::string RightText(std::string_view s, int n) {
+  RequireRange(n >= 0, 604);
+  const auto count = std::min(s.size(), static_cast<std::size_t>(n));
+  return std::string(s.substr(s.size() - count));
+}
+
+int FindText(int start, std::string_view s, std::string_view p) {
+  RequireRange(start >= 1, 605);
+  const auto from = static_cast<std::size_t>(start - 1);
+  if (from >= s.size()) {
+    return 0;
+  }
+  if (p.empty()) {
+    return start;
+  }
+  const auto at = s.find(p, from);
+  return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
+}
+
+int FindAnyOf(int start, std::string_view s, std::string_view set) {
+  RequireRange(start >= 1, 606);
+  const auto from = static_cast<std::size_t>(start - 1);
+  if (from >= s.size()) {
+    return 0;
+  }
+  if (set.empty()) {
+    return start;
+  }
+  const auto at = s.find_first_of(set, from);
+  return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
+}
+
+std::string RemoveAll(std::string_view s, std::string_view p) {
+  if (s.empty() || p.empty() || p.size() > s.size()) {
+    return std::string(s);
+  }
+  std::string result;
+  result.reserve(s.size());
+  std::size_t from = 0;
+  for (auto at = s.find(p); at != std::string_view::npos; at = s.find(p, from)) {
+    result.append(s.substr(from, at - from));
+    from = at + p.size();
+  }
+  result.append(s.substr(from));
+  return result;
+}
+
+std::string RepeatChar(int n, std::string_view c) {
+  RequireRange(n >= 0 && !c.empty(), 607);
+  CheckTextLength(static_cast<std::size_t>(n), 608);
+  return std::string(static_cast<std::size_t>(n), c.front());
+}
+
+std::string CharText(int code) {
+  RequireRange(code >= 0 && code <= 255, 609);
+  return std::string(1, static_cast<char>(code));
+}
+
+int FirstCode(std::string_view s) {
+  return s.empty() ? -1 : static_cast<unsigned char>(s.front());
+}
+
+int CompareText(std::string_view a, std::string_view b) {
+  // std::string_view compares through char_traits<char>, which compares as unsigned char.
+  return a.compare(b);
+}
+
+std::string JoinText(std::string_view a, std::string_view b) {
+  CheckTextLength(a.size() + b.size(), 610);
+  std::string result;
+  result.reserve(a.size() + b.size());
+  result.append(a);
+  result.append(b);
+  return result;
+}
+
+unsigned char UpperCaseByte(unsigned char byte) {
+  if (byte >= 'a' && byte <= 'z') {
+    return static_cast<unsigned char>(byte - 'a' + 'A');
+  }
+  switch (byte) {
+    case 129: return 154;  // ü Ü
+    case 130: return 144;  // é É
+    case 132: return 142;  // ä Ä
+    case 134: return 143;  // å Å
+    case 135: return 128;  // ç Ç
+    case 148: return 153;  // ö Ö
+    case 164: return 165;  // ñ Ñ
+    default: return byte;
+  }
+}
+
+std::string UpperCase(std::string_view s) {
+  std::string result(s);
+  for (char& c : result) {
+    c = static_cast<char>(UpperCaseByte(static_cast<unsigned char>(c)));
+  }
+  return result;
+}
+
+}  // namespace wendrop::platform

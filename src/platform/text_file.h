@@ -1,0 +1,58 @@
+#pragma once
+
+// Numbered text files, as the program's DOS heritage names them: a file is opened under a small
+// number in one of four modes, and every read and write names that number.
+//
+// Lines end in CR or CR LF; a lone LF is an ordinary byte of the line; a byte 26 (Ctrl-Z) ends
+// the text data and is never read past. Written lines end in CR LF. Each open file counts the
+// bytes written since its last line end (its column), which TabTo works from.
+//
+// Output reaches the file at once, so whatever ends the run leaves each file holding exactly
+// the bytes written before that moment.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace wendrop::platform {
+
+enum class FileMode {
+  Read,    // must exist; read only, from the first byte
+  Write,   // created when absent, cut to 0 bytes
+  Append,  // created when absent; writing starts at a Ctrl-Z among the last 256 bytes, else at
+           // the end
+  Probe,   // created empty when absent; read-write, else write-only, else read-only
+};
+
+// Opens the DOS name, upper-cased (a to z only), under `fileNumber`. Faults: 64 for an empty name
+// or one holding "*" or "?", 55 when the number is in use, 53 for an absent file in Read mode,
+// 76 for a missing directory, 75 for access refused, and the other host faults.
+void OpenFile(int fileNumber, std::string_view name, FileMode mode);
+// Faults 52 when nothing is open under the number.
+void CloseFile(int fileNumber);
+void CloseAllFiles();
+
+// The next line of a Read file without its line end. Fault 62 when no byte is left before the
+// end of the data, 15 for a line longer than the text limit.
+std::string ReadLine(int fileNumber);
+// True when no byte is left or the next one is a Ctrl-Z. Fault 54 on other modes.
+bool AtEndOfFile(int fileNumber);
+
+// The writer, for Write and Append files; fault 54 on the others, 61 when the disk fills.
+void WriteText(int fileNumber, std::string_view text);
+void EndLine(int fileNumber);
+// Pads with blanks to 1-based `column` (1 to 256; any other counts as 1). A line already past
+// it is ended first, and the blanks go on the next line.
+void TabTo(int fileNumber, int column);
+// A plain number item: a sign place (blank or "-"), the digits, one blank.
+void WriteNumber(int fileNumber, std::int64_t value);
+
+// The open file's size in bytes; the position does not move.
+std::int64_t FileLength(int fileNumber);
+
+// Deletes every normal file matching the DOS name, used as given (no upper-casing), "*" and "?"
+// wildcards included; a name ending in ":" or "\" stands for every file there. Faults: 5 for an
+// empty name, 53 when nothing matches, 75 at a read-only match (the files before it are gone).
+void DeleteFile(std::string_view name);
+
+}  // namespace wendrop::platform

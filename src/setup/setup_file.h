@@ -1,0 +1,39 @@
+#pragma once
+
+// The setup file: KEY=value lines that name the host's tree, the bulletin and the names in its
+// header. Lines that are empty or start with ";" are skipped; the key is everything before the
+// first "=", upper-cased, blanks kept; the value everything after it. A line with no "=" is
+// fault 5. The last occurrence of a key wins.
+
+#include <string>
+
+namespace wendrop::setup {
+
+struct SetupConfig {
+  std::string hostDirectory;  // OSTREL, as written; required
+  std::string bbsId;          // BBSID, at most 30 bytes; default "Ostrel"
+  std::string bulletinName;   // TEXT, at most 12 bytes; required
+  std::string local;          // LOCAL, upper-cased; "NO" keeps local log-ons off the bulletin
+  std::string exclude;        // EXCLUDE, upper-cased; "FIRST LAST" of the one caller left out
+  std::string sysop;          // SYSOP, at most 30 bytes; default "Unnamed Sysop"
+};
+
+enum class SetupOutcome {
+  Ready,           // config holds both required settings
+  NotSetUp,        // the setup file was absent or empty; it has been deleted
+  MissingSetting,  // missingKey names the first required setting left empty
+};
+
+struct SetupResult {
+  SetupOutcome outcome = SetupOutcome::NotSetUp;
+  SetupConfig config;
+  std::string missingKey;  // "OSTREL" or "TEXT"
+};
+
+inline constexpr int kSetupFile = 1;
+
+// Reads the setup file as file 1 and closes it again. An absent or empty file is deleted (a
+// read-only empty one is fault 75). Defaults are applied to BBSID and SYSOP.
+SetupResult ReadSetupFile(const std::string& setupFileName);
+
+}  // namespace wendrop::setup

@@ -1,0 +1,53 @@
+#pragma once
+
+// Fixtures shared by the tests: a fresh temporary directory per test, exact file bytes, the
+// fault number of a failing call, and a way to run the built program.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace wendrop {
+
+// Makes a fresh temporary directory, enters it, and removes it afterwards. Clears every
+// WENDROP_DRIVE_ variable, closes all numbered files, resets the screen model and unpins the
+// clock before and after each test.
+class TempDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The temporary directory's absolute path.
+  const std::string& Root() const { return root_; }
+
+ private:
+  std::string previousDirectory_;
+  std::string root_;
+};
+
+// Writes exact bytes to a path relative to the current directory, creating directories.
+void WriteHostFile(const std::string& path, const std::string& bytes);
+// The whole file's bytes; fails the test when it cannot be read.
+std::string ReadHostFile(const std::string& path);
+bool HostFileExists(const std::string& path);
+void MakeHostDirectory(const std::string& path);
+// Takes away every write permission bit: the host's form of the DOS read-only attribute.
+void MakeReadOnly(const std::string& path);
+
+// Runs `action` and gives the fault number it raised, or 0 when it raised none.
+int FaultNumberOf(const std::function<void()>& action);
+
+// What a run of a built program left.
+struct ProgramRun {
+  int exitStatus = -1;  // the exit code, or 128 plus the signal's number
+  std::string output;   // standard output
+};
+
+// Runs a program in the current directory, standard input from /dev/null and standard output
+// captured. `environment` entries ("NAME=value") are added to the current environment.
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::vector<std::string>& environment = {});
+
+}  // namespace wendrop
