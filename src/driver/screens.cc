@@ -1,0 +1,85 @@
+#include "driver/screens.h"
+
+#include <string>
+
+#include "platform/console.h"
+#include "platform/number_field.h"
+#include "platform/text.h"
+
+namespace wendrop::driver {
+
+namespace {
+
+constexpr int kLightGrey = 7;
+constexpr int kLightCyan = 11;
+constexpr int kYellow = 14;
+constexpr int kBrightWhiteBlinking = 31;
+constexpr int kBlack = 0;
+
+// A frame of three rows over all 80 columns; the middle row's inside is left as it is.
+void DrawDoubleLineBox(int topRow) {
+  const std::string edge = platform::RepeatChar(platform::kScreenColumns - 2, "\xcd");
+  platform::MoveCursor(topRow, 1);
+  platform::WriteScreen("\xc9" + edge + "\xbb");
+  platform::EndScreenLine();
+  platform::MoveCursor(topRow + 1, 1);
+  platform::WriteScreen("\xba");
+  platform::MoveCursor(topRow + 1, platform::kScreenColumns);
+  platform::WriteScreen("\xba");
+  platform::EndScreenLine();
+  platform::MoveCursor(topRow + 2, 1);
+  platform::WriteScreen("\xc8" + edge + "\xbc");
+  platform::EndScreenLine();
+}
+
+}  // namespace
+
+void ShowBanner(std::string_view titleText, std::string_view versionText) {
+  platform::SetColor(kLightCyan, kBlack);
+  platform::ClearScreen();
+  DrawDoubleLineBox(1);
+  platform::MoveCursor(2, 14);
+  platform::SetColor(kYellow, kBlack);
+  platform::WriteScreen(titleText);
+  platform::WriteScreen(" - v");
+  platform::WriteScreen(versionText);
+  platform::SetColor(kYellow, kBlack);
+  platform::MoveCursor(5, 26);
+  platform::WriteScreen("Processing Caller Log: ");
+}
+
+void ShowLinesRead(std::int16_t linesRead) {
+  platform::MoveCursor(5, 48);
+  platform::WriteScreen(platform::FormatNumberField("####", linesRead));
+  platform::EndScreenLine();
+}
+
+void ShowWritingBulletin(std::string_view bulletinName) {
+  platform::SetColor(kYellow, kBlack);
+  platform::MoveCursor(6, 25);
+  platform::WriteScreen("Writing Output File ");
+  platform::WriteScreen(platform::UpperCase(bulletinName));
+  platform::EndScreenLine();
+}
+
+void ShowClosingFrame(std::string_view noticeText) {
+  platform::SetColor(kLightCyan);
+  DrawDoubleLineBox(8);
+  platform::MoveCursor(9, 11);
+  platform::WriteScreen(noticeText);
+  platform::MoveCursor(12, 1);
+}
+
+void ResetColors() { platform::SetColor(kLightGrey, kBlack); }
+
+void ShowPleaseSetUp() {
+  platform::Beep();
+  platform::SetColor(kBrightWhiteBlinking);
+  platform::MoveCursor(5, 7);
+  platform::WriteScreen("Please set up the program!");
+  platform::EndScreenLine();
+  platform::SetColor(kLightGrey);
+  platform::WaitSeconds(3);
+}
+
+}  // namespace wendrop::driver

@@ -1,0 +1,78 @@
+#include "errors/fatal_error.h"
+
+#include <new>
+#include <string>
+
+#include "errors/error_log.h"
+#include "platform/console.h"
+#include "platform/number_field.h"
+#include "platform/text.h"
+#include "platform/text_file.h"
+
+namespace wendrop::errors {
+
+namespace {
+
+constexpr int kLightGrey = 7;
+constexpr int kBlack = 0;
+
+// The sign place and digits, without the blank that ends a plain number item.
+std::string SignedDigits(std::int64_t value) {
+  std::string item = platform::NumberItemText(value);
+  item.pop_back();
+  return item;
+}
+
+// The last word when the handler itself fails: one line on the console, nothing in the log.
+void ShowNestedFault(const platform::RuntimeFault& fault) {
+  if (platform::CursorColumn() != 1) {
+    platform::EndScreenLine();
+  }
+  std::string line = "Error" + SignedDigits(fault.faultNumber);
+  if (fault.location != 0) {
+    line += " at pgm-ctr:" + SignedDigits(fault.location);
+  }
+  platform::SetColor(kLightGrey, kBlack);
+  platform::WriteScreen(line);
+  platform::EndScreenLine();
+}
+
+void ShowTwoLines(std::string_view first, std::string_view second) {
+  platform::MoveCursor(8, 1);
+  platform::WriteScreen(first);
+  platform::EndScreenLine();
+  platform::WriteScreen(second);
+  platform::EndScreenLine();
+}
+
+}  // namespace
+
+int ReportMissingSetting(std::string_view key, std::string_view setupFileName) {
+  const std::string message =
+      platform::JoinText(platform::JoinText(key, " is not defined in "), setupFileName);
+  platform::Beep();
+  ShowTwoLines(message, "Please correct and try again!");
+  WriteErrorLogEntry(message);
+  return kExitSetupIncomplete;
+}
+
+int FatalErrorTrap(const platform::RuntimeFault& fault) {
+  // The handler runs once: a fault inside it ends the run on the spot.
+  try {
+    platform::CloseAllFiles();
+    platform::Beep();
+    ShowTwoLines("Wendrop has exited with an error.",
+                 "Please check your setup or contact the author for help.");
+    WriteErrorLogEntry("Error" + platform::NumberItemText(fault.faultNumber) + "at address" +
+                       platform::NumberItemText(fault.location));
+  } catch (const platform::RuntimeFault& nested) {
+    platform::CloseAllFiles();
+    ShowNestedFault(nested);
+  } catch (const std::bad_alloc&) {
+    platform::CloseAllFiles();
+    ShowNestedFault({platform::kFaultOutOfMemory, 501});
+  }
+  return kExitFault;
+}
+
+}  // namespace wendrop::errors

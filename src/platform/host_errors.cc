@@ -1,0 +1,41 @@
+#include "platform/host_errors.h"
+
+#include <cerrno>
+
+#include "platform/fault.h"
+
+namespace wendrop::platform {
+
+std::int16_t FaultForHostError(int hostError) {
+  switch (hostError) {
+    case ENOENT:
+      return kFaultFileNotFound;
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG:
+      return kFaultPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ETXTBSY:
+      return kFaultPathFileAccessError;
+    case EROFS:
+      return kFaultPermissionDenied;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return kFaultDiskFull;
+    case EMFILE:
+    case ENFILE:
+      return kFaultTooManyFiles;
+    case ENXIO:
+    case ENODEV:
+      return kFaultDeviceUnavailable;
+    case ENOMEM:
+      return kFaultOutOfMemory;
+    default:
+      return kFaultDeviceIoError;
+  }
+}
+
+}  // namespace wendrop::platform

@@ -1,0 +1,13 @@
+#pragma once
+
+// How the run ends when the host stops it from outside.
+
+namespace wendrop::platform {
+
+// Ctrl-C, a hang-up or a termination request ends the run at once with status 128 plus the
+// signal's number: every file keeps the bytes written so far, the terminal is put back, and no
+// error-log entry is written. A file-size limit is reported as a full disk (fault 61) instead of
+// killing the program.
+void InstallInterruptHandlers();
+
+}  // namespace wendrop::platform

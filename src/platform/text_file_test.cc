@@ -1,0 +1,239 @@
+#include "platform/text_file.h"
+
+#include <vector>
+
+#include "test_support.h"
+
+namespace wendrop::platform {
+
+using TextFileTest = TempDirTest;
+
+namespace {
+
+// Every line of a file, and whether AtEndOfFile held after it.
+std::vector<std::string> ReadAllLines(const std::string& name) {
+  OpenFile(1, name, FileMode::Read);
+  std::vector<std::string> lines;
+  while (!AtEndOfFile(1)) {
+    lines.push_back(ReadLine(1));
+  }
+  CloseFile(1);
+  return lines;
+}
+
+std::string WrittenBy(const std::function<void()>& writes) {
+  OpenFile(2, "out.txt", FileMode::Write);
+  writes();
+  CloseFile(2);
+  return ReadHostFile("out.txt");
+}
+
+}  // namespace
+
+TEST_F(TextFileTest, LineEndsAndEndOfText) {
+  using Lines = std::vector<std::string>;
+  const struct {
+    const char* name;
+    std::string bytes;
+    Lines lines;
+  } cases[] = {
+      {"CR LF", "one\r\ntwo\r\n", {"one", "two"}},
+      {"CR alone", "one\rtwo\r", {"one", "two"}},
+      {"LF alone stays in the line", "one\ntwo\n", {"one\ntwo\n"}},
+      {"CR CR LF", "a\r\r\nb", {"a", "", "b"}},
+      {"last line without an end", "a\r\nlast", {"a", "last"}},
+      {"empty line", "\r\n", {""}},
+      {"tab and NUL are kept", std::string("a\tb\0c\r\n", 7), {std::string("a\tb\0c", 5)}},
+      {"Ctrl-Z ends the text", "a\r\nb\x1a" "c\r\nd\r\n", {"a", "b"}},
+      {"Ctrl-Z first", "\x1a" "a\r\n", {}},
+      {"empty file", "", {}},
+      {"a line across many blocks", std::string(200000, 'x') + "\r\ny", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteHostFile("in.txt", c.bytes);
+    const Lines lines = ReadAllLines("in.txt");
+    if (c.bytes.size() > 100000) {
+      EXPECT_EQ(15, FaultNumberOf([] { ReadAllLines("in.txt"); }));
+      CloseAllFiles();
+      continue;
+    }
+    EXPECT_EQ(c.lines, lines);
+  }
+}
+
+TEST_F(TextFileTest, ReadingPastTheEndIsFault62AndKeepsFailing) {
+  WriteHostFile("in.txt", "a\r\n\x1a");
+  OpenFile(1, "in.txt", FileMode::Read);
+  EXPECT_EQ("a", ReadLine(1));
+  EXPECT_TRUE(AtEndOfFile(1));
+  EXPECT_EQ(62, FaultNumberOf([] { ReadLine(1); }));
+  EXPECT_EQ(62, FaultNumberOf([] { ReadLine(1); }));
+  EXPECT_TRUE(AtEndOfFile(1));
+}
+
+TEST_F(TextFileTest, LongestLineIsReadWhole) {
+  const std::string longest(32750, 'x');
+  WriteHostFile("in.txt", longest + "\r\n" + longest + "y");
+  OpenFile(1, "in.txt", FileMode::Read);
+  EXPECT_EQ(longest, ReadLine(1));
+  EXPECT_EQ(15, FaultNumberOf([] { ReadLine(1); }));
+}
+
+TEST_F(TextFileTest, ModesOnAbsentFiles) {
+  EXPECT_EQ(53, FaultNumberOf([] { OpenFile(1, "none.txt", FileMode::Read); }));
+  EXPECT_FALSE(HostFileExists("NONE.TXT"));
+  for (const FileMode mode : {FileMode::Write, FileMode::Append, FileMode::Probe}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    OpenFile(1, "new.txt", mode);
+    EXPECT_EQ(0, FileLength(1));
+    CloseFile(1);
+    EXPECT_EQ("", ReadHostFile("NEW.TXT"));  // created under the upper-cased name
+    DeleteFile("NEW.TXT");
+  }
+  EXPECT_EQ(76, FaultNumberOf([] { OpenFile(1, "nodir\\new.txt", FileMode::Write); }));
+  EXPECT_EQ(76, FaultNumberOf([] { OpenFile(1, "nodir\\old.txt", FileMode::Read); }));
+}
+
+TEST_F(TextFileTest, ModesOnExistingFiles) {
+  WriteHostFile("old.txt", "old bytes\r\n");
+  OpenFile(1, "OLD.TXT", FileMode::Probe);
+  EXPECT_EQ(11, FileLength(1));
+  EXPECT_EQ(54, FaultNumberOf([] { ReadLine(1); }));
+  EXPECT_EQ(54, FaultNumberOf([] { WriteText(1, "x"); }));
+  CloseFile(1);
+  EXPECT_EQ("old bytes\r\n", ReadHostFile("old.txt"));
+
+  OpenFile(1, "OLD.TXT", FileMode::Read);
+  EXPECT_EQ(54, FaultNumberOf([] { WriteText(1, "x"); }));
+  CloseFile(1);
+
+  OpenFile(2, "old.txt", FileMode::Write);
+  EXPECT_EQ(0, FileLength(2));
+  EXPECT_EQ(54, FaultNumberOf([] { AtEndOfFile(2); }));
+  WriteText(2, "new");
+  CloseFile(2);
+  EXPECT_EQ("new", ReadHostFile("old.txt"));
+}
+
+TEST_F(TextFileTest, AppendWritesOverTheFirstCtrlZNearTheEnd) {
+  const struct {
+    const char* name;
+    std::string before;
+    std::string after;
+  } cases[] = {
+      {"no Ctrl-Z", "log\r\n", "log\r\nXY"},
+      {"ends in Ctrl-Z", "log\r\n\x1a", "log\r\nXY"},
+      {"first of several", "log\x1a\x1a\x1a\x1a", "logXY\x1a\x1a"},
+      {"Ctrl-Z too far back", "\x1a" + std::string(300, 'a'), "\x1a" + std::string(300, 'a') + "XY"},
+      {"Ctrl-Z just inside", "\x1a" + std::string(255, 'a'), "XY" + std::string(254, 'a')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteHostFile("log.txt", c.before);
+    OpenFile(1, "log.txt", FileMode::Append);
+    WriteText(1, "XY");
+    CloseFile(1);
+    EXPECT_EQ(c.after, ReadHostFile("log.txt"));
+  }
+}
+
+TEST_F(TextFileTest, ReadOnlyFilesRefuseWritingWithFault75) {
+  WriteHostFile("ro.txt", "keep\r\n");
+  MakeReadOnly("ro.txt");
+  for (const FileMode mode : {FileMode::Write, FileMode::Append}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    EXPECT_EQ(75, FaultNumberOf([mode] { OpenFile(1, "ro.txt", mode); }));
+    EXPECT_EQ(0, FaultNumberOf([] { OpenFile(1, "x.txt", FileMode::Probe); }));  // number free
+    CloseFile(1);
+  }
+  OpenFile(1, "ro.txt", FileMode::Probe);  // falls back to reading only
+  EXPECT_EQ(6, FileLength(1));
+  CloseFile(1);
+  EXPECT_EQ(75, FaultNumberOf([] { DeleteFile("ro.txt"); }));
+  EXPECT_EQ("keep\r\n", ReadHostFile("ro.txt"));
+}
+
+TEST_F(TextFileTest, DirectoriesAndBadNamesAndNumbers) {
+  MakeHostDirectory("adir");
+  EXPECT_EQ(75, FaultNumberOf([] { OpenFile(1, "adir", FileMode::Read); }));
+  EXPECT_EQ(75, FaultNumberOf([] { OpenFile(1, "adir", FileMode::Write); }));
+  EXPECT_EQ(64, FaultNumberOf([] { OpenFile(1, "", FileMode::Probe); }));
+  EXPECT_EQ(64, FaultNumberOf([] { OpenFile(1, "*.txt", FileMode::Probe); }));
+  EXPECT_EQ(64, FaultNumberOf([] { OpenFile(1, "a?.txt", FileMode::Probe); }));
+  OpenFile(1, "a.txt", FileMode::Write);
+  EXPECT_EQ(55, FaultNumberOf([] { OpenFile(1, "b.txt", FileMode::Write); }));
+  CloseAllFiles();
+  EXPECT_EQ(52, FaultNumberOf([] { CloseFile(1); }));
+  EXPECT_EQ(52, FaultNumberOf([] { ReadLine(1); }));
+  EXPECT_EQ(52, FaultNumberOf([] { WriteText(2, "x"); }));
+  EXPECT_EQ(52, FaultNumberOf([] { FileLength(3); }));
+}
+
+TEST_F(TextFileTest, TabToPadsOrBreaksTheLine) {
+  const struct {
+    const char* name;
+    std::function<void()> writes;
+    std::string bytes;
+  } cases[] = {
+      {"after 10 bytes", [] { WriteText(2, "0123456789"); TabTo(2, 13); WriteText(2, "x"); },
+       "0123456789  x"},
+      {"after exactly 12", [] { WriteText(2, "012345678901"); TabTo(2, 13); WriteText(2, "x"); },
+       "012345678901x"},
+      {"after 20 bytes", [] { WriteText(2, std::string(20, 'a')); TabTo(2, 13); WriteText(2, "x"); },
+       std::string(20, 'a') + "\r\n" + std::string(12, ' ') + "x"},
+      {"TabTo(0) on text ends the line", [] { WriteText(2, "a"); TabTo(2, 0); WriteText(2, "b"); },
+       "a\r\nb"},
+      {"TabTo(0) at the start", [] { TabTo(2, 0); WriteText(2, "b"); }, "b"},
+      {"past 256 counts as 1", [] { WriteText(2, "a"); TabTo(2, 257); }, "a\r\n"},
+      {"EndLine resets the column", [] { WriteText(2, "abc"); EndLine(2); TabTo(2, 3); },
+       "abc\r\n  "},
+      {"number items", [] { WriteNumber(2, 62); WriteNumber(2, -7); WriteNumber(2, 0); },
+       " 62 -7  0 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.bytes, WrittenBy(c.writes));
+  }
+}
+
+TEST_F(TextFileTest, DeleteFileWithAndWithoutWildcards) {
+  WriteHostFile("d/a.txt", "");
+  WriteHostFile("d/b.txt", "");
+  WriteHostFile("d/c.log", "");
+  WriteHostFile("d/sub/keep.txt", "");
+  DeleteFile("D\\A.TXT");
+  EXPECT_FALSE(HostFileExists("d/a.txt"));
+  EXPECT_EQ(53, FaultNumberOf([] { DeleteFile("d\\a.txt"); }));
+  EXPECT_EQ(76, FaultNumberOf([] { DeleteFile("nodir\\a.txt"); }));
+  EXPECT_EQ(5, FaultNumberOf([] { DeleteFile(""); }));
+  EXPECT_EQ(53, FaultNumberOf([] { DeleteFile("d\\*.bak"); }));
+  DeleteFile("d\\*.TXT");
+  EXPECT_FALSE(HostFileExists("d/b.txt"));
+  EXPECT_TRUE(HostFileExists("d/c.log"));
+  DeleteFile("d\\");  // every normal file there; the subdirectory stays
+  EXPECT_FALSE(HostFileExists("d/c.log"));
+  EXPECT_TRUE(HostFileExists("d/sub/keep.txt"));
+}
+
+TEST_F(TextFileTest, ReadOnlyMatchStopsTheDeletion) {
+  WriteHostFile("d/1.txt", "");
+  WriteHostFile("d/2.txt", "");
+  WriteHostFile("d/3.txt", "");
+  MakeReadOnly("d/2.txt");
+  EXPECT_EQ(75, FaultNumberOf([] { DeleteFile("d/?.txt"); }));
+  EXPECT_FALSE(HostFileExists("d/1.txt"));
+  EXPECT_TRUE(HostFileExists("d/2.txt"));
+  EXPECT_TRUE(HostFileExists("d/3.txt"));
+}
+
+TEST_F(TextFileTest, MappedDriveAndLowerCaseTree) {
+  WriteHostFile("host/bbs/mwork/callers.log", "line\r\n");
+  setenv("WENDROP_DRIVE_D", (Root() + "/host").c_str(), 1);
+  OpenFile(1, "d:\\bbs\\mwork\\callers.log", FileMode::Read);
+  EXPECT_EQ("line", ReadLine(1));
+  CloseFile(1);
+  EXPECT_EQ(68, FaultNumberOf([] { OpenFile(1, "E:\\BBS", FileMode::Read); }));
+}
+
+}  // namespace wendrop::platform

@@ -1,0 +1,89 @@
+#include "setup/setup_file.h"
+
+#include "platform/fault.h"
+#include "platform/text.h"
+#include "platform/text_file.h"
+
+namespace wendrop::setup {
+
+namespace {
+
+constexpr int kMaxNameLength = 30;
+constexpr int kMaxBulletinNameLength = 12;
+
+// The presence test: opening in Probe mode creates a missing file, so a missing and an empty
+// setup file look alike, and both are deleted.
+bool SetupFileIsPresent(const std::string& setupFileName) {
+  platform::OpenFile(kSetupFile, setupFileName, platform::FileMode::Probe);
+  const bool empty = platform::FileLength(kSetupFile) == 0;
+  platform::CloseFile(kSetupFile);
+  if (empty) {
+    platform::DeleteFile(setupFileName);
+  }
+  return !empty;
+}
+
+void ApplySetting(const std::string& line, SetupConfig& config) {
+  const int equals = platform::FindText(1, line, "=");
+  // A line that is neither empty, a comment nor a setting asks LeftText for -1 bytes: fault 5.
+  const std::string key = platform::UpperCase(platform::LeftText(line, equals - 1));
+  const std::string value = platform::MidText(line, equals + 1);
+  if (key == "OSTREL") {
+    config.hostDirectory = value;
+  } else if (key == "BBSID") {
+    config.bbsId = platform::LeftText(value, kMaxNameLength);
+  } else if (key == "TEXT") {
+    config.bulletinName = platform::LeftText(value, kMaxBulletinNameLength);
+  } else if (key == "LOCAL") {
+    config.local = platform::UpperCase(value);
+  } else if (key == "EXCLUDE") {
+    config.exclude = platform::UpperCase(value);
+  } else if (key == "SYSOP") {
+    config.sysop = platform::LeftText(value, kMaxNameLength);
+  }
+}
+
+SetupConfig ReadSettings(const std::string& setupFileName) {
+  SetupConfig config;
+  platform::OpenFile(kSetupFile, setupFileName, platform::FileMode::Read);
+  while (!platform::AtEndOfFile(kSetupFile)) {
+    const std::string line = platform::ReadLine(kSetupFile);
+    if (line.empty() || line.front() == ';') {
+      continue;
+    }
+    ApplySetting(line, config);
+  }
+  platform::CloseFile(kSetupFile);
+  return config;
+}
+
+}  // namespace
+
+SetupResult ReadSetupFile(const std::string& setupFileName) {
+  SetupResult result;
+  if (!SetupFileIsPresent(setupFileName)) {
+    result.outcome = SetupOutcome::NotSetUp;
+    return result;
+  }
+  result.config = ReadSettings(setupFileName);
+  SetupConfig& config = result.config;
+  result.outcome = SetupOutcome::MissingSetting;
+  if (config.hostDirectory.empty()) {
+    result.missingKey = "OSTREL";
+    return result;
+  }
+  if (config.bbsId.empty()) {
+    config.bbsId = "Ostrel";
+  }
+  if (config.bulletinName.empty()) {
+    result.missingKey = "TEXT";
+    return result;
+  }
+  if (config.sysop.empty()) {
+    config.sysop = "Unnamed Sysop";
+  }
+  result.outcome = SetupOutcome::Ready;
+  return result;
+}
+
+}  // namespace wendrop::setup
