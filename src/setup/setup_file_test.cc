@@ -1,0 +1,126 @@
+#include "setup/setup_file.h"
+
+#include "platform/text_file.h"
+#include "test_support.h"
+
+namespace wendrop::setup {
+
+using SetupFileTest = TempDirTest;
+
+namespace {
+
+SetupResult ReadFrom(const std::string& bytes) {
+  WriteHostFile("setup.cfg", bytes);
+  return ReadSetupFile("SETUP.CFG");
+}
+
+}  // namespace
+
+TEST_F(SetupFileTest, ExampleLinesFillTheConfig) {
+  const SetupResult result = ReadFrom(
+      "; daily callers bulletin\r\n"
+      "\r\n"
+      "ostrel=D:\\BBS\r\n"
+      "TEXT=TODAYSCALLERS.BBS\r\n"
+      "BBSID = My Board\r\n"
+      "LOCAL=No\r\n"
+      "SYSOP=A=B\r\n"
+      "Exclude=jane doe\r\n");
+  ASSERT_EQ(SetupOutcome::Ready, result.outcome);
+  EXPECT_EQ("D:\\BBS", result.config.hostDirectory);
+  EXPECT_EQ("TODAYSCALLER", result.config.bulletinName);
+  EXPECT_EQ("Ostrel", result.config.bbsId);  // "BBSID " is no key
+  EXPECT_EQ("NO", result.config.local);
+  EXPECT_EQ("A=B", result.config.sysop);
+  EXPECT_EQ("JANE DOE", result.config.exclude);
+  // File 1 is free again.
+  EXPECT_EQ(0, FaultNumberOf([] { platform::OpenFile(1, "x", platform::FileMode::Probe); }));
+}
+
+TEST_F(SetupFileTest, ValuesKeepTheirBytesAndTheLastKeyWins) {
+  const SetupResult result = ReadFrom(
+      "OSTREL=C:\\HOST \r\n"
+      "TEXT=a\r\n"
+      "BBSID=First Board\r\n"
+      "BBSID=\r\n"
+      "SYSOP=  Two Blanks\r\n"
+      "LOCAL=NO \r\n"
+      "UNKNOWN=ignored\r\n"
+      "=no key\r\n"
+      "BBSID2=x\r\n"
+      "TEXT=ABCDEFGHIJKLM\r\n"
+      "SYSOP=" + std::string(31, 's') + "\x1a" "junk without an equals sign\r\n");
+  ASSERT_EQ(SetupOutcome::Ready, result.outcome);
+  EXPECT_EQ("C:\\HOST ", result.config.hostDirectory);
+  EXPECT_EQ("Ostrel", result.config.bbsId);  // the empty last one gives the default
+  EXPECT_EQ("ABCDEFGHIJKL", result.config.bulletinName);
+  EXPECT_EQ(std::string(30, 's'), result.config.sysop);
+  EXPECT_EQ("NO ", result.config.local);
+  EXPECT_EQ("", result.config.exclude);
+}
+
+TEST_F(SetupFileTest, DefaultsAndMissingSettings) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    SetupOutcome outcome;
+    const char* missingKey;
+  } cases[] = {
+      {"both given", "OSTREL=C:\r\nTEXT=T.BBS\r\n", SetupOutcome::Ready, ""},
+      {"both missing reports OSTREL", "BBSID=x\r\n", SetupOutcome::MissingSetting, "OSTREL"},
+      {"TEXT missing", "OSTREL=C:\r\n", SetupOutcome::MissingSetting, "TEXT"},
+      {"last OSTREL empty", "OSTREL=C:\r\nTEXT=T\r\nOSTREL=\r\n", SetupOutcome::MissingSetting,
+       "OSTREL"},
+      {"blank before the equals sign", "OSTREL =C:\r\nTEXT=T\r\n", SetupOutcome::MissingSetting,
+       "OSTREL"},
+      {"comments and empty lines only", "; a\r\n\r\n;b\r\n", SetupOutcome::MissingSetting,
+       "OSTREL"},
+      {"Ctrl-Z first", "\x1aOSTREL=C:\r\n", SetupOutcome::MissingSetting, "OSTREL"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SetupResult result = ReadFrom(c.bytes);
+    EXPECT_EQ(c.outcome, result.outcome);
+    EXPECT_EQ(c.missingKey, result.missingKey);
+    EXPECT_TRUE(HostFileExists("setup.cfg"));  // only an empty setup file is deleted
+  }
+  const SetupResult defaults = ReadFrom("OSTREL=C:\r\nTEXT=T\r\n");
+  EXPECT_EQ("Ostrel", defaults.config.bbsId);
+  EXPECT_EQ("Unnamed Sysop", defaults.config.sysop);
+}
+
+TEST_F(SetupFileTest, MalformedLinesAreFault5) {
+  const char* lines[] = {"junk\r\n", "   \r\n", " ; not a comment\r\n"};
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    WriteHostFile("setup.cfg", std::string("OSTREL=C:\r\n") + line + "TEXT=T\r\n");
+    EXPECT_EQ(5, FaultNumberOf([] { ReadSetupFile("SETUP.CFG"); }));
+    platform::CloseAllFiles();
+  }
+}
+
+TEST_F(SetupFileTest, AbsentOrEmptySetupFileIsDeleted) {
+  EXPECT_EQ(SetupOutcome::NotSetUp, ReadSetupFile("MISSING.CFG").outcome);
+  EXPECT_FALSE(HostFileExists("MISSING.CFG"));
+  WriteHostFile("empty.cfg", "");
+  EXPECT_EQ(SetupOutcome::NotSetUp, ReadSetupFile("EMPTY.CFG").outcome);
+  EXPECT_FALSE(HostFileExists("empty.cfg"));
+}
+
+TEST_F(SetupFileTest, ReadOnlySetupFiles) {
+  WriteHostFile("ro.cfg", "OSTREL=C:\r\nTEXT=T\r\n");
+  MakeReadOnly("ro.cfg");
+  EXPECT_EQ(SetupOutcome::Ready, ReadSetupFile("RO.CFG").outcome);
+  WriteHostFile("roempty.cfg", "");
+  MakeReadOnly("roempty.cfg");
+  EXPECT_EQ(75, FaultNumberOf([] { ReadSetupFile("ROEMPTY.CFG"); }));
+  EXPECT_TRUE(HostFileExists("roempty.cfg"));
+}
+
+TEST_F(SetupFileTest, BadNamesAndMissingDirectories) {
+  EXPECT_EQ(64, FaultNumberOf([] { ReadSetupFile(""); }));
+  EXPECT_EQ(64, FaultNumberOf([] { ReadSetupFile("*.CFG"); }));
+  EXPECT_EQ(76, FaultNumberOf([] { ReadSetupFile("NODIR\\SETUP.CFG"); }));
+}
+
+}  // namespace wendrop::setup
