@@ -1,0 +1,70 @@
+#include "platform/number_field.h"
+
+#include <cstdint>
+#include <limits>
+
+#include "test_support.h"
+
+namespace wendrop::platform {
+
+TEST(NumberField, RightAlignsAndMarksNumbersTooWide) {
+  const struct {
+    const char* pattern;
+    std::int64_t value;
+    const char* field;
+  } cases[] = {
+      {"###", 0, "  0"},
+      {"#####", 0, "    0"},
+      {"###", 7, "  7"},
+      {"###", 999, "999"},
+      {"#####", 999, "  999"},
+      {"###", 1000, "%1000"},
+      {"#####", 1000, " 1000"},
+      {"###", 14400, "%14400"},
+      {"#####", 14400, "14400"},
+      {"###", -5, " -5"},
+      {"#####", -5, "   -5"},
+      {"###", -100, "%-100"},
+      {"#####", -100, " -100"},
+      {"####", -999, "-999"},
+      {"#", 9, "9"},
+      {"#", -1, "%-1"},
+      // Speeds and nodes past 16 bits reach the fields whole.
+      {"#####", 32767, "32767"},
+      {"#####", 38400, "38400"},
+      {"#####", 115200, "%115200"},
+      {"#####", -10000, "%-10000"},
+      {"#####", std::numeric_limits<std::int64_t>::max(), "%9223372036854775807"},
+      {"#####", std::numeric_limits<std::int64_t>::min(), "%-9223372036854775808"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.pattern) + " " + std::to_string(c.value));
+    EXPECT_EQ(c.field, FormatNumberField(c.pattern, c.value));
+  }
+}
+
+TEST(NumberField, PatternOtherThanHashSignsIsFault5) {
+  for (const char* pattern : {"", "##0", " ##", "#.#", "###-"}) {
+    SCOPED_TRACE(pattern);
+    EXPECT_EQ(5, FaultNumberOf([pattern] { FormatNumberField(pattern, 1); }));
+  }
+}
+
+TEST(NumberField, ItemHasSignPlaceDigitsAndOneBlank) {
+  const struct {
+    std::int64_t value;
+    const char* item;
+  } cases[] = {
+      {0, " 0 "},
+      {62, " 62 "},
+      {-7, "-7 "},
+      {115200, " 115200 "},
+      {std::numeric_limits<std::int64_t>::min(), "-9223372036854775808 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(c.item, NumberItemText(c.value));
+  }
+}
+
+}  // namespace wendrop::platform
