@@ -1,0 +1,115 @@
+#include "bulletin/bulletin_writer.h"
+
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/number_field.h"
+#include "platform/text.h"
+#include "platform/text_file.h"
+
+namespace wendrop::bulletin {
+
+namespace {
+
+// Byte 205 is the double horizontal line of code page 437; 79 of them span the caller's screen.
+void WriteFrameLine() {
+  platform::WriteText(kBulletinFile, "@X0F");
+  platform::WriteText(kBulletinFile, platform::RepeatChar(79, platform::CharText(205)));
+  platform::EndLine(kBulletinFile);
+}
+
+// The sysop's name ends in file column 82, screen column 78, under the frame's right end.
+void WriteTitleLine(const setup::SetupConfig& config) {
+  platform::WriteText(kBulletinFile, " @X0E");
+  platform::WriteText(kBulletinFile, config.bbsId);
+  platform::WriteText(kBulletinFile, " Callers Log For ");
+  platform::WriteText(kBulletinFile, platform::CurrentDateText());
+  platform::TabTo(kBulletinFile, 83 - static_cast<int>(config.sysop.size()));
+  platform::WriteText(kBulletinFile, config.sysop);
+  platform::EndLine(kBulletinFile);
+}
+
+// No colour code here, so each title stands 4 file columns left of the row values under it.
+void WriteColumnTitles() {
+  platform::WriteText(kBulletinFile, " Num");
+  platform::TabTo(kBulletinFile, 8);
+  platform::WriteText(kBulletinFile, "Caller Name");
+  platform::TabTo(kBulletinFile, 43);
+  platform::WriteText(kBulletinFile, "Date");
+  platform::TabTo(kBulletinFile, 53);
+  platform::WriteText(kBulletinFile, "Time");
+  platform::TabTo(kBulletinFile, 62);
+  platform::WriteText(kBulletinFile, "Baud");
+  platform::TabTo(kBulletinFile, 70);
+  platform::WriteText(kBulletinFile, "EC");
+  platform::TabTo(kBulletinFile, 75);
+  platform::WriteText(kBulletinFile, "Node");
+  platform::EndLine(kBulletinFile);
+}
+
+// Rows alternate white and cyan by the signed call number's parity.
+std::string RowColour(std::int16_t callNumber) {
+  return callNumber % 2 != 0 ? " @X0B" : " @X0F";
+}
+
+std::string SpeedText(const callers::CallerRecord& record) {
+  if (record.speedText == "Local") {
+    return "Local";
+  }
+  return platform::FormatNumberField("#####", record.speed);
+}
+
+}  // namespace
+
+void WriteBulletinHeader(const setup::SetupConfig& config) {
+  platform::WriteText(kBulletinFile, "@CLS@@MOREON@");
+  WriteFrameLine();
+  WriteTitleLine(config);
+  WriteFrameLine();
+  WriteColumnTitles();
+  WriteFrameLine();
+}
+
+void WriteBulletinRow(std::int16_t callNumber, const callers::CallerRecord& record) {
+  platform::WriteText(kBulletinFile, RowColour(callNumber));
+  platform::WriteText(kBulletinFile, platform::FormatNumberField("###", callNumber));
+  platform::TabTo(kBulletinFile, 12);
+  platform::WriteText(kBulletinFile, record.displayName);
+  platform::TabTo(kBulletinFile, 45);
+  platform::WriteText(kBulletinFile, record.date);
+  platform::TabTo(kBulletinFile, 56);
+  platform::WriteText(kBulletinFile, record.time);
+  platform::TabTo(kBulletinFile, 65);
+  platform::WriteText(kBulletinFile, SpeedText(record));
+  platform::TabTo(kBulletinFile, 73);
+  platform::WriteText(kBulletinFile, record.errorCorrection);
+  platform::TabTo(kBulletinFile, 80);
+  platform::WriteText(kBulletinFile, platform::FormatNumberField("###", record.node));
+  platform::EndLine(kBulletinFile);
+}
+
+void WriteNoCallersLine() {
+  platform::TabTo(kBulletinFile, 30);
+  platform::WriteText(kBulletinFile, "@X0ANo callers yet today!");
+  platform::EndLine(kBulletinFile);
+}
+
+void WriteBulletinFooter(std::string_view titleText, std::string_view versionText,
+                         std::string_view noticeText) {
+  WriteFrameLine();
+  platform::TabTo(kBulletinFile, 15);
+  platform::WriteText(kBulletinFile, "@X0C");
+  platform::WriteText(kBulletinFile, titleText);
+  platform::WriteText(kBulletinFile, " - v");
+  platform::WriteText(kBulletinFile, versionText);
+  platform::EndLine(kBulletinFile);
+  platform::TabTo(kBulletinFile, 11);
+  platform::WriteText(kBulletinFile, "@X0A");
+  platform::WriteText(kBulletinFile, noticeText);
+  platform::EndLine(kBulletinFile);
+  WriteFrameLine();
+  platform::WriteText(kBulletinFile, "@PAUSE@");
+  platform::EndLine(kBulletinFile);
+}
+
+}  // namespace wendrop::bulletin
