@@ -1,0 +1,223 @@
+#include "callers/line_parser.h"
+
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace wendrop::callers {
+
+namespace {
+
+// A log-on line around the parts the parser reads; a two-word name gives the long form, a
+// one-word name the short form.
+std::string LogOnLine(const std::string& name, const std::string& speedWord = "14400E",
+                      const std::string& nodeWord = "3.") {
+  return name + " logged on w D T w8 " + speedWord + " w10 w11 w12 " + nodeWord;
+}
+
+void ExpectRecord(const CallerRecord& expected, const CallerRecord& actual) {
+  EXPECT_EQ(expected.firstName, actual.firstName);
+  EXPECT_EQ(expected.lastName, actual.lastName);
+  EXPECT_EQ(expected.displayName, actual.displayName);
+  EXPECT_EQ(expected.date, actual.date);
+  EXPECT_EQ(expected.time, actual.time);
+  EXPECT_EQ(expected.speedText, actual.speedText);
+  EXPECT_EQ(expected.speed, actual.speed);
+  EXPECT_EQ(expected.errorCorrection, actual.errorCorrection);
+  EXPECT_EQ(expected.node, actual.node);
+}
+
+struct KindCase {
+  const char* label;
+  std::string line;
+  LineKind kind;
+};
+
+void ExpectKinds(const std::vector<KindCase>& cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(c.kind, ParseCallersLine(c.line).kind);
+  }
+}
+
+}  // namespace
+
+TEST(LineParser, ReadsBothFormsOfTheLogOnLine) {
+  const struct {
+    const char* line;
+    CallerRecord record;
+  } cases[] = {
+      {"Jane Doe logged on w5 D T w8 14400E w10 w11 w12 3.",
+       {"Jane", "Doe", "Jane Doe", "D", "T", "14400", 14400, "Yes", 3}},
+      {"Ann logged on w4 D T w7 0 w9 w10 w11 2",
+       {"Ann", "", "Ann ", "D", "T", "Local", 0, " No", 2}},
+      {"John Smith logged on at 03-07-1996 21:14 at 2400 baud on node 12",
+       {"John", "Smith", "John Smith", "03-07-1996", "21:14", "2400", 2400, " No", 12}},
+      // Words after the thirteenth are never looked at.
+      {"Jane Doe logged on w5 D T w8 14400E w10 w11 w12 3. and \x81 more",
+       {"Jane", "Doe", "Jane Doe", "D", "T", "14400", 14400, "Yes", 3}},
+      {"Jane   Doe logged  on w5    D T w8 14400E w10 w11 w12 3.   ",
+       {"Jane", "Doe", "Jane Doe", "D", "T", "14400", 14400, "Yes", 3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const ParsedLine parsed = ParseCallersLine(c.line);
+    EXPECT_EQ(LineKind::LogOn, parsed.kind);
+    ExpectRecord(c.record, parsed.record);
+  }
+}
+
+TEST(LineParser, SpeedWordGivesSpeedAndErrorCorrection) {
+  const struct {
+    const char* speedWord;
+    const char* speedText;
+    std::int32_t speed;
+    const char* errorCorrection;
+  } cases[] = {
+      {"14400E", "14400", 14400, "Yes"},
+      {"2400", "2400", 2400, " No"},
+      {"0", "Local", 0, " No"},
+      {"0E", "Local", 0, "Yes"},
+      {"E", "", 0, "Yes"},  // not a local log-on
+      {"E9600", "", 0, "Yes"},
+      {"e9600", "e9600", 0, " No"},  // only a capital E marks error correction
+      {"Local", "Local", 0, " No"},
+      {"00", "00", 0, " No"},
+      {"38400", "38400", 38400, " No"},
+      {"115200E", "115200", 115200, "Yes"},
+      {"14400E/V42", "14400", 14400, "Yes"},
+      {"9600/ARQ", "9600/ARQ", 9600, " No"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.speedWord);
+    for (const char* name : {"Jane Doe", "Ann"}) {
+      SCOPED_TRACE(name);
+      const ParsedLine parsed = ParseCallersLine(LogOnLine(name, c.speedWord));
+      ASSERT_EQ(LineKind::LogOn, parsed.kind);
+      EXPECT_EQ(c.speedText, parsed.record.speedText);
+      EXPECT_EQ(c.speed, parsed.record.speed);
+      EXPECT_EQ(c.errorCorrection, parsed.record.errorCorrection);
+    }
+  }
+}
+
+TEST(LineParser, NodeWordLosesItsFullStops) {
+  const struct {
+    const char* nodeWord;
+    std::int32_t node;
+  } cases[] = {
+      {"3.", 3}, {"1.2", 12}, {".5", 5}, {"node", 0}, {"...", 0}, {"1000", 1000}, {"&H10", 16},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.nodeWord);
+    const ParsedLine parsed = ParseCallersLine(LogOnLine("Jane Doe", "2400", c.nodeWord));
+    ASSERT_EQ(LineKind::LogOn, parsed.kind);
+    EXPECT_EQ(c.node, parsed.record.node);
+  }
+}
+
+TEST(LineParser, DisplayNameIsCutTo30AndBeforeColonOrSemicolon) {
+  const std::string first26 = "Abcdefghijklmnopqrstuvwxyz";
+  const struct {
+    std::string name;
+    const char* firstName;
+    const char* lastName;
+    const char* displayName;
+  } cases[] = {
+      {"Jane:Doe", "Jane:Doe", "", "Jane"},
+      {";x", ";x", "", ""},
+      {"Jane Doe;x", "Jane", "Doe;x", "Jane Doe"},
+      {"Jane:x Doe", "Jane:x", "Doe", "Jane"},
+      {first26 + " Lastname", first26.c_str(), "Lastname", "Abcdefghijklmnopqrstuvwxyz Las"},
+      // The 31st byte onwards is neither tested nor looked at for a cut.
+      {first26 + " Abc\x81", first26.c_str(), "Abc\x81", "Abcdefghijklmnopqrstuvwxyz Abc"},
+      {first26 + " Abc\t", first26.c_str(), "Abc\t", "Abcdefghijklmnopqrstuvwxyz Abc"},
+      {first26 + " Abc:", first26.c_str(), "Abc:", "Abcdefghijklmnopqrstuvwxyz Abc"},
+      {"J~\x7f Doe", "J~\x7f", "Doe", "J~\x7f Doe"},  // 127 is still plain
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ParsedLine parsed = ParseCallersLine(LogOnLine(c.name));
+    ASSERT_EQ(LineKind::LogOn, parsed.kind);
+    EXPECT_EQ(c.firstName, parsed.record.firstName);
+    EXPECT_EQ(c.lastName, parsed.record.lastName);
+    EXPECT_EQ(c.displayName, parsed.record.displayName);
+  }
+}
+
+TEST(LineParser, MalformedCandidatesAreRejected) {
+  const std::string first26 = "Abcdefghijklmnopqrstuvwxyz";
+  ExpectKinds({
+      {"tab in the name", LogOnLine("Ja\tne Doe"), LineKind::RejectedLogOn},
+      {"byte 128+ in the name", LogOnLine("J\x81ne Doe"), LineKind::RejectedLogOn},
+      {"byte 31 in the name", LogOnLine("J\x1f Doe"), LineKind::RejectedLogOn},
+      {"byte 128+ as the 30th", LogOnLine(first26 + " Ab\x81"), LineKind::RejectedLogOn},
+      {"byte 128+ after a colon", LogOnLine("Jane:\x81 Doe"), LineKind::RejectedLogOn},
+      {"byte 128+ first", LogOnLine("\x81Jane Doe"), LineKind::RejectedLogOn},
+      {"Logged", "Jane Doe Logged on w5 D T w8 14400E w10 w11 w12 3.", LineKind::RejectedLogOn},
+      {"loggedx", "Jane Doe loggedx on w5 D T w8 14400E w10 w11 w12 3.", LineKind::RejectedLogOn},
+      {"11 words", "Jane Doe logged on D T w8 14400E w10 w11 3.", LineKind::RejectedLogOn},
+      {"three words", "a on b", LineKind::RejectedLogOn},
+      {"one-word name, one word more", "Ann logged on w4 w5 D T w8 0 w10 w11 w12 2",
+       LineKind::RejectedLogOn},
+      {"one-word name, a word at the end", "Ann logged on w4 D T w7 0 w9 w10 w11 2 x",
+       LineKind::RejectedLogOn},
+      {"three-word name", LogOnLine("Mary Ann Smith"), LineKind::RejectedLogOn},
+  });
+}
+
+TEST(LineParser, LinesOfOtherShapesAreIgnoredOrOpenACall) {
+  const std::string logOn = LogOnLine("Jane Doe");
+  ExpectKinds({
+      {"star before a log-on", "*" + logOn, LineKind::CallOpener},
+      {"star and blank", "* " + logOn, LineKind::CallOpener},
+      {"star alone", "*", LineKind::CallOpener},
+      {"empty", "", LineKind::Ignored},
+      {"blank first", " " + logOn, LineKind::Ignored},
+      {"tab first", "\t" + logOn, LineKind::Ignored},
+      {"control byte first", "\x01" + logOn, LineKind::Ignored},
+      {"On capitalised", "Jane Doe logged On w5 D T w8 14400E w10 w11 w12 3.", LineKind::Ignored},
+      {"on at the start", "on Jane Doe logged w5 D T w8 14400E w10 w11 3.", LineKind::Ignored},
+      {"on at the end", "Jane Doe logged in w5 D T w8 14400E w10 w11 3. on", LineKind::Ignored},
+      {"on between tabs", "Jane Doe logged\ton\tw5 D T w8 14400E w10 w11 w12 3.",
+       LineKind::Ignored},
+      {"no on", "Jane Doe logged in", LineKind::Ignored},
+  });
+}
+
+TEST(SplitWords, TakesRunsBetweenDelimitersUpToMaxWords) {
+  const struct {
+    const char* text;
+    std::int16_t maxWords;
+    char delimiter;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"a bb ccc", 13, ' ', {"a", "bb", "ccc"}},
+      {"   a  bb   ", 13, ' ', {"a", "bb"}},
+      {"     ", 13, ' ', {}},
+      {"", 13, ' ', {}},
+      {"a\tb c\x81", 13, ' ', {"a\tb", "c\x81"}},
+      {"aa bb cc dd", 3, ' ', {"aa", "bb", "cc"}},
+      {"aa bb cc", 0, ' ', {}},
+      {"1 2 3 4 5 6 7 8 9 10 11 12 13 14 15",
+       13,
+       ' ',
+       {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13"}},
+      {"a,b c,,d", 13, ',', {"a", "b c", "d"}},
+      {"aa bb cc", 20, ' ', {"aa", "bb", "cc"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    WordArray words;
+    std::int16_t count = -1;
+    SplitWords(c.text, words, c.maxWords, count, c.delimiter);
+    ASSERT_EQ(c.words.size(), static_cast<std::size_t>(count));
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(i < c.words.size() ? c.words[i] : "", words[i]);
+    }
+  }
+}
+
+}  // namespace wendrop::callers
