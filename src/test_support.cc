@@ -1,7 +1,9 @@
 #include "test_support.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -87,7 +89,9 @@ bool HostFileExists(const std::string& path) {
   return lstat(path.c_str(), &info) == 0;
 }
 
-void MakeHostDirectory(const std::string& path) { std::filesystem::create_directories(path); }
+void MakeHostDirectory(const std::string& path) {
+  std::filesystem::create_directories(path);
+}
 
 void MakeReadOnly(const std::string& path) {
   struct stat info {};
@@ -105,7 +109,7 @@ int FaultNumberOf(const std::function<void()>& action) {
 }
 
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::vector<std::string>& environment) {
+                      const std::vector<std::string>& environment, long fileSizeLimit) {
   ProgramRun run;
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) {
@@ -121,6 +125,11 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     dup2(nullInput, STDIN_FILENO);
     for (const auto& entry : environment) {
       putenv(strdup(entry.c_str()));
+    }
+    if (fileSizeLimit > 0) {
+      const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      signal(SIGXFSZ, SIG_IGN);
     }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -141,6 +150,23 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
   waitpid(child, &status, 0);
   run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return run;
+}
+
+namespace {
+constexpr char kFaketime[] = "/usr/bin/faketime";
+}  // namespace
+
+bool CanPinTheProgramsClock() {
+  return access(kFaketime, X_OK) == 0;
+}
+
+ProgramRun RunWendropOn1996March7(const std::vector<std::string>& arguments,
+                                  const std::vector<std::string>& environment, long fileSizeLimit) {
+  std::vector<std::string> fullArguments = {"-f", "@1996-03-07 08:15:02", WENDROP_BINARY};
+  fullArguments.insert(fullArguments.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> fullEnvironment = {"TZ=UTC"};
+  fullEnvironment.insert(fullEnvironment.end(), environment.begin(), environment.end());
+  return RunProgram(kFaketime, fullArguments, fullEnvironment, fileSizeLimit);
 }
 
 }  // namespace wendrop

@@ -46,8 +46,16 @@ struct ProgramRun {
 };
 
 // Runs a program in the current directory, standard input from /dev/null and standard output
-// captured. `environment` entries ("NAME=value") are added to the current environment.
+// captured. `environment` entries ("NAME=value") are added to the current environment. A
+// `fileSizeLimit` above 0 caps the size of every file the program writes, as a full disk would.
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::vector<std::string>& environment = {});
+                      const std::vector<std::string>& environment = {}, long fileSizeLimit = 0);
+
+// Runs the built wendrop with the local clock pinned to 1996-03-07 08:15:02 in UTC, through
+// faketime; CanPinTheProgramsClock tells whether it is installed.
+ProgramRun RunWendropOn1996March7(const std::vector<std::string>& arguments,
+                                  const std::vector<std::string>& environment = {},
+                                  long fileSizeLimit = 0);
+bool CanPinTheProgramsClock();
 
 }  // namespace wendrop

@@ -35,8 +35,8 @@ using WordArray = std::array<std::string, kMaxWords>;
 
 // Appends the words of `text`, runs of bytes other than `delimiter`, to words[0] .. and sets
 // `count`. Stops at the word past `maxWords`. The slots must be empty on entry.
-void SplitWords(std::string_view text, WordArray& words, std::int16_t maxWords,
-                std::int16_t& count, char delimiter);
+void SplitWords(std::string_view text, WordArray& words, std::int16_t maxWords, std::int16_t& count,
+                char delimiter);
 
 // Never fails: every line gives one of the four kinds.
 ParsedLine ParseCallersLine(std::string_view line);

@@ -70,7 +70,9 @@ void ShowClosingFrame(std::string_view noticeText) {
   platform::MoveCursor(12, 1);
 }
 
-void ResetColors() { platform::SetColor(kLightGrey, kBlack); }
+void ResetColors() {
+  platform::SetColor(kLightGrey, kBlack);
+}
 
 void ShowPleaseSetUp() {
   platform::Beep();

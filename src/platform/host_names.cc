@@ -13,9 +13,13 @@ namespace wendrop::platform {
 
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
 
-bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsDriveLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 unsigned char FoldAsciiCase(unsigned char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
@@ -54,7 +58,8 @@ bool HostEntryExists(const std::string& path) {
 // The spelling of `component` inside `directory` on the host: itself when it exists, else the
 // first entry in byte order that differs only in the case of a to z, else itself.
 std::string HostSpelling(const std::string& directory, std::string_view component) {
-  if (component == "." || component == ".." || HostEntryExists(JoinHostPath(directory, component))) {
+  if (component == "." || component == ".." ||
+      HostEntryExists(JoinHostPath(directory, component))) {
     return std::string(component);
   }
   DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
@@ -74,8 +79,8 @@ std::string HostSpelling(const std::string& directory, std::string_view componen
 
 // The host directory a DOS drive letter stands for.
 std::string DriveDirectory(char letter) {
-  const std::string variable =
-      std::string("WENDROP_DRIVE_") + static_cast<char>(FoldAsciiCase(static_cast<unsigned char>(letter)));
+  const std::string variable = std::string("WENDROP_DRIVE_") +
+                               static_cast<char>(FoldAsciiCase(static_cast<unsigned char>(letter)));
   const char* directory = std::getenv(variable.c_str());
   if (directory == nullptr || *directory == '\0') {
     RaiseFault(kFaultDeviceUnavailable, 611);

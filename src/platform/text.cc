@@ -121,14 +121,22 @@ unsigned char UpperCaseByte(unsigned char byte) {
     return static_cast<unsigned char>(byte - 'a' + 'A');
   }
   switch (byte) {
-    case 129: return 154;  // ü Ü
-    case 130: return 144;  // é É
-    case 132: return 142;  // ä Ä
-    case 134: return 143;  // å Å
-    case 135: return 128;  // ç Ç
-    case 148: return 153;  // ö Ö
-    case 164: return 165;  // ñ Ñ
-    default: return byte;
+    case 129:
+      return 154;  // ü Ü
+    case 130:
+      return 144;  // é É
+    case 132:
+      return 142;  // ä Ä
+    case 134:
+      return 143;  // å Å
+    case 135:
+      return 128;  // ç Ç
+    case 148:
+      return 153;  // ö Ö
+    case 164:
+      return 165;  // ñ Ñ
+    default:
+      return byte;
   }
 }
 

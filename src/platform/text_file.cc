@@ -202,9 +202,13 @@ void WriteBytes(FileSlot& slot, std::string_view bytes, std::int32_t location) {
   }
 }
 
-bool HasWildcard(std::string_view name) { return name.find_first_of("*?") != std::string::npos; }
+bool HasWildcard(std::string_view name) {
+  return name.find_first_of("*?") != std::string::npos;
+}
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
 
 unsigned char FoldAsciiCase(unsigned char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
@@ -243,8 +247,7 @@ bool MatchesWildcard(std::string_view pattern, std::string_view name) {
 }
 
 // The host paths of the normal files that a DOS name with wildcards matches, in byte order.
-std::vector<std::string> MatchingFiles(const std::string& hostDirectory,
-                                       std::string_view pattern) {
+std::vector<std::string> MatchingFiles(const std::string& hostDirectory, std::string_view pattern) {
   DIR* listing = opendir(hostDirectory.c_str());
   if (listing == nullptr) {
     RaiseFault(errno == ENOENT ? kFaultPathNotFound : FaultForHostError(errno), 631);
@@ -363,7 +366,8 @@ std::string ReadLine(int fileNumber) {
   while (HasNextByte(slot, 623)) {
     const char* start = slot.block.data() + slot.index;
     const char* end = slot.block.data() + slot.fill;
-    const char* stop = std::find_if(start, end, [](char c) { return c == '\r' || c == kEndOfText; });
+    const char* stop =
+        std::find_if(start, end, [](char c) { return c == '\r' || c == kEndOfText; });
     CheckTextLength(line.size() + static_cast<std::size_t>(stop - start), 625);
     line.append(start, stop);
     slot.index += static_cast<std::size_t>(stop - start);
@@ -427,8 +431,7 @@ void DeleteFile(std::string_view name) {
     return;
   }
   std::size_t split = dosName.size();
-  while (split > 0 && !IsSeparator(dosName[split - 1]) &&
-         !(split == 2 && dosName[1] == ':')) {
+  while (split > 0 && !IsSeparator(dosName[split - 1]) && !(split == 2 && dosName[1] == ':')) {
     --split;
   }
   const std::string_view directory = dosName.substr(0, split);

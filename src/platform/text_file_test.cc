@@ -25,7 +25,7 @@ std::string WrittenBy(const std::function<void()>& writes) {
   OpenFile(2, "out.txt", FileMode::Write);
   writes();
   CloseFile(2);
-  return ReadHostFile("out.txt");
+  return ReadHostFile("OUT.TXT");  // created under the upper-cased name
 }
 
 }  // namespace
@@ -44,21 +44,23 @@ TEST_F(TextFileTest, LineEndsAndEndOfText) {
       {"last line without an end", "a\r\nlast", {"a", "last"}},
       {"empty line", "\r\n", {""}},
       {"tab and NUL are kept", std::string("a\tb\0c\r\n", 7), {std::string("a\tb\0c", 5)}},
-      {"Ctrl-Z ends the text", "a\r\nb\x1a" "c\r\nd\r\n", {"a", "b"}},
-      {"Ctrl-Z first", "\x1a" "a\r\n", {}},
+      {"Ctrl-Z ends the text",
+       "a\r\nb\x1a"
+       "c\r\nd\r\n",
+       {"a", "b"}},
+      {"Ctrl-Z first",
+       "\x1a"
+       "a\r\n",
+       {}},
       {"empty file", "", {}},
-      {"a line across many blocks", std::string(200000, 'x') + "\r\ny", {}},
+      {"lines across block ends",
+       std::string(70000, 'x') + "\r\n" + std::string(70000, 'y'),
+       {std::string(70000, 'x'), std::string(70000, 'y')}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     WriteHostFile("in.txt", c.bytes);
-    const Lines lines = ReadAllLines("in.txt");
-    if (c.bytes.size() > 100000) {
-      EXPECT_EQ(15, FaultNumberOf([] { ReadAllLines("in.txt"); }));
-      CloseAllFiles();
-      continue;
-    }
-    EXPECT_EQ(c.lines, lines);
+    EXPECT_EQ(c.lines, ReadAllLines("in.txt"));
   }
 }
 
@@ -125,7 +127,8 @@ TEST_F(TextFileTest, AppendWritesOverTheFirstCtrlZNearTheEnd) {
       {"no Ctrl-Z", "log\r\n", "log\r\nXY"},
       {"ends in Ctrl-Z", "log\r\n\x1a", "log\r\nXY"},
       {"first of several", "log\x1a\x1a\x1a\x1a", "logXY\x1a\x1a"},
-      {"Ctrl-Z too far back", "\x1a" + std::string(300, 'a'), "\x1a" + std::string(300, 'a') + "XY"},
+      {"Ctrl-Z too far back", "\x1a" + std::string(300, 'a'),
+       "\x1a" + std::string(300, 'a') + "XY"},
       {"Ctrl-Z just inside", "\x1a" + std::string(255, 'a'), "XY" + std::string(254, 'a')},
   };
   for (const auto& c : cases) {
@@ -176,19 +179,59 @@ TEST_F(TextFileTest, TabToPadsOrBreaksTheLine) {
     std::function<void()> writes;
     std::string bytes;
   } cases[] = {
-      {"after 10 bytes", [] { WriteText(2, "0123456789"); TabTo(2, 13); WriteText(2, "x"); },
+      {"after 10 bytes",
+       [] {
+         WriteText(2, "0123456789");
+         TabTo(2, 13);
+         WriteText(2, "x");
+       },
        "0123456789  x"},
-      {"after exactly 12", [] { WriteText(2, "012345678901"); TabTo(2, 13); WriteText(2, "x"); },
+      {"after exactly 12",
+       [] {
+         WriteText(2, "012345678901");
+         TabTo(2, 13);
+         WriteText(2, "x");
+       },
        "012345678901x"},
-      {"after 20 bytes", [] { WriteText(2, std::string(20, 'a')); TabTo(2, 13); WriteText(2, "x"); },
+      {"after 20 bytes",
+       [] {
+         WriteText(2, std::string(20, 'a'));
+         TabTo(2, 13);
+         WriteText(2, "x");
+       },
        std::string(20, 'a') + "\r\n" + std::string(12, ' ') + "x"},
-      {"TabTo(0) on text ends the line", [] { WriteText(2, "a"); TabTo(2, 0); WriteText(2, "b"); },
+      {"TabTo(0) on text ends the line",
+       [] {
+         WriteText(2, "a");
+         TabTo(2, 0);
+         WriteText(2, "b");
+       },
        "a\r\nb"},
-      {"TabTo(0) at the start", [] { TabTo(2, 0); WriteText(2, "b"); }, "b"},
-      {"past 256 counts as 1", [] { WriteText(2, "a"); TabTo(2, 257); }, "a\r\n"},
-      {"EndLine resets the column", [] { WriteText(2, "abc"); EndLine(2); TabTo(2, 3); },
+      {"TabTo(0) at the start",
+       [] {
+         TabTo(2, 0);
+         WriteText(2, "b");
+       },
+       "b"},
+      {"past 256 counts as 1",
+       [] {
+         WriteText(2, "a");
+         TabTo(2, 257);
+       },
+       "a\r\n"},
+      {"EndLine resets the column",
+       [] {
+         WriteText(2, "abc");
+         EndLine(2);
+         TabTo(2, 3);
+       },
        "abc\r\n  "},
-      {"number items", [] { WriteNumber(2, 62); WriteNumber(2, -7); WriteNumber(2, 0); },
+      {"number items",
+       [] {
+         WriteNumber(2, 62);
+         WriteNumber(2, -7);
+         WriteNumber(2, 0);
+       },
        " 62 -7  0 "},
   };
   for (const auto& c : cases) {

@@ -37,11 +37,11 @@ TEST(Text, HelpersAtTheirEdges) {
 
 TEST(Text, OutOfRangeArgumentsAreFault5) {
   const std::function<void()> calls[] = {
-      [] { LeftText("abc", -1); },       [] { MidText("abc", 0); },
-      [] { MidText("abc", 1, -1); },     [] { RightText("abc", -1); },
-      [] { FindText(0, "abc", "a"); },   [] { FindAnyOf(0, "abc", "a"); },
-      [] { RepeatChar(-1, "-"); },       [] { RepeatChar(3, ""); },
-      [] { CharText(256); },             [] { CharText(-1); },
+      [] { LeftText("abc", -1); },     [] { MidText("abc", 0); },
+      [] { MidText("abc", 1, -1); },   [] { RightText("abc", -1); },
+      [] { FindText(0, "abc", "a"); }, [] { FindAnyOf(0, "abc", "a"); },
+      [] { RepeatChar(-1, "-"); },     [] { RepeatChar(3, ""); },
+      [] { CharText(256); },           [] { CharText(-1); },
   };
   for (std::size_t i = 0; i < std::size(calls); ++i) {
     SCOPED_TRACE(i);

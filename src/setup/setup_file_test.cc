@@ -49,7 +49,10 @@ TEST_F(SetupFileTest, ValuesKeepTheirBytesAndTheLastKeyWins) {
       "=no key\r\n"
       "BBSID2=x\r\n"
       "TEXT=ABCDEFGHIJKLM\r\n"
-      "SYSOP=" + std::string(31, 's') + "\x1a" "junk without an equals sign\r\n");
+      "SYSOP=" +
+      std::string(31, 's') +
+      "\x1a"
+      "junk without an equals sign\r\n");
   ASSERT_EQ(SetupOutcome::Ready, result.outcome);
   EXPECT_EQ("C:\\HOST ", result.config.hostDirectory);
   EXPECT_EQ("Ostrel", result.config.bbsId);  // the empty last one gives the default

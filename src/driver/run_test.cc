@@ -1,0 +1,165 @@
+// End-to-end: the built program on a scratch copy of the example board, clock pinned.
+
+#include <filesystem>
+#include <sstream>
+
+#include "platform/code_page.h"
+#include "test_support.h"
+
+namespace wendrop::driver {
+
+namespace {
+
+const std::string kHeading =
+    "Wendrop - The Ostrel Callers Log Bulletin v1.02\r\n" + std::string(79, '-') +
+    "\r\nDate          Time      Error Description\r\n" + std::string(79, '-') + "\r\n";
+constexpr char kEntryStart[] = "03-07-1996  08:15:02    ";
+constexpr char kBulletin[] = "c/ostrel/display/CALLERS.BBS";
+constexpr char kCallersLog[] = "c/ostrel/mwork/callers.log";
+
+std::string Utf8(const std::string& cp437) {
+  return platform::Cp437ToUtf8(cp437);
+}
+
+std::string BannerRows() {
+  return Utf8("\xc9" + std::string(78, '\xcd') + "\xbb") + "\n" + Utf8("\xba") +
+         std::string(12, ' ') + "Wendrop - The Ostrel Callers Log Bulletin - v1.02" +
+         std::string(17, ' ') + Utf8("\xba") + "\n" +
+         Utf8("\xc8" + std::string(78, '\xcd') + "\xbc") + "\n\n";
+}
+
+std::string FaultScreen(const std::string& countField) {
+  return BannerRows() + std::string(25, ' ') + "Processing Caller Log:" + countField + "\n\n\n" +
+         "Wendrop has exited with an error.\n" +
+         "Please check your setup or contact the author for help.\n";
+}
+
+class ProgramTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    if (!CanPinTheProgramsClock()) {
+      GTEST_SKIP() << "faketime is not installed";
+    }
+    const std::filesystem::path examples = std::filesystem::path(WENDROP_SOURCE_DIR) / "examples";
+    std::filesystem::copy(examples / "c", "c", std::filesystem::copy_options::recursive);
+    std::filesystem::copy(examples / "wendrop.cfg", "wendrop.cfg");
+  }
+
+  ProgramRun Run(const std::string& setupFile = "wendrop.cfg", long fileSizeLimit = 0) {
+    return RunWendropOn1996March7({setupFile}, {"WENDROP_DRIVE_C=" + Root() + "/c"}, fileSizeLimit);
+  }
+
+  // The one entry a fault leaves in a new error log.
+  void ExpectFaultEntry(int faultNumber) {
+    const std::string log = ReadHostFile("WENDROP.ERR");
+    const std::string start =
+        kHeading + kEntryStart + "Error " + std::to_string(faultNumber) + " at address ";
+    EXPECT_EQ(start, log.substr(0, start.size()));
+    EXPECT_EQ(" \r\n", log.substr(log.size() - 3));
+    EXPECT_EQ(log.size() - 2, log.find("\r\n", start.size()));  // one entry, one line
+  }
+};
+
+}  // namespace
+
+TEST_F(ProgramTest, ExampleBoardGivesItsBulletinAndScreen) {
+  const ProgramRun run = Run();
+  EXPECT_EQ(0, run.exitStatus);
+  EXPECT_EQ(ReadHostFile(std::string(WENDROP_SOURCE_DIR) + "/src/driver/testdata/example.bbs"),
+            ReadHostFile(kBulletin));
+  const std::string closingFrame =
+      Utf8("\xc9" + std::string(78, '\xcd') + "\xbb") + "\n" + Utf8("\xba") + std::string(9, ' ') +
+      "The list is rebuilt after every call - thanks for calling!" + std::string(11, ' ') +
+      Utf8("\xba") + "\n" + Utf8("\xc8" + std::string(78, '\xcd') + "\xbc") + "\n";
+  EXPECT_EQ(BannerRows() + std::string(25, ' ') + "Processing Caller Log:  23\n" +
+                std::string(24, ' ') + "Writing Output File CALLERS.BBS\n\n" + closingFrame,
+            run.output);
+  EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
+}
+
+TEST_F(ProgramTest, MissingSetupFileAsksToSetUpAndLeavesNoFile) {
+  const ProgramRun run = Run("absent.cfg");
+  EXPECT_EQ(1, run.exitStatus);
+  EXPECT_EQ(BannerRows() + "      Please set up the program!ing Caller Log:\n", run.output);
+  EXPECT_FALSE(HostFileExists("ABSENT.CFG"));
+  EXPECT_FALSE(HostFileExists("absent.cfg"));
+  EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
+}
+
+TEST_F(ProgramTest, MissingSettingIsNamedOnScreenAndInTheLog) {
+  WriteHostFile("setup.cfg", "TEXT=CALLERS.BBS\r\n");
+  const ProgramRun run = Run("setup.cfg");
+  EXPECT_EQ(1, run.exitStatus);
+  EXPECT_EQ(BannerRows() + std::string(25, ' ') + "Processing Caller Log:\n\n\n" +
+                "OSTREL is not defined in SETUP.CFG\nPlease correct and try again!\n",
+            run.output);
+  EXPECT_EQ(kHeading + kEntryStart + "OSTREL is not defined in SETUP.CFG\r\n",
+            ReadHostFile("WENDROP.ERR"));
+}
+
+TEST_F(ProgramTest, FaultsBeforeThePassLeaveThePreviousBulletin) {
+  const struct {
+    const char* name;
+    std::function<void()> prepare;
+    int faultNumber;
+  } cases[] = {
+      {"host directory missing",
+       [] { WriteHostFile("wendrop.cfg", "OSTREL=C:\\GONE\r\nTEXT=CALLERS.BBS\r\n"); }, 76},
+      {"mwork missing", [] { std::filesystem::remove_all("c/ostrel/mwork"); }, 76},
+      {"callers log missing", [] { std::filesystem::remove(kCallersLog); }, 53},
+      {"read-only bulletin", [] { MakeReadOnly(kBulletin); }, 75},
+      {"setup line without =",
+       [] {
+         WriteHostFile("wendrop.cfg", "OSTREL=C:\\OSTREL\r\nbad line\r\nTEXT=CALLERS.BBS\r\n");
+       },
+       5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();  // a fresh copy of the board for each case
+    WriteHostFile(kBulletin, "yesterday's bulletin");
+    c.prepare();
+    const ProgramRun run = Run();
+    EXPECT_EQ(2, run.exitStatus);
+    EXPECT_EQ(FaultScreen(""), run.output);
+    ExpectFaultEntry(c.faultNumber);
+    EXPECT_EQ("yesterday's bulletin", ReadHostFile(kBulletin));
+    TearDown();
+  }
+}
+
+TEST_F(ProgramTest, MissingDisplayDirectoryIsFault76) {
+  std::filesystem::remove_all("c/ostrel/display");
+  const ProgramRun run = Run();
+  EXPECT_EQ(2, run.exitStatus);
+  ExpectFaultEntry(76);
+  EXPECT_FALSE(HostFileExists("c/ostrel/display"));
+}
+
+TEST_F(ProgramTest, EmptyCallersLogGivesTheNoCallersBulletin) {
+  for (const std::string log : {"", "\x1a"}) {
+    SCOPED_TRACE(log.size());
+    WriteHostFile(kCallersLog, log);
+    const ProgramRun run = Run();
+    EXPECT_EQ(0, run.exitStatus);
+    const std::string bulletin = ReadHostFile(kBulletin);
+    EXPECT_NE(std::string::npos,
+              bulletin.find("\r\n" + std::string(29, ' ') + "@X0ANo callers yet today!\r\n"));
+    EXPECT_EQ("@PAUSE@\r\n", bulletin.substr(bulletin.size() - 9));
+    EXPECT_NE(std::string::npos, run.output.find("Processing Caller Log:\n"));
+    EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
+  }
+}
+
+TEST_F(ProgramTest, FullDiskKeepsWhatFitAndLogsFault61) {
+  const long limit = 700;
+  const ProgramRun run = Run("wendrop.cfg", limit);
+  EXPECT_EQ(2, run.exitStatus);
+  const std::string whole =
+      ReadHostFile(std::string(WENDROP_SOURCE_DIR) + "/src/driver/testdata/example.bbs");
+  EXPECT_EQ(whole.substr(0, limit), ReadHostFile(kBulletin));
+  ExpectFaultEntry(61);
+}
+
+}  // namespace wendrop::driver
