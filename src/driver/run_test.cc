@@ -162,4 +162,53 @@ TEST_F(ProgramTest, FullDiskKeepsWhatFitAndLogsFault61) {
   ExpectFaultEntry(61);
 }
 
+TEST_F(ProgramTest, FaultDuringThePassKeepsTheCountAndTheRowsWritten) {
+  const std::string log = ReadHostFile(kCallersLog);
+  const std::string firstSix = log.substr(0, log.find("  Read 14"));  // lines 1 to 2
+  WriteHostFile(kCallersLog, firstSix + std::string(40000, 'x') + "\r\n");
+  const ProgramRun run = Run();
+  EXPECT_EQ(2, run.exitStatus);
+  EXPECT_EQ(FaultScreen("   2"), run.output);
+  ExpectFaultEntry(15);
+  const std::string whole =
+      ReadHostFile(std::string(WENDROP_SOURCE_DIR) + "/src/driver/testdata/example.bbs");
+  const std::string headerAndFirstRow = whole.substr(0, whole.find(" @X0F  2"));
+  EXPECT_EQ(headerAndFirstRow, ReadHostFile(kBulletin));
+}
+
+TEST_F(ProgramTest, ReadOnlyErrorLogEndsWithTheConsoleLineAlone) {
+  WriteHostFile("setup.cfg", "TEXT=CALLERS.BBS\r\n");
+  WriteHostFile("WENDROP.ERR", "earlier entries\r\n");
+  MakeReadOnly("WENDROP.ERR");
+  const ProgramRun run = Run("setup.cfg");
+  EXPECT_EQ(2, run.exitStatus);
+  // The handler's lines are written over the missing-setting lines, whose last byte shows.
+  std::string start = FaultScreen("") + "Error 75 at pgm-ctr: ";
+  start.replace(start.find("error.") + 6, 0, "G");
+  EXPECT_EQ(start, run.output.substr(0, start.size()));
+  EXPECT_EQ(run.output.size() - 1, run.output.find('\n', start.size()));
+  EXPECT_EQ("earlier entries\r\n", ReadHostFile("WENDROP.ERR"));
+}
+
+TEST_F(ProgramTest, TerminationSignalEndsTheRunKeepingTheFiles) {
+  // The callers log is a pipe that this test feeds, so the run is stopped in the middle of
+  // its pass: after two lines, of which one is a listed call.
+  std::filesystem::remove(kCallersLog);
+  const std::string script =
+      "mkfifo " + std::string(kCallersLog) +
+      " && (\"$0\" wendrop.cfg > screen.txt & pid=$!; "
+      "exec 3> " +
+      kCallersLog +
+      "; printf '*\\r\\nAnn logged in on x 09:02 with 2400 baud "
+      "to node 2\\r\\n' >&3; sleep 0.5; kill -TERM $pid; wait $pid; echo $?)";
+  const ProgramRun run =
+      RunProgram("/bin/sh", {"-c", script, WENDROP_BINARY}, {"WENDROP_DRIVE_C=" + Root() + "/c"});
+  EXPECT_EQ("143\n", run.output);
+  const std::string bulletin = ReadHostFile(kBulletin);
+  EXPECT_NE(std::string::npos, bulletin.find(" @X0B  1   Ann "));
+  EXPECT_EQ(std::string::npos, bulletin.find("@PAUSE@"));
+  EXPECT_EQ("\r\n", bulletin.substr(bulletin.size() - 2));
+  EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
+}
+
 }  // namespace wendrop::driver

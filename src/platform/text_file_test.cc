@@ -53,9 +53,11 @@ TEST_F(TextFileTest, LineEndsAndEndOfText) {
        "a\r\n",
        {}},
       {"empty file", "", {}},
-      {"lines across block ends",
-       std::string(70000, 'x') + "\r\n" + std::string(70000, 'y'),
-       {std::string(70000, 'x'), std::string(70000, 'y')}},
+      // The reader's blocks are 64 KiB: this CR is the last byte of the first, its LF the next.
+      {"CR LF across a block end",
+       std::string(32000, 'x') + "\r\n" + std::string(32000, 'y') + "\r\n" +
+           std::string(1531, 'z') + "\r\nlast",
+       {std::string(32000, 'x'), std::string(32000, 'y'), std::string(1531, 'z'), "last"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,0 +1,72 @@
+#include "errors/fatal_error.h"
+
+#include "driver/identity.h"
+#include "driver/screens.h"
+#include "errors/error_log.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/text_file.h"
+#include "test_support.h"
+
+namespace wendrop::errors {
+
+namespace {
+
+class FatalErrorTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    platform::PinClock({1996, 3, 7, 8, 15, 2, 0});
+    driver::ShowBanner(driver::kTitleText, driver::kVersionText);
+  }
+};
+
+std::string RowText(int row) {
+  std::string text = platform::ScreenRowText(row);
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+constexpr char kEntryStart[] = "03-07-1996  08:15:02    ";
+
+std::string LastLine(const std::string& log) {
+  const auto start = log.rfind("\r\n", log.size() - 3);
+  return log.substr(start + 2);
+}
+
+}  // namespace
+
+TEST_F(FatalErrorTest, MissingSettingNamesKeyAndSetupFile) {
+  EXPECT_EQ(kExitSetupIncomplete, ReportMissingSetting("TEXT", "SETUP.CFG"));
+  EXPECT_EQ("TEXT is not defined in SETUP.CFG", RowText(8));
+  EXPECT_EQ("Please correct and try again!", RowText(9));
+  EXPECT_EQ(0x0E, platform::CellAt(8, 1).attribute);  // in the banner's yellow
+  EXPECT_EQ(std::string(kEntryStart) + "TEXT is not defined in SETUP.CFG\r\n",
+            LastLine(ReadHostFile(kErrorLogName)));
+}
+
+TEST_F(FatalErrorTest, FaultClosesFilesFirstAndLogsNumberAndLocation) {
+  platform::OpenFile(2, "bulletin.bbs", platform::FileMode::Write);
+  platform::WriteText(2, "header");
+  platform::OpenFile(1, "callers.log", platform::FileMode::Write);
+  EXPECT_EQ(kExitFault, FatalErrorTrap({62, 1234}));
+  EXPECT_EQ("header", ReadHostFile("BULLETIN.BBS"));
+  EXPECT_EQ(0, FaultNumberOf([] { platform::OpenFile(2, "x", platform::FileMode::Probe); }));
+  EXPECT_EQ("Wendrop has exited with an error.", RowText(8));
+  EXPECT_EQ("Please check your setup or contact the author for help.", RowText(9));
+  EXPECT_EQ(std::string(kEntryStart) + "Error 62 at address 1234 \r\n",
+            LastLine(ReadHostFile(kErrorLogName)));
+}
+
+TEST_F(FatalErrorTest, FaultInsideTheHandlerEndsWithOneGreyLine) {
+  WriteHostFile(kErrorLogName, "old entries\r\n");
+  MakeReadOnly(kErrorLogName);
+  EXPECT_EQ(kExitFault, FatalErrorTrap({62, 1234}));
+  const std::string line = RowText(10);
+  EXPECT_EQ("Error 75 at pgm-ctr: ", line.substr(0, 21));
+  EXPECT_NE('0', line.at(21));
+  EXPECT_EQ(0x07, platform::CellAt(10, 1).attribute);
+  EXPECT_EQ(11, platform::CursorRow());
+  EXPECT_EQ("old entries\r\n", ReadHostFile(kErrorLogName));
+}
+
+}  // namespace wendrop::errors
