@@ -1,0 +1,101 @@
+#include "viewer/bulletin_view.h"
+
+#include "test_support.h"
+
+namespace wendrop::viewer {
+
+namespace {
+
+constexpr char kBulletin[] =
+    "@CLS@@MOREON@@X0F\xC9\xCD\xCD\xBB\r\n"
+    " @X0EOstrel Callers\r\n"
+    "\xBA @X0aNo callers yet today!\r\n"
+    "@PAUSE@\r\n";
+
+TEST(BulletinView, ColourCodesBecomeTerminalColours) {
+  EXPECT_EQ(
+      "\x1b[37;40m"
+      "\x1b[97;40m╔══╗\n"
+      " \x1b[93;40mOstrel Callers\n"
+      "║ \x1b[92;40mNo callers yet today!\n"
+      "\x1b[0m",
+      RenderBulletin(kBulletin, ViewForm::Colour));
+}
+
+TEST(BulletinView, PlainFormShowsTheTextAlone) {
+  EXPECT_EQ("╔══╗\n Ostrel Callers\n║ No callers yet today!\n",
+            RenderBulletin(kBulletin, ViewForm::Plain));
+}
+
+TEST(BulletinView, EachCodeTakesItsPcColours) {
+  const struct {
+    const char* code;
+    const char* sequence;
+  } cases[] = {
+      {"@X0F", "\x1b[97;40m"},  // bright white on black
+      {"@X47", "\x1b[37;41m"},  // light grey on red
+      {"@X36", "\x1b[33;46m"},  // brown on cyan
+      {"@X9C", "\x1b[91;44m"},  // light red on blue: a background of 9 is blue
+      {"@Xe1", "\x1b[34;43m"},  // blue on brown
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(std::string("\x1b[37;40m") + c.sequence + "x\x1b[0m",
+              RenderBulletin(std::string(c.code) + "x", ViewForm::Colour));
+  }
+}
+
+TEST(BulletinView, WhatIsNoCodeStaysText) {
+  const struct {
+    const char* bulletin;
+    const char* shown;
+  } cases[] = {
+      {"@X0", "@X0"},
+      {"@XG1 @X1G", "@XG1 @X1G"},
+      {"@x0F", "@x0F"},
+      {"@X@X1F!", "@X!"},
+      {"mail@X", "mail@X"},
+      {"@CLS @PAUSE", "@CLS @PAUSE"},
+      {"go@PAUSE@\r\n", "go\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bulletin);
+    EXPECT_EQ(c.shown, RenderBulletin(c.bulletin, ViewForm::Plain));
+  }
+}
+
+TEST(BulletinView, CarriageReturnsEndLines) {
+  EXPECT_EQ("a\nb\nc◙d\n\n", RenderBulletin("a\rb\r\nc\nd\r\r\n@PAUSE@", ViewForm::Plain));
+}
+
+using ViewerProgramTest = TempDirTest;
+
+TEST_F(ViewerProgramTest, ShowsTheBulletinNamed) {
+  WriteHostFile("today.bbs", kBulletin);
+  const ProgramRun run = RunProgram(WENDROP_VIEWER_BINARY, {"--plain", "today.bbs"});
+  EXPECT_EQ(0, run.exitStatus);
+  EXPECT_EQ("╔══╗\n Ostrel Callers\n║ No callers yet today!\n", run.output);
+  EXPECT_EQ(RenderBulletin(kBulletin, ViewForm::Colour),
+            RunProgram(WENDROP_VIEWER_BINARY, {"today.bbs"}).output);
+}
+
+TEST_F(ViewerProgramTest, MissingFileIsExit1AndBadArgumentsExit2) {
+  MakeHostDirectory("display");
+  const struct {
+    std::vector<std::string> arguments;
+    int exitStatus;
+  } cases[] = {
+      {{"absent.bbs"}, 1}, {{"--plain", "absent.bbs"}, 1},  {{"display"}, 1}, {{}, 2},
+      {{"--plain"}, 2},    {{"--colour", "absent.bbs"}, 2}, {{"a", "b"}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.arguments.size() << " arguments, exit " << c.exitStatus);
+    const ProgramRun run = RunProgram(WENDROP_VIEWER_BINARY, c.arguments);
+    EXPECT_EQ(c.exitStatus, run.exitStatus);
+    EXPECT_EQ("", run.output);
+  }
+}
+
+}  // namespace
+
+}  // namespace wendrop::viewer
