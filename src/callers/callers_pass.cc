@@ -33,8 +33,9 @@ std::int16_t ProcessCallersLog(const setup::SetupConfig& config) {
   std::int16_t callNumber = 0;
   // An empty log is the normal state at the start of a day, so the end is tested before each
   // read: it gives a pass of no lines rather than a fault.
+  std::string line;
   while (!platform::AtEndOfFile(kCallersLogFile)) {
-    const std::string line = platform::ReadLine(kCallersLogFile);
+    platform::ReadLine(kCallersLogFile, line);
     linesRead = Plus(linesRead, 1);
     driver::ShowLinesRead(linesRead);
     const ParsedLine parsed = ParseCallersLine(line);

@@ -59,17 +59,17 @@ int ReportMissingSetting(std::string_view key, std::string_view setupFileName) {
 int FatalErrorTrap(const platform::RuntimeFault& fault) {
   // The handler runs once: a fault inside it ends the run on the spot.
   try {
-    platform::CloseAllFiles();
+    platform::CloseAllFilesAfterFault();
     platform::Beep();
     ShowTwoLines("Wendrop has exited with an error.",
                  "Please check your setup or contact the author for help.");
     WriteErrorLogEntry("Error" + platform::NumberItemText(fault.faultNumber) + "at address" +
                        platform::NumberItemText(fault.location));
   } catch (const platform::RuntimeFault& nested) {
-    platform::CloseAllFiles();
+    platform::CloseAllFilesAfterFault();
     ShowNestedFault(nested);
   } catch (const std::bad_alloc&) {
-    platform::CloseAllFiles();
+    platform::CloseAllFilesAfterFault();
     ShowNestedFault({platform::kFaultOutOfMemory, 501});
   }
   return kExitFault;

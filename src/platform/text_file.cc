@@ -1,18 +1,15 @@
 #include "platform/text_file.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
+#include <atomic>
+#include <csignal>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/fault.h"
-#include "platform/host_errors.h"
-#include "platform/host_names.h"
+#include "platform/host_files.h"
 #include "platform/number_field.h"
 #include "platform/text.h"
 
@@ -24,24 +21,47 @@ constexpr int kHighestFileNumber = 255;
 constexpr std::size_t kMaxNameLength = 255;
 constexpr std::size_t kMaxDeleteNameLength = 256;
 constexpr std::size_t kReadBlockSize = 64 * 1024;
+constexpr std::size_t kWriteBufferSize = 64 * 1024;
 constexpr std::int64_t kAppendSearchLength = 256;
 constexpr char kEndOfText = 26;  // Ctrl-Z
 
 struct FileSlot {
-  bool open = false;
-  int handle = -1;
+  // Read by the signal handler as well, hence atomic-at-a-signal.
+  volatile std::sig_atomic_t open = 0;
+  HostHandle handle = -1;
   FileMode mode = FileMode::Read;
   std::uint32_t column = 0;  // bytes written since the last line end
   // Read mode: the block last read and how far into it the reader is.
-  std::vector<char> block;
+  std::unique_ptr<char[]> block;
   std::size_t fill = 0;
   std::size_t index = 0;
+  // Write and Append: bytes written but not yet handed to the host. They count as written:
+  // every way the run ends hands them over first.
+  std::unique_ptr<char[]> pending;
+  volatile std::sig_atomic_t pendingSize = 0;
 };
 
 std::array<FileSlot, kHighestFileNumber + 1> openFiles;
 
+void ReleaseSlot(FileSlot& slot) {
+  slot.open = 0;
+  slot.handle = -1;
+  slot.column = 0;
+  slot.block.reset();
+  slot.fill = 0;
+  slot.index = 0;
+  slot.pending.reset();
+  slot.pendingSize = 0;
+}
+
+void RaiseIfFault(std::int16_t faultNumber, std::int32_t location) {
+  if (faultNumber != 0) {
+    RaiseFault(faultNumber, location);
+  }
+}
+
 FileSlot& OpenSlot(int fileNumber, std::int32_t location) {
-  if (fileNumber < 1 || fileNumber > kHighestFileNumber || !openFiles[fileNumber].open) {
+  if (fileNumber < 1 || fileNumber > kHighestFileNumber || openFiles[fileNumber].open == 0) {
     RaiseFault(kFaultBadFileNumber, location);
   }
   return openFiles[fileNumber];
@@ -63,143 +83,102 @@ FileSlot& WriteSlot(int fileNumber, std::int32_t location) {
   return slot;
 }
 
-[[noreturn]] void RaiseHostFault(int hostError, std::int32_t location) {
-  RaiseFault(FaultForHostError(hostError), location);
+// Hands the pending bytes to the host. They leave the buffer before the host call, so a signal
+// arriving meanwhile cannot hand them over twice; bytes the host refuses are lost, as a write
+// that fails is.
+std::int16_t FlushPending(FileSlot& slot) {
+  const auto size = static_cast<std::size_t>(slot.pendingSize);
+  if (size == 0) {
+    return 0;
+  }
+  slot.pendingSize = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  return HostWrite(slot.handle, slot.pending.get(), size);
 }
 
-std::string ParentOf(const std::string& hostPath) {
-  const auto slash = hostPath.find_last_of('/');
-  if (slash == std::string::npos) {
-    return ".";
+void WriteBytes(FileSlot& slot, std::string_view bytes, std::int32_t location) {
+  const auto pendingSize = static_cast<std::size_t>(slot.pendingSize);
+  if (bytes.size() > kWriteBufferSize - pendingSize) {
+    RaiseIfFault(FlushPending(slot), location);
   }
-  return slash == 0 ? "/" : hostPath.substr(0, slash);
-}
-
-bool IsHostDirectory(const std::string& hostPath) {
-  struct stat info {};
-  return stat(hostPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// A missing file is 53 when its directory is there and 76 when the directory is not.
-[[noreturn]] void RaiseOpenFault(int hostError, const std::string& hostPath,
-                                 std::int32_t location) {
-  if (hostError == ENOENT && !IsHostDirectory(ParentOf(hostPath))) {
-    RaiseFault(kFaultPathNotFound, location);
+  if (bytes.size() >= kWriteBufferSize) {
+    RaiseIfFault(HostWrite(slot.handle, bytes.data(), bytes.size()), location);
+    return;
   }
-  RaiseHostFault(hostError, location);
-}
-
-// No write bit means read-only even for root: that is what the DOS attribute promised the
-// board's tools.
-bool HasReadOnlyAttribute(const struct stat& info) {
-  return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-}
-
-// Opens with `flags`, refusing what DOS would refuse: a directory, and writing to a read-only
-// file. Gives -1 with errno set on refusal.
-int OpenHostFile(const std::string& hostPath, int flags) {
-  struct stat info {};
-  if (stat(hostPath.c_str(), &info) == 0) {
-    if (S_ISDIR(info.st_mode)) {
-      errno = EISDIR;
-      return -1;
-    }
-    if ((flags & O_ACCMODE) != O_RDONLY && HasReadOnlyAttribute(info)) {
-      errno = EACCES;
-      return -1;
-    }
-  }
-  int handle;
-  do {
-    handle = open(hostPath.c_str(), flags | O_CLOEXEC, 0666);
-  } while (handle < 0 && errno == EINTR);
-  return handle;
-}
-
-// Probe falls back from read-write to write-only to read-only and fails only when all three
-// are refused, with the first refusal's fault.
-int OpenForProbe(const std::string& hostPath) {
-  int handle = OpenHostFile(hostPath, O_RDWR | O_CREAT);
-  if (handle >= 0 || errno == ENOENT || errno == ENOTDIR) {
-    return handle;
-  }
-  const int firstError = errno;
-  handle = OpenHostFile(hostPath, O_WRONLY | O_CREAT);
-  if (handle < 0) {
-    handle = OpenHostFile(hostPath, O_RDONLY);
-  }
-  if (handle < 0) {
-    errno = firstError;
-  }
-  return handle;
-}
-
-std::int64_t HostFileLength(int handle, std::int32_t location) {
-  struct stat info {};
-  if (fstat(handle, &info) != 0) {
-    RaiseHostFault(errno, location);
-  }
-  return info.st_size;
-}
-
-std::size_t ReadSome(int handle, char* buffer, std::size_t size, std::int32_t location) {
-  for (;;) {
-    const ssize_t got = read(handle, buffer, size);
-    if (got >= 0) {
-      return static_cast<std::size_t>(got);
-    }
-    if (errno != EINTR) {
-      RaiseHostFault(errno, location);
-    }
-  }
-}
-
-// Places the writing position of an Append file: on the first Ctrl-Z among its last 256
-// bytes, which the next write covers, else at its end.
-void SeekToEndOfText(int handle, std::int32_t location) {
-  const std::int64_t length = HostFileLength(handle, location);
-  const std::int64_t start = std::max<std::int64_t>(0, length - kAppendSearchLength);
-  std::array<char, kAppendSearchLength> tail{};
-  if (lseek(handle, start, SEEK_SET) < 0) {
-    RaiseHostFault(errno, location);
-  }
-  const std::size_t got =
-      ReadSome(handle, tail.data(), static_cast<std::size_t>(length - start), location);
-  const auto mark = std::find(tail.begin(), tail.begin() + got, kEndOfText);
-  const std::int64_t position = start + (mark - tail.begin());
-  if (lseek(handle, position, SEEK_SET) < 0) {
-    RaiseHostFault(errno, location);
-  }
+  const auto size = static_cast<std::size_t>(slot.pendingSize);
+  std::memcpy(slot.pending.get() + size, bytes.data(), bytes.size());
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  slot.pendingSize = static_cast<std::sig_atomic_t>(size + bytes.size());
 }
 
 // Makes sure a Read file's block has a byte at its index, reading the next block when the last
 // is used up. False at the physical end of the file.
-bool HasNextByte(FileSlot& slot, std::int32_t location) {
+bool HasNextByte(FileSlot& slot) {
   if (slot.index < slot.fill) {
     return true;
   }
-  if (slot.block.empty()) {
-    slot.block.resize(kReadBlockSize);
-  }
-  slot.fill = ReadSome(slot.handle, slot.block.data(), slot.block.size(), location);
+  RaiseIfFault(HostRead(slot.handle, slot.block.get(), kReadBlockSize, slot.fill), 623);
   slot.index = 0;
   return slot.fill > 0;
 }
 
-void WriteBytes(FileSlot& slot, std::string_view bytes, std::int32_t location) {
-  while (!bytes.empty()) {
-    const ssize_t put = write(slot.handle, bytes.data(), bytes.size());
-    if (put < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      RaiseHostFault(errno, location);
-    }
-    if (put == 0) {
-      RaiseFault(kFaultDiskFull, location);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(put));
+// Places the writing position of an Append file: on the first Ctrl-Z among its last 256
+// bytes, which the next write covers, else at its end.
+std::int16_t SeekToEndOfText(HostHandle handle) {
+  std::int64_t length = 0;
+  if (const auto fault = HostSize(handle, length); fault != 0) {
+    return fault;
   }
+  const std::int64_t start = std::max<std::int64_t>(0, length - kAppendSearchLength);
+  std::array<char, kAppendSearchLength> tail{};
+  std::size_t got = 0;
+  if (const auto fault = HostSeek(handle, start); fault != 0) {
+    return fault;
+  }
+  if (const auto fault =
+          HostRead(handle, tail.data(), static_cast<std::size_t>(length - start), got);
+      fault != 0) {
+    return fault;
+  }
+  const auto mark = std::find(tail.begin(), tail.begin() + got, kEndOfText);
+  return HostSeek(handle, start + (mark - tail.begin()));
+}
+
+// Probe falls back from read-write to write-only to read-only and fails only when all three
+// are refused, with the first refusal's fault.
+std::int16_t OpenForProbe(const std::string& hostPath, HostHandle& handle) {
+  const auto fault = HostOpen(hostPath, HostAccess::ReadWrite, HostCreate::IfAbsent, handle);
+  if (fault == 0 || fault == kFaultFileNotFound || fault == kFaultPathNotFound) {
+    return fault;
+  }
+  if (HostOpen(hostPath, HostAccess::WriteOnly, HostCreate::IfAbsent, handle) == 0 ||
+      HostOpen(hostPath, HostAccess::ReadOnly, HostCreate::No, handle) == 0) {
+    return 0;
+  }
+  return fault;
+}
+
+std::int16_t OpenInMode(const std::string& hostPath, FileMode mode, HostHandle& handle) {
+  switch (mode) {
+    case FileMode::Read:
+      return HostOpen(hostPath, HostAccess::ReadOnly, HostCreate::No, handle);
+    case FileMode::Write:
+      return HostOpen(hostPath, HostAccess::WriteOnly, HostCreate::Truncate, handle);
+    case FileMode::Append: {
+      const auto fault = HostOpen(hostPath, HostAccess::ReadWrite, HostCreate::IfAbsent, handle);
+      if (fault != 0) {
+        return fault;
+      }
+      const auto seekFault = SeekToEndOfText(handle);
+      if (seekFault != 0) {
+        HostClose(handle);  // a failed open leaves nothing open under its number
+      }
+      return seekFault;
+    }
+    case FileMode::Probe:
+      return OpenForProbe(hostPath, handle);
+  }
+  return kFaultBadFileMode;
 }
 
 bool HasWildcard(std::string_view name) {
@@ -246,45 +225,26 @@ bool MatchesWildcard(std::string_view pattern, std::string_view name) {
   return p == pattern.size();
 }
 
-// The host paths of the normal files that a DOS name with wildcards matches, in byte order.
-std::vector<std::string> MatchingFiles(const std::string& hostDirectory, std::string_view pattern) {
-  DIR* listing = opendir(hostDirectory.c_str());
-  if (listing == nullptr) {
-    RaiseFault(errno == ENOENT ? kFaultPathNotFound : FaultForHostError(errno), 631);
-  }
+// The normal files that a DOS name with wildcards matches, in byte order.
+std::vector<HostEntry> MatchingFiles(const std::string& hostDirectory, std::string_view pattern) {
   std::vector<std::string> names;
-  while (const dirent* entry = readdir(listing)) {
-    if (MatchesWildcard(pattern, entry->d_name)) {
-      names.emplace_back(entry->d_name);
-    }
-  }
-  closedir(listing);
-  std::sort(names.begin(), names.end());
-  std::vector<std::string> paths;
+  RaiseIfFault(HostListDirectory(hostDirectory, names), 631);
+  std::vector<HostEntry> matches;
   for (const auto& name : names) {
-    const std::string path = hostDirectory == "/" ? "/" + name : hostDirectory + "/" + name;
-    struct stat info {};
-    if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-      paths.push_back(path);
+    HostEntry entry;
+    if (MatchesWildcard(pattern, name) && HostLookUp(HostJoin(hostDirectory, name), entry) == 0 &&
+        entry.isNormalFile) {
+      matches.push_back(entry);
     }
   }
-  return paths;
+  return matches;
 }
 
-void DeleteHostFile(const std::string& hostPath) {
-  struct stat info {};
-  if (lstat(hostPath.c_str(), &info) != 0) {
-    RaiseOpenFault(errno, hostPath, 632);
-  }
-  if (!S_ISREG(info.st_mode)) {
-    RaiseFault(kFaultFileNotFound, 633);
-  }
-  if (HasReadOnlyAttribute(info)) {
+void DeleteEntry(const HostEntry& entry) {
+  if (entry.isReadOnly) {
     RaiseFault(kFaultPathFileAccessError, 634);
   }
-  if (unlink(hostPath.c_str()) != 0) {
-    RaiseHostFault(errno, 635);
-  }
+  RaiseIfFault(HostRemove(entry.path), 635);
 }
 
 }  // namespace
@@ -292,9 +252,7 @@ void DeleteHostFile(const std::string& hostPath) {
 void OpenFile(int fileNumber, std::string_view name, FileMode mode) {
   std::string dosName(name.substr(0, kMaxNameLength));
   for (char& c : dosName) {
-    if (c >= 'a' && c <= 'z') {
-      c = static_cast<char>(c - 'a' + 'A');
-    }
+    c = static_cast<char>(FoldAsciiCase(static_cast<unsigned char>(c)));
   }
   if (dosName.empty() || HasWildcard(dosName)) {
     RaiseFault(kFaultBadFileName, 615);
@@ -302,92 +260,105 @@ void OpenFile(int fileNumber, std::string_view name, FileMode mode) {
   if (fileNumber < 1 || fileNumber > kHighestFileNumber) {
     RaiseFault(kFaultBadFileNumber, 616);
   }
-  if (openFiles[fileNumber].open) {
+  if (openFiles[fileNumber].open != 0) {
     RaiseFault(kFaultFileAlreadyOpen, 617);
   }
-  const std::string hostPath = ResolveHostPath(dosName);
-  int handle = -1;
-  switch (mode) {
-    case FileMode::Read:
-      handle = OpenHostFile(hostPath, O_RDONLY);
-      break;
-    case FileMode::Write:
-      handle = OpenHostFile(hostPath, O_WRONLY | O_CREAT | O_TRUNC);
-      break;
-    case FileMode::Append:
-      handle = OpenHostFile(hostPath, O_RDWR | O_CREAT);
-      break;
-    case FileMode::Probe:
-      handle = OpenForProbe(hostPath);
-      break;
-  }
-  if (handle < 0) {
-    RaiseOpenFault(errno, hostPath, 618);
-  }
+  HostHandle handle = -1;
+  RaiseIfFault(OpenInMode(HostPathOf(dosName), mode, handle), 618);
   FileSlot& slot = openFiles[fileNumber];
-  slot = FileSlot{};
+  ReleaseSlot(slot);
   slot.handle = handle;
   slot.mode = mode;
-  slot.open = true;
-  if (mode == FileMode::Append) {
-    try {
-      SeekToEndOfText(handle, 619);
-    } catch (const RuntimeFault&) {
-      CloseFile(fileNumber);  // a failed open leaves nothing open under its number
-      throw;
-    }
+  if (mode == FileMode::Read) {
+    slot.block = std::make_unique<char[]>(kReadBlockSize);
+  } else if (mode == FileMode::Write || mode == FileMode::Append) {
+    slot.pending = std::make_unique<char[]>(kWriteBufferSize);
   }
+  slot.open = 1;
 }
 
 void CloseFile(int fileNumber) {
   FileSlot& slot = OpenSlot(fileNumber, 620);
-  const int handle = slot.handle;
-  slot = FileSlot{};
-  if (close(handle) != 0 && errno != EINTR) {
-    RaiseHostFault(errno, 621);
-  }
+  const auto flushFault = FlushPending(slot);
+  const auto closeFault = HostClose(slot.handle);
+  ReleaseSlot(slot);
+  RaiseIfFault(flushFault != 0 ? flushFault : closeFault, 621);
 }
 
 void CloseAllFiles() {
+  std::int16_t firstFault = 0;
+  for (int fileNumber = 1; fileNumber <= kHighestFileNumber; ++fileNumber) {
+    FileSlot& slot = openFiles[fileNumber];
+    if (slot.open != 0) {
+      const auto flushFault = FlushPending(slot);
+      const auto closeFault = HostClose(slot.handle);
+      ReleaseSlot(slot);
+      if (firstFault == 0) {
+        firstFault = flushFault != 0 ? flushFault : closeFault;
+      }
+    }
+  }
+  RaiseIfFault(firstFault, 619);
+}
+
+void CloseAllFilesAfterFault() {
   for (FileSlot& slot : openFiles) {
-    if (slot.open) {
-      close(slot.handle);
-      slot = FileSlot{};
+    if (slot.open != 0) {
+      FlushPending(slot);
+      HostClose(slot.handle);
+      ReleaseSlot(slot);
+    }
+  }
+}
+
+void HandOverFilesFromSignal() {
+  for (FileSlot& slot : openFiles) {
+    if (slot.open != 0 && slot.pendingSize > 0) {
+      HostWriteFromSignal(slot.handle, slot.pending.get(),
+                          static_cast<std::size_t>(slot.pendingSize));
+      slot.pendingSize = 0;
+    }
+  }
+}
+
+void ReadLine(int fileNumber, std::string& line) {
+  FileSlot& slot = ReadSlot(fileNumber, 622);
+  if (!HasNextByte(slot) || slot.block[slot.index] == kEndOfText) {
+    RaiseFault(kFaultInputPastEnd, 624);
+  }
+  line.clear();
+  while (HasNextByte(slot)) {
+    const char* start = slot.block.get() + slot.index;
+    const auto available = slot.fill - slot.index;
+    const auto* cr = static_cast<const char*>(std::memchr(start, '\r', available));
+    const auto scanned = cr != nullptr ? static_cast<std::size_t>(cr - start) : available;
+    const auto* mark = static_cast<const char*>(std::memchr(start, kEndOfText, scanned));
+    const auto length = mark != nullptr ? static_cast<std::size_t>(mark - start) : scanned;
+    CheckTextLength(line.size() + length, 625);
+    line.append(start, length);
+    slot.index += length;
+    if (mark != nullptr) {
+      return;  // a Ctrl-Z ends the line and stays unread
+    }
+    if (cr != nullptr) {
+      ++slot.index;
+      if (HasNextByte(slot) && slot.block[slot.index] == '\n') {
+        ++slot.index;
+      }
+      return;
     }
   }
 }
 
 std::string ReadLine(int fileNumber) {
-  FileSlot& slot = ReadSlot(fileNumber, 622);
-  if (!HasNextByte(slot, 623) || slot.block[slot.index] == kEndOfText) {
-    RaiseFault(kFaultInputPastEnd, 624);
-  }
   std::string line;
-  while (HasNextByte(slot, 623)) {
-    const char* start = slot.block.data() + slot.index;
-    const char* end = slot.block.data() + slot.fill;
-    const char* stop =
-        std::find_if(start, end, [](char c) { return c == '\r' || c == kEndOfText; });
-    CheckTextLength(line.size() + static_cast<std::size_t>(stop - start), 625);
-    line.append(start, stop);
-    slot.index += static_cast<std::size_t>(stop - start);
-    if (stop == end) {
-      continue;
-    }
-    if (*stop == '\r') {
-      ++slot.index;
-      if (HasNextByte(slot, 623) && slot.block[slot.index] == '\n') {
-        ++slot.index;
-      }
-    }
-    break;  // a CR ends the line; a Ctrl-Z ends it and stays unread
-  }
+  ReadLine(fileNumber, line);
   return line;
 }
 
 bool AtEndOfFile(int fileNumber) {
   FileSlot& slot = ReadSlot(fileNumber, 626);
-  return !HasNextByte(slot, 623) || slot.block[slot.index] == kEndOfText;
+  return !HasNextByte(slot) || slot.block[slot.index] == kEndOfText;
 }
 
 void WriteText(int fileNumber, std::string_view text) {
@@ -398,7 +369,7 @@ void WriteText(int fileNumber, std::string_view text) {
 
 void EndLine(int fileNumber) {
   FileSlot& slot = WriteSlot(fileNumber, 629);
-  WriteBytes(slot, "\r\n", 628);
+  WriteBytes(slot, "\r\n", 612);
   slot.column = 0;
 }
 
@@ -408,7 +379,8 @@ void TabTo(int fileNumber, int column) {
   if (slot.column > target) {
     EndLine(fileNumber);
   }
-  WriteText(fileNumber, std::string(target - slot.column, ' '));
+  static const std::string kBlanks(256, ' ');
+  WriteText(fileNumber, std::string_view(kBlanks).substr(0, target - slot.column));
 }
 
 void WriteNumber(int fileNumber, std::int64_t value) {
@@ -416,7 +388,10 @@ void WriteNumber(int fileNumber, std::int64_t value) {
 }
 
 std::int64_t FileLength(int fileNumber) {
-  return HostFileLength(OpenSlot(fileNumber, 636).handle, 637);
+  FileSlot& slot = OpenSlot(fileNumber, 636);
+  std::int64_t size = 0;
+  RaiseIfFault(HostSize(slot.handle, size), 637);
+  return size + slot.pendingSize;
 }
 
 void DeleteFile(std::string_view name) {
@@ -427,7 +402,12 @@ void DeleteFile(std::string_view name) {
   // "D:" or "D:\BBS\" stand for every file there.
   const bool wholeDirectory = dosName.back() == ':' || IsSeparator(dosName.back());
   if (!wholeDirectory && !HasWildcard(dosName)) {
-    DeleteHostFile(ResolveHostPath(dosName));
+    HostEntry entry;
+    RaiseIfFault(HostLookUp(HostPathOf(dosName), entry), 632);
+    if (!entry.isNormalFile) {
+      RaiseFault(kFaultFileNotFound, 633);
+    }
+    DeleteEntry(entry);
     return;
   }
   std::size_t split = dosName.size();
@@ -436,13 +416,13 @@ void DeleteFile(std::string_view name) {
   }
   const std::string_view directory = dosName.substr(0, split);
   const std::string_view pattern = wholeDirectory ? "*.*" : dosName.substr(split);
-  const std::vector<std::string> matches =
-      MatchingFiles(directory.empty() ? "." : ResolveHostPath(directory), pattern);
+  const std::vector<HostEntry> matches =
+      MatchingFiles(directory.empty() ? "." : HostPathOf(directory), pattern);
   if (matches.empty()) {
     RaiseFault(kFaultFileNotFound, 639);
   }
-  for (const auto& path : matches) {
-    DeleteHostFile(path);
+  for (const auto& entry : matches) {
+    DeleteEntry(entry);
   }
 }
 

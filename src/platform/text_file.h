@@ -7,8 +7,9 @@
 // the text data and is never read past. Written lines end in CR LF. Each open file counts the
 // bytes written since its last line end (its column), which TabTo works from.
 //
-// Output reaches the file at once, so whatever ends the run leaves each file holding exactly
-// the bytes written before that moment.
+// Output is gathered and handed to the host in large blocks, and every way the run ends hands
+// over what is gathered first, so each file holds exactly the bytes written before that moment.
+// A host refusal (a full disk) shows as a fault at the next hand-over.
 
 #include <cstdint>
 #include <string>
@@ -28,13 +29,21 @@ enum class FileMode {
 // or one holding "*" or "?", 55 when the number is in use, 53 for an absent file in Read mode,
 // 76 for a missing directory, 75 for access refused, and the other host faults.
 void OpenFile(int fileNumber, std::string_view name, FileMode mode);
-// Faults 52 when nothing is open under the number.
+// Faults 52 when nothing is open under the number; a refused hand-over raises its fault after the
+// file is closed.
 void CloseFile(int fileNumber);
+// Closes every file; the first refused hand-over raises its fault once all are closed.
 void CloseAllFiles();
+// For the ends of a failed run: closes every file with what it holds, raising nothing.
+void CloseAllFilesAfterFault();
+// Async-signal-safe: hands the gathered bytes of every file to the host, ignoring failures.
+void HandOverFilesFromSignal();
 
 // The next line of a Read file without its line end. Fault 62 when no byte is left before the
 // end of the data, 15 for a line longer than the text limit.
 std::string ReadLine(int fileNumber);
+// The same into `line`, reusing its storage.
+void ReadLine(int fileNumber, std::string& line);
 // True when no byte is left or the next one is a Ctrl-Z. Fault 54 on other modes.
 bool AtEndOfFile(int fileNumber);
 

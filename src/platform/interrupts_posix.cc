@@ -1,17 +1,18 @@
-#include "platform/interrupts.h"
-
 #include <signal.h>
 #include <unistd.h>
 
 #include "platform/console.h"
+#include "platform/interrupts.h"
+#include "platform/text_file.h"
 
 namespace wendrop::platform {
 
 namespace {
 
-// Only async-signal-safe calls here. Output goes to the files at once, so nothing is pending;
-// _exit closes every handle with the bytes already in the file.
+// Only async-signal-safe calls here; _exit closes every handle once the files hold all that
+// was written.
 void EndOnSignal(int signalNumber) {
+  HandOverFilesFromSignal();
   RestoreTerminalFromSignal();
   _exit(128 + signalNumber);
 }
