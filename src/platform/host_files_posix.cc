@@ -1,3 +1,5 @@
+#include "platform/host_files.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +10,6 @@
 
 #include "platform/fault.h"
 #include "platform/host_errors.h"
-#include "platform/host_files.h"
 #include "platform/host_names.h"
 
 namespace wendrop::platform {

@@ -1,8 +1,9 @@
+#include "platform/interrupts.h"
+
 #include <signal.h>
 #include <unistd.h>
 
 #include "platform/console.h"
-#include "platform/interrupts.h"
 #include "platform/text_file.h"
 
 namespace wendrop::platform {
