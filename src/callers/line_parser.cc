@@ -1,7 +1,6 @@
 #include "callers/line_parser.h"
 
 #include <algorithm>
-#include <optional>
 #include <string>
 
 #include "callers/number_reader.h"
@@ -33,14 +32,18 @@ bool IsPlainName(std::string_view name) {
 }
 
 // The name as listed: both words joined, at most 30 bytes. Its bytes are tested before the cut
-// at ":" or ";", so a byte after such a mark still rejects the line. None for a rejected name.
-std::optional<std::string> ReadDisplayName(std::string_view firstName, std::string_view lastName) {
-  std::string name = std::string(firstName) + ' ' + std::string(lastName);
-  name.resize(std::min(name.size(), kDisplayNameLength));
-  if (!IsPlainName(name)) {
-    return std::nullopt;
+// at ":" or ";", so a byte after such a mark still rejects the line. False for a rejected name.
+bool ReadDisplayName(std::string_view firstName, std::string_view lastName, std::string& name) {
+  name.assign(firstName.substr(0, kDisplayNameLength));
+  if (name.size() < kDisplayNameLength) {
+    name += ' ';
+    name.append(lastName.substr(0, kDisplayNameLength - name.size()));
   }
-  return name.substr(0, name.find_first_of(":;"));
+  if (!IsPlainName(name)) {
+    return false;
+  }
+  name.resize(std::min(name.size(), name.find_first_of(":;")));
+  return true;
 }
 
 // A capital "E" marks error correction; the digits before it are the speed, "0" a local log-on.
@@ -58,25 +61,40 @@ void ReadSpeed(std::string_view speedWord, CallerRecord& record) {
 
 // The full stops in a node word are dropped, not read as a decimal point: "1.2" is node 12.
 std::int32_t ReadNode(std::string_view nodeWord) {
+  if (nodeWord.find('.') == std::string_view::npos) {
+    return ReadNumber(nodeWord);
+  }
   return ReadNumber(platform::RemoveAll(nodeWord, "."));
+}
+
+// " on " anywhere in the line, case as written. A plain scan: most lines hold many blanks, and
+// a search that stops at each of them costs more than the line.
+bool ContainsOn(std::string_view line) {
+  for (std::size_t at = 0; at + 4 <= line.size(); ++at) {
+    if (line[at] == ' ' && line[at + 1] == 'o' && line[at + 2] == 'n' && line[at + 3] == ' ') {
+      return true;
+    }
+  }
+  return false;
 }
 
 // Takes a split candidate line apart by word position; `nameWords` is 2 for the long form, 1
 // for the short.
 LineKind ReadLogOn(const WordArray& words, int nameWords, CallerRecord& record) {
-  const auto word = [&](int afterName) -> const std::string& {
+  const auto word = [&](int afterName) {
     return words[static_cast<std::size_t>(nameWords - 1 + afterName)];
   };
   record.firstName = words[0];
-  record.lastName = nameWords == 2 ? words[1] : std::string();
+  if (nameWords == 2) {
+    record.lastName = words[1];
+  }
   record.date = word(kDateAfterName);
   record.time = word(kTimeAfterName);
   record.node = ReadNode(word(kNodeAfterName));
-  const std::optional<std::string> displayName = ReadDisplayName(record.firstName, record.lastName);
-  if (!displayName || word(kVerbAfterName) != "logged") {
+  if (!ReadDisplayName(record.firstName, record.lastName, record.displayName) ||
+      word(kVerbAfterName) != "logged") {
     return LineKind::RejectedLogOn;
   }
-  record.displayName = *displayName;
   ReadSpeed(word(kSpeedAfterName), record);
   return LineKind::LogOn;
 }
@@ -88,20 +106,24 @@ void SplitWords(std::string_view text, WordArray& words, std::int16_t maxWords, 
   // The array has kMaxWords slots; a larger maxWords must not write past them.
   const int limit = std::clamp<int>(maxWords, 0, kMaxWords);
   count = 0;
-  bool inWord = false;
-  for (const char c : text) {
-    if (c == delimiter) {
-      inWord = false;
+  const std::size_t length = text.size();
+  std::size_t at = 0;
+  while (at < length) {
+    if (text[at] == delimiter) {
+      ++at;
       continue;
     }
-    if (!inWord) {
-      if (count == limit) {
-        return;
-      }
-      ++count;
-      inWord = true;
+    if (count == limit) {
+      return;
     }
-    words[static_cast<std::size_t>(count - 1)] += c;
+    // A whole word at a time: the run of bytes up to the next delimiter.
+    std::size_t end = at + 1;
+    while (end < length && text[end] != delimiter) {
+      ++end;
+    }
+    words[static_cast<std::size_t>(count)] = text.substr(at, end - at);
+    ++count;
+    at = end;
   }
 }
 
@@ -112,12 +134,11 @@ ParsedLine ParseCallersLine(std::string_view line) {
   if (line.empty() || static_cast<unsigned char>(line.front()) <= 32) {
     return {LineKind::Ignored, {}};
   }
-  if (line.find(" on ") == std::string_view::npos) {
+  if (!ContainsOn(line)) {
     return {LineKind::Ignored, {}};
   }
-  // A fresh array for each line: SplitWords appends, so its slots must start empty, and
-  // nothing of one line can reach the next.
-  WordArray words;
+  // A fresh array for each line: nothing of one line can reach the next.
+  WordArray words{};
   std::int16_t count = 0;
   SplitWords(line, words, kMaxWords, count, ' ');
   if (count != kLongFormWords && count != kShortFormWords) {

@@ -31,10 +31,12 @@ struct ParsedLine {
 };
 
 inline constexpr int kMaxWords = 13;
-using WordArray = std::array<std::string, kMaxWords>;
+// The words of one split line, as views into that line: splitting copies nothing, which
+// matters on a log of millions of lines.
+using WordArray = std::array<std::string_view, kMaxWords>;
 
-// Appends the words of `text`, runs of bytes other than `delimiter`, to words[0] .. and sets
-// `count`. Stops at the word past `maxWords`. The slots must be empty on entry.
+// Sets words[0] .. to the words of `text`, runs of bytes other than `delimiter`, and `count` to
+// their number; stops at the word past `maxWords` (at most kMaxWords). The words view `text`.
 void SplitWords(std::string_view text, WordArray& words, std::int16_t maxWords, std::int16_t& count,
                 char delimiter);
 

@@ -1,5 +1,6 @@
 #include "platform/number_field.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/fault.h"
@@ -8,34 +9,26 @@ namespace wendrop::platform {
 
 namespace {
 
-// A sign place and the digits of |value| without leading zeros. The magnitude is taken in
-// unsigned arithmetic, where it exists for every int64, the most negative one included.
-struct NumberText {
-  std::array<char, 24> bytes{};
-  std::size_t size = 0;
+// The longest number text: "-" and the 19 digits of the most negative int64.
+constexpr std::size_t kLongestNumber = 20;
 
-  std::string_view View() const { return {bytes.data(), size}; }
-};
-
-NumberText SignedDigits(std::int64_t value, bool blankForPositive) {
+// Writes a sign place (when asked) and the digits of |value|, without leading zeros, so that
+// they end at `end`; gives where they start. The magnitude is taken in unsigned arithmetic,
+// where it exists for every int64, the most negative one included.
+char* PutNumber(std::int64_t value, char* end, char positiveSign) {
   const auto bits = static_cast<std::uint64_t>(value);
   std::uint64_t magnitude = value < 0 ? 0 - bits : bits;
-  std::array<char, 20> reversed{};
-  std::size_t count = 0;
+  char* at = end;
   do {
-    reversed[count++] = static_cast<char>('0' + magnitude % 10);
+    *--at = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
   } while (magnitude != 0);
-  NumberText text;
   if (value < 0) {
-    text.bytes[text.size++] = '-';
-  } else if (blankForPositive) {
-    text.bytes[text.size++] = ' ';
+    *--at = '-';
+  } else if (positiveSign != '\0') {
+    *--at = positiveSign;
   }
-  while (count > 0) {
-    text.bytes[text.size++] = reversed[--count];
-  }
-  return text;
+  return at;
 }
 
 bool IsFieldPattern(std::string_view pattern) {
@@ -48,23 +41,24 @@ std::string FormatNumberField(std::string_view pattern, std::int64_t value) {
   if (!IsFieldPattern(pattern)) {
     RaiseFault(kFaultIllegalFunctionCall, 660);
   }
-  const NumberText number = SignedDigits(value, false);
-  std::string field;
-  if (number.size > pattern.size()) {
-    field.reserve(number.size + 1);
-    field.push_back('%');
-  } else {
-    field.reserve(pattern.size());
-    field.append(pattern.size() - number.size, ' ');
+  std::array<char, kLongestNumber + 1> buffer;
+  char* const end = buffer.data() + buffer.size();
+  char* start = PutNumber(value, end, '\0');
+  const auto width = static_cast<std::size_t>(end - start);
+  if (width > pattern.size()) {
+    *--start = '%';
+    return std::string(start, end);
   }
-  field.append(number.View());
+  std::string field(pattern.size(), ' ');
+  std::copy(start, end, field.end() - static_cast<std::ptrdiff_t>(width));
   return field;
 }
 
 std::string NumberItemText(std::int64_t value) {
-  std::string item(SignedDigits(value, true).View());
-  item.push_back(' ');
-  return item;
+  std::array<char, kLongestNumber + 1> buffer;
+  char* const end = buffer.data() + buffer.size();
+  *(end - 1) = ' ';
+  return std::string(PutNumber(value, end - 1, ' '), end);
 }
 
 }  // namespace wendrop::platform

@@ -35,6 +35,7 @@ struct FileSlot {
   std::unique_ptr<char[]> block;
   std::size_t fill = 0;
   std::size_t index = 0;
+  std::string line;  // a line that runs past the end of its block
   // Write and Append: bytes written but not yet handed to the host. They count as written:
   // every way the run ends hands them over first.
   std::unique_ptr<char[]> pending;
@@ -50,6 +51,7 @@ void ReleaseSlot(FileSlot& slot) {
   slot.block.reset();
   slot.fill = 0;
   slot.index = 0;
+  slot.line.clear();
   slot.pending.reset();
   slot.pendingSize = 0;
 }
@@ -348,6 +350,30 @@ void ReadLine(int fileNumber, std::string& line) {
       return;
     }
   }
+}
+
+std::string_view ReadLineView(int fileNumber) {
+  FileSlot& slot = ReadSlot(fileNumber, 622);
+  if (!HasNextByte(slot) || slot.block[slot.index] == kEndOfText) {
+    RaiseFault(kFaultInputPastEnd, 624);
+  }
+  const char* start = slot.block.get() + slot.index;
+  const auto available = slot.fill - slot.index;
+  const auto* cr = static_cast<const char*>(std::memchr(start, '\r', available));
+  const auto scanned = cr != nullptr ? static_cast<std::size_t>(cr - start) : available;
+  const auto* mark = static_cast<const char*>(std::memchr(start, kEndOfText, scanned));
+  // The whole line and what ends it lie in this block, the byte after a CR included.
+  if (mark != nullptr || (cr != nullptr && scanned + 1 < available)) {
+    const auto length = mark != nullptr ? static_cast<std::size_t>(mark - start) : scanned;
+    CheckTextLength(length, 625);
+    slot.index += length;
+    if (mark == nullptr) {
+      slot.index += slot.block[slot.index + 1] == '\n' ? 2 : 1;
+    }
+    return {start, length};
+  }
+  ReadLine(fileNumber, slot.line);
+  return slot.line;
 }
 
 std::string ReadLine(int fileNumber) {

@@ -44,6 +44,9 @@ void HandOverFilesFromSignal();
 std::string ReadLine(int fileNumber);
 // The same into `line`, reusing its storage.
 void ReadLine(int fileNumber, std::string& line);
+// The same as a view, valid until the next read from the file: most lines are handed out from
+// the block they were read in, without a copy.
+std::string_view ReadLineView(int fileNumber);
 // True when no byte is left or the next one is a Ctrl-Z. Fault 54 on other modes.
 bool AtEndOfFile(int fileNumber);
 

@@ -10,12 +10,12 @@ using TextFileTest = TempDirTest;
 
 namespace {
 
-// Every line of a file, and whether AtEndOfFile held after it.
-std::vector<std::string> ReadAllLines(const std::string& name) {
+// Every line of a file, read as texts or as views.
+std::vector<std::string> ReadAllLines(const std::string& name, bool asViews = false) {
   OpenFile(1, name, FileMode::Read);
   std::vector<std::string> lines;
   while (!AtEndOfFile(1)) {
-    lines.push_back(ReadLine(1));
+    lines.push_back(asViews ? std::string(ReadLineView(1)) : ReadLine(1));
   }
   CloseFile(1);
   return lines;
@@ -63,6 +63,7 @@ TEST_F(TextFileTest, LineEndsAndEndOfText) {
     SCOPED_TRACE(c.name);
     WriteHostFile("in.txt", c.bytes);
     EXPECT_EQ(c.lines, ReadAllLines("in.txt"));
+    EXPECT_EQ(c.lines, ReadAllLines("in.txt", true));
   }
 }
 
