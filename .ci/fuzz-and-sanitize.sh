@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# The slow checks: the whole test suite built with the address and undefined-behaviour
+# sanitizers, then every fuzz target for a short while. Fails on any sanitizer report, in the
+# tests or in the programs they run, and on any input a fuzzer finds that breaks a property.
+#
+# WENDROP_FUZZ_SECONDS sets the time per fuzz target (default 30). Work goes into
+# build-ci-sanitize and build-ci-fuzz; the repository's seed corpus is only read.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+fuzz_seconds=${WENDROP_FUZZ_SECONDS:-30}
+
+missing_packages() {
+  local package
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+      echo "$package"
+  done
+}
+
+install_missing() {
+  local missing
+  mapfile -t missing < <(missing_packages "$@")
+  if [ "${#missing[@]}" -gt 0 ]; then
+    echo "== Installing ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null >/dev/null
+  fi
+}
+
+install_missing cmake ninja-build g++ clang libgtest-dev faketime libbenchmark-dev
+# The fuzzer runtime comes with the compiler runtime of clang's own version.
+clang_major=$(clang++ -dumpversion | cut -d. -f1)
+install_missing "libclang-rt-$clang_major-dev"
+
+# --- (a) The test suite under the sanitizers -------------------------------------------------
+# clang links the sanitizer runtime into each program. The end-to-end tests start the program
+# through faketime, which preloads its library, and g++'s shared ASan runtime refuses to run
+# when it is not the first library loaded; the static runtime has no such order to keep.
+sanitize_dir=$root/build-ci-sanitize
+reports=$sanitize_dir/sanitizer-reports
+echo "== Sanitizers: Debug build of the tests with address,undefined (clang++)"
+cmake -S . -B "$sanitize_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+  -DWENDROP_SANITIZE=address,undefined -DWENDROP_WERROR=ON >/dev/null
+cmake --build "$sanitize_dir" >/dev/null
+rm -rf "$reports"
+mkdir -p "$reports"
+echo "== Sanitizers: ctest, reports of every process to $reports"
+# Reports go to files as well as failing the process, so a report from a program that a test
+# runs counts even when the test looks only at its output.
+status=0
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:log_path=$reports/asan \
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan \
+  ctest --test-dir "$sanitize_dir" --output-on-failure -j "$(nproc)" >"$reports/ctest.log" 2>&1 ||
+  status=$?
+tail -n 3 "$reports/ctest.log"
+if compgen -G "$reports/*san.*" >/dev/null; then
+  echo "== Sanitizers: FAILED, reports:"
+  cat "$reports"/*san.*
+  exit 1
+fi
+if [ "$status" -ne 0 ]; then
+  echo "== Sanitizers: FAILED, ctest ended with status $status:"
+  grep -E '^\s*[0-9]+ - |Failed|FAILED' "$reports/ctest.log" | head -n 40
+  exit 1
+fi
+echo "== Sanitizers: no report"
+
+# --- (b) The fuzz targets --------------------------------------------------------------------
+fuzz_dir=$root/build-ci-fuzz
+runs=$fuzz_dir/fuzz-runs
+targets=(parse_callers_line number_reader setup_file line_reader)
+echo "== Fuzzers: clang build of the fuzz targets and the micro-benchmarks"
+cmake -S . -B "$fuzz_dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DWENDROP_TESTS=OFF \
+  -DWENDROP_FUZZ=ON -DWENDROP_BENCHMARKS=ON -DWENDROP_WERROR=ON >/dev/null
+cmake --build "$fuzz_dir" >/dev/null
+echo "== Micro-benchmarks: one short pass"
+"$fuzz_dir/wendrop_micro_benchmarks" --benchmark_min_time=0.01 >"$fuzz_dir/micro.log" 2>&1 || {
+  cat "$fuzz_dir/micro.log"
+  exit 1
+}
+
+rm -rf "$runs"
+pids=()
+for target in "${targets[@]}"; do
+  work=$runs/$target
+  mkdir -p "$work/corpus"
+  cp fuzz/corpus/"$target"/* "$work/corpus/"
+  # The line reader's inputs must reach past its read block and past the longest line.
+  max_len=4096
+  [ "$target" != line_reader ] || max_len=140000
+  echo "== Fuzzing $target for ${fuzz_seconds}s"
+  (
+    cd "$work"
+    TMPDIR=$work ASAN_OPTIONS=detect_leaks=1 \
+      "$fuzz_dir/${target}_fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 \
+      -rss_limit_mb=2048 -max_len="$max_len" -artifact_prefix="$work/" corpus >fuzz.log 2>&1
+  ) &
+  pids+=($!)
+done
+failed=()
+for i in "${!targets[@]}"; do
+  target=${targets[$i]}
+  work=$runs/$target
+  if ! wait "${pids[$i]}" || compgen -G "$work/crash-*" >/dev/null ||
+    compgen -G "$work/leak-*" >/dev/null || compgen -G "$work/timeout-*" >/dev/null ||
+    compgen -G "$work/oom-*" >/dev/null; then
+    failed+=("$target")
+    echo "== Fuzzing $target: FAILED, the end of $work/fuzz.log:"
+    tail -n 60 "$work/fuzz.log"
+    ls "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-* 2>/dev/null || true
+  else
+    echo "== Fuzzing $target: $(grep -Eo '^#[0-9]+' "$work/fuzz.log" | tail -n 1 | tr -d '#') inputs, nothing found"
+  fi
+done
+if [ "${#failed[@]}" -gt 0 ]; then
+  echo "== Fuzzers: FAILED: ${failed[*]}"
+  exit 1
+fi
+echo "== Fuzzing and sanitizers passed"

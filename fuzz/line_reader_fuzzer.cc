@@ -1,0 +1,145 @@
+// Writes any bytes to a file and reads it back line by line, as the program reads its files:
+// an end test, then a line, in each of the reader's three forms. Every line must be the one
+// the file's bytes spell: CR or CR LF ends it, a lone LF is one of its bytes, a Ctrl-Z ends the
+// text. A line past 32,750 bytes must be fault 15, and a read after the last line fault 62.
+// Anything else stops the run. Inputs past the reader's block size need -max_len: the CI run
+// allows 140,000 bytes.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/fault.h"
+#include "platform/text_file.h"
+
+namespace {
+
+constexpr int kFileNumber = 1;
+constexpr char kHostName[] = "FUZZ.LOG";
+constexpr char kDosName[] = "F:\\FUZZ.LOG";
+constexpr std::size_t kMaxLineLength = 32750;
+constexpr char kEndOfText = 26;
+
+void Require(bool property) {
+  if (!property) {
+    __builtin_trap();
+  }
+}
+
+std::filesystem::path scratchDirectory;
+
+void RemoveScratchDirectory() {
+  std::error_code ignored;
+  std::filesystem::remove_all(scratchDirectory, ignored);
+}
+
+// Every input goes to the same file in a fresh directory, which drive F: stands for. The
+// fuzzer's own directory stays the current one, for the corpus and the crash files.
+void MakeScratchDirectory() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "wendrop-fuzz-XXXXXX");
+  if (mkdtemp(pattern.data()) == nullptr || setenv("WENDROP_DRIVE_F", pattern.c_str(), 1) != 0) {
+    std::perror("wendrop-fuzz scratch directory");
+    std::exit(1);
+  }
+  scratchDirectory = pattern;
+  std::atexit(RemoveScratchDirectory);
+}
+
+void WriteInput(std::string_view bytes) {
+  std::FILE* file = std::fopen((scratchDirectory / kHostName).c_str(), "wb");
+  Require(file != nullptr);
+  Require(std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
+  Require(std::fclose(file) == 0);
+}
+
+// The lines the reader must give, worked out from the bytes alone.
+std::vector<std::string_view> ExpectedLines(std::string_view bytes) {
+  std::vector<std::string_view> lines;
+  const std::string_view lineEnds("\r\x1a", 2);
+  std::size_t at = 0;
+  while (at < bytes.size() && bytes[at] != kEndOfText) {
+    const std::size_t stop = bytes.find_first_of(lineEnds, at);
+    if (stop == std::string_view::npos) {
+      lines.push_back(bytes.substr(at));
+      break;
+    }
+    lines.push_back(bytes.substr(at, stop - at));
+    at = stop;
+    if (bytes[at] == '\r') {
+      ++at;
+      if (at < bytes.size() && bytes[at] == '\n') {
+        ++at;
+      }
+    }
+  }
+  return lines;
+}
+
+// The three ways to read a line: a fresh string, into the storage of the line before (as the
+// setup reader does), and a view into the reader's block (as the callers pass does).
+enum class ReadForm { Copy, Reuse, View };
+
+// The fault number the read raises, or 0 when it gives a line, which goes to `line`.
+int ReadOrFault(ReadForm form, std::string& line) {
+  try {
+    switch (form) {
+      case ReadForm::Copy:
+        line = wendrop::platform::ReadLine(kFileNumber);
+        break;
+      case ReadForm::Reuse:
+        wendrop::platform::ReadLine(kFileNumber, line);
+        break;
+      case ReadForm::View:
+        line = wendrop::platform::ReadLineView(kFileNumber);
+        break;
+    }
+  } catch (const wendrop::platform::RuntimeFault& fault) {
+    return fault.faultNumber;
+  }
+  return 0;
+}
+
+void CheckReadBack(const std::vector<std::string_view>& expected, ReadForm form) {
+  std::string line;
+  for (const std::string_view want : expected) {
+    Require(!wendrop::platform::AtEndOfFile(kFileNumber));
+    const int fault = ReadOrFault(form, line);
+    if (want.size() > kMaxLineLength) {
+      Require(fault == wendrop::platform::kFaultStringTooLong);
+      return;  // a fault ends the run; the reader owes nothing after it
+    }
+    Require(fault == 0);
+    Require(line.size() <= kMaxLineLength);
+    Require(line.find('\r') == std::string::npos);
+    Require(line == want);
+  }
+  Require(wendrop::platform::AtEndOfFile(kFileNumber));
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    Require(ReadOrFault(form, line) == wendrop::platform::kFaultInputPastEnd);
+    Require(wendrop::platform::AtEndOfFile(kFileNumber));
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  MakeScratchDirectory();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  WriteInput(bytes);
+  const std::vector<std::string_view> expected = ExpectedLines(bytes);
+  for (const ReadForm form : {ReadForm::Copy, ReadForm::Reuse, ReadForm::View}) {
+    wendrop::platform::OpenFile(kFileNumber, kDosName, wendrop::platform::FileMode::Read);
+    CheckReadBack(expected, form);
+    wendrop::platform::CloseAllFiles();
+  }
+  return 0;
+}

@@ -1,0 +1,56 @@
+// Feeds any bytes to the number reader. Besides the sanitizers' findings, the run stops when
+// leading blanks change the value, when a minus sign in front of an unsigned number does more
+// than negate it (rounding is symmetric; only the clamp differs), or when a plain run of up to
+// nine digits does not read as the number it spells.
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "callers/number_reader.h"
+
+namespace {
+
+void Require(bool property) {
+  if (!property) {
+    __builtin_trap();
+  }
+}
+
+// The value of `text` when it is 1 to 9 decimal digits and nothing else; -1 otherwise.
+std::int64_t PlainDigitsValue(std::string_view text) {
+  if (text.empty() || text.size() > 9) {
+    return -1;
+  }
+  std::int64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') {
+      return -1;
+    }
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+bool StartsUnsigned(std::string_view text) {
+  return !text.empty() && ((text[0] >= '0' && text[0] <= '9') || text[0] == '.');
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const std::int32_t value = wendrop::callers::ReadNumber(text);
+  Require(wendrop::callers::ReadNumber(" \t\n " + std::string(text)) == value);
+  const std::int64_t plain = PlainDigitsValue(text);
+  Require(plain < 0 || plain == value);
+  if (StartsUnsigned(text)) {
+    const std::int32_t negated = wendrop::callers::ReadNumber("-" + std::string(text));
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    Require(value == kMax ? negated == std::numeric_limits<std::int32_t>::min() || negated == -kMax
+                          : negated == -value);
+  }
+  return 0;
+}
