@@ -1,6 +1,7 @@
 #include "callers/line_parser.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "callers/number_reader.h"
@@ -67,11 +68,16 @@ std::int32_t ReadNode(std::string_view nodeWord) {
   return ReadNumber(platform::RemoveAll(nodeWord, "."));
 }
 
-// " on " anywhere in the line, case as written. A plain scan: most lines hold many blanks, and
-// a search that stops at each of them costs more than the line.
+// " on " anywhere in the line, case as written. Four bytes are compared at each place at once:
+// most lines hold many blanks, and a search that stops at each of them costs more than the line.
 bool ContainsOn(std::string_view line) {
+  constexpr char kOn[4] = {' ', 'o', 'n', ' '};
+  std::uint32_t on = 0;
+  std::memcpy(&on, kOn, sizeof on);
   for (std::size_t at = 0; at + 4 <= line.size(); ++at) {
-    if (line[at] == ' ' && line[at + 1] == 'o' && line[at + 2] == 'n' && line[at + 3] == ' ') {
+    std::uint32_t here = 0;
+    std::memcpy(&here, line.data() + at, sizeof here);
+    if (here == on) {
       return true;
     }
   }
@@ -97,6 +103,18 @@ LineKind ReadLogOn(const WordArray& words, int nameWords, CallerRecord& record) 
   }
   ReadSpeed(word(kSpeedAfterName), record);
   return LineKind::LogOn;
+}
+
+// Steps 1 to 3: the kinds told by the first byte and " on "; LogOn here means a candidate to
+// split.
+LineKind KindBeforeSplit(std::string_view line) {
+  if (!line.empty() && line.front() == '*') {
+    return LineKind::CallOpener;
+  }
+  if (line.empty() || static_cast<unsigned char>(line.front()) <= 32) {
+    return LineKind::Ignored;
+  }
+  return ContainsOn(line) ? LineKind::LogOn : LineKind::Ignored;
 }
 
 }  // namespace
@@ -128,23 +146,20 @@ void SplitWords(std::string_view text, WordArray& words, std::int16_t maxWords, 
 }
 
 ParsedLine ParseCallersLine(std::string_view line) {
-  if (!line.empty() && line.front() == '*') {
-    return {LineKind::CallOpener, {}};
+  // Default-initialised, not value-initialised: most lines need no record, and zeroing one for
+  // each of them costs more than the parse.
+  ParsedLine parsed;
+  parsed.kind = KindBeforeSplit(line);
+  if (parsed.kind != LineKind::LogOn) {
+    return parsed;
   }
-  if (line.empty() || static_cast<unsigned char>(line.front()) <= 32) {
-    return {LineKind::Ignored, {}};
-  }
-  if (!ContainsOn(line)) {
-    return {LineKind::Ignored, {}};
-  }
-  // A fresh array for each line: nothing of one line can reach the next.
-  WordArray words{};
+  WordArray words;  // each line its own: nothing of one line can reach the next
   std::int16_t count = 0;
   SplitWords(line, words, kMaxWords, count, ' ');
   if (count != kLongFormWords && count != kShortFormWords) {
-    return {LineKind::RejectedLogOn, {}};
+    parsed.kind = LineKind::RejectedLogOn;
+    return parsed;
   }
-  ParsedLine parsed;
   parsed.kind = ReadLogOn(words, count == kLongFormWords ? 2 : 1, parsed.record);
   if (parsed.kind != LineKind::LogOn) {
     parsed.record = CallerRecord();

@@ -167,6 +167,17 @@ std::int32_t ReadNumber(std::string_view text) {
   if (at < text.size() && text[at] == '&') {
     return ReadBased(text, at + 1);
   }
+  // Speeds and nodes are plain digits: up to nine of them, with no point or exponent after
+  // them, are their own value.
+  std::size_t end = at;
+  std::int32_t plain = 0;
+  while (end < text.size() && end - at < 9 && IsDigit(text[end])) {
+    plain = plain * 10 + (text[end++] - '0');
+  }
+  if (end > at && (end == text.size() ||
+                   (!IsDigit(text[end]) && text[end] != '.' && !IsExponentLetter(text[end])))) {
+    return plain;
+  }
   return ReadDecimal(text, at);
 }
 

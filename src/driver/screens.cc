@@ -50,7 +50,7 @@ void ShowBanner(std::string_view titleText, std::string_view versionText) {
 
 void ShowLinesRead(std::int16_t linesRead) {
   platform::MoveCursor(5, 48);
-  platform::WriteScreen(platform::FormatNumberField("####", linesRead));
+  platform::WriteScreenNumberField("####", linesRead);
   platform::EndScreenLine();
 }
 

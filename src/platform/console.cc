@@ -11,6 +11,7 @@
 
 #include "platform/code_page.h"
 #include "platform/fault.h"
+#include "platform/number_field.h"
 
 namespace wendrop::platform {
 
@@ -36,6 +37,34 @@ struct Screen {
 
 Screen screen;
 
+// A number field written but not yet formed into the cells (see WriteScreenNumberField).
+struct PendingField {
+  bool pending = false;
+  int row = 1;
+  int column = 1;
+  std::size_t width = 0;         // the cells it covers
+  std::size_t patternWidth = 0;  // the number of "#" signs
+  std::int64_t value = 0;
+  unsigned char attribute = kStartAttribute;
+};
+
+PendingField pendingField;
+
+// Forms the pending field into its cells; every step that changes or shows the cells calls
+// this first. The field was placed so that it fits its row.
+void FormPendingField() {
+  if (!pendingField.pending) {
+    return;
+  }
+  pendingField.pending = false;
+  const std::string text =
+      FormatNumberField(std::string(pendingField.patternWidth, '#'), pendingField.value);
+  ScreenCell* cell = &screen.cells[pendingField.row - 1][pendingField.column - 1];
+  for (const char byte : text) {
+    *cell++ = ScreenCell{static_cast<unsigned char>(byte), pendingField.attribute};
+  }
+}
+
 void RequireRange(bool ok, std::int32_t location) {
   if (!ok) {
     RaiseFault(kFaultIllegalFunctionCall, location);
@@ -53,6 +82,7 @@ ScreenRow BlankRow() {
 }
 
 void ScrollUp() {
+  FormPendingField();
   for (int row = 1; row < kScreenRows; ++row) {
     screen.cells[row - 1] = screen.cells[row];
   }
@@ -119,14 +149,40 @@ void MoveCursor(int row, int column) {
 }
 
 void ClearScreen() {
+  pendingField.pending = false;
   screen.cells.fill(BlankRow());
   MoveCursor(1, 1);
   PresentIfDue();
 }
 
 void WriteScreen(std::string_view text) {
+  FormPendingField();
   for (const char byte : text) {
     PutByte(static_cast<unsigned char>(byte));
+  }
+  PresentIfDue();
+}
+
+void WriteScreenNumberField(std::string_view pattern, std::int64_t value) {
+  const std::size_t width = NumberFieldWidth(pattern, value);
+  const auto lastColumn = static_cast<std::size_t>(screen.column) + width - 1;
+  if (screen.wrapPending || lastColumn > static_cast<std::size_t>(kScreenColumns)) {
+    WriteScreen(FormatNumberField(pattern, value));  // wraps: formed at once
+    return;
+  }
+  // A narrower field leaves cells of the earlier one showing, so that one is formed first.
+  if (pendingField.pending &&
+      (pendingField.row != screen.row || pendingField.column != screen.column ||
+       pendingField.width > width)) {
+    FormPendingField();
+  }
+  pendingField =
+      PendingField{true, screen.row, screen.column, width, pattern.size(), value, screen.attribute};
+  if (lastColumn == static_cast<std::size_t>(kScreenColumns)) {
+    screen.column = kScreenColumns;
+    screen.wrapPending = true;
+  } else {
+    screen.column += static_cast<int>(width);
   }
   PresentIfDue();
 }
@@ -141,11 +197,13 @@ void EndScreenLine() {
 
 ScreenCell CellAt(int row, int column) {
   RequireOnScreen(row, column, 644);
+  FormPendingField();
   return screen.cells[row - 1][column - 1];
 }
 
 std::string ScreenRowText(int row) {
   RequireOnScreen(row, 1, 645);
+  FormPendingField();
   std::string text;
   for (const ScreenCell& cell : screen.cells[row - 1]) {
     text += static_cast<char>(cell.character);
@@ -177,6 +235,7 @@ std::string PlainScreenText() {
 
 void ResetConsole() {
   screen = Screen{};
+  pendingField = PendingField{};
 }
 
 // The presentation. Live drawing keeps a copy of what the terminal shows and sends only the cells
@@ -243,6 +302,7 @@ std::string CursorSequence(int row, int column) {
 // Positions only at the start of a run of changed cells within a row: after column 80 a
 // terminal's own wrap would scroll it at the bottom row.
 void PresentLive() {
+  FormPendingField();
   std::string bytes;
   for (int row = 0; row < kScreenRows; ++row) {
     int nextColumn = -1;  // where the terminal's cursor stands after the last glyph sent

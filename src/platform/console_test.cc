@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "platform/code_page.h"
@@ -130,6 +131,79 @@ TEST_F(ConsoleTest, FullRowEndedByEndScreenLineLeavesNoEmptyRow) {
   EndScreenLine();
   EXPECT_EQ(9, CursorRow());
   EXPECT_EQ(1, CursorColumn());
+}
+
+// A number field is formed lazily; what the model shows must be what eager writing would give.
+TEST_F(ConsoleTest, NumberFieldsShowAsIfWrittenAtOnce) {
+  const struct {
+    const char* name;
+    std::function<void()> writes;
+    std::string row5;  // from column 46
+    int cursorRow;
+    int cursorColumn;
+  } cases[] = {
+      {"rewritten in one place",
+       [] {
+         for (int n = 1; n <= 1234; ++n) {
+           MoveCursor(5, 48);
+           WriteScreenNumberField("####", n);
+         }
+       },
+       "  1234", 5, 52},
+      {"a narrower field leaves the wider one's last cells",
+       [] {
+         MoveCursor(5, 48);
+         WriteScreenNumberField("####", 10000);
+         MoveCursor(5, 48);
+         WriteScreenNumberField("####", 7);
+       },
+       "     700", 5, 52},
+      {"followed by text",
+       [] {
+         MoveCursor(5, 48);
+         WriteScreenNumberField("###", -5);
+         WriteScreen("x");
+       },
+       "   -5x", 5, 52},
+      {"written over by text",
+       [] {
+         MoveCursor(5, 48);
+         WriteScreenNumberField("###", 123);
+         MoveCursor(5, 49);
+         WriteScreen("x");
+       },
+       "  1x3", 5, 50},
+      {"cleared",
+       [] {
+         MoveCursor(5, 48);
+         WriteScreenNumberField("###", 123);
+         ClearScreen();
+       },
+       "", 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetConsole();
+    c.writes();
+    std::string row = ScreenRowText(5).substr(45);
+    row.erase(row.find_last_not_of(' ') + 1);
+    EXPECT_EQ(c.row5, row);
+    EXPECT_EQ(c.cursorRow, CursorRow());
+    EXPECT_EQ(c.cursorColumn, CursorColumn());
+  }
+}
+
+TEST_F(ConsoleTest, NumberFieldAtTheRowEndWrapsAndScrollsLikeText) {
+  MoveCursor(25, 78);
+  WriteScreenNumberField("####", 12345);  // "%12345" passes column 80
+  EXPECT_EQ("%12", ScreenRowText(24).substr(77));
+  EXPECT_EQ("345", ScreenRowText(25).substr(0, 3));
+  MoveCursor(3, 77);
+  WriteScreenNumberField("####", 9);  // ends in column 80: the wrap waits for the next byte
+  EXPECT_EQ(3, CursorRow());
+  EXPECT_EQ(80, CursorColumn());
+  EXPECT_EQ("   9", ScreenRowText(3).substr(76));
+  EXPECT_EQ(5, FaultNumberOf([] { WriteScreenNumberField("#x#", 1); }));
 }
 
 TEST_F(ConsoleTest, WriteScreenScrollsPastTheBottomRow) {

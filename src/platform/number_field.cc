@@ -32,7 +32,8 @@ char* PutNumber(std::int64_t value, char* end, char positiveSign) {
 }
 
 bool IsFieldPattern(std::string_view pattern) {
-  return !pattern.empty() && pattern.find_first_not_of('#') == std::string_view::npos;
+  return !pattern.empty() &&
+         std::all_of(pattern.begin(), pattern.end(), [](char c) { return c == '#'; });
 }
 
 }  // namespace
@@ -49,9 +50,29 @@ std::string FormatNumberField(std::string_view pattern, std::int64_t value) {
     *--start = '%';
     return std::string(start, end);
   }
-  std::string field(pattern.size(), ' ');
-  std::copy(start, end, field.end() - static_cast<std::ptrdiff_t>(width));
+  // Blanks in front, in place, when the field fits the buffer; a wider pattern pads a string.
+  const std::size_t blanks = pattern.size() - width;
+  if (blanks <= static_cast<std::size_t>(start - buffer.data())) {
+    std::fill(start - blanks, start, ' ');
+    return std::string(start - blanks, end);
+  }
+  std::string field(blanks, ' ');
+  field.append(start, end);
   return field;
+}
+
+std::size_t NumberFieldWidth(std::string_view pattern, std::int64_t value) {
+  if (!IsFieldPattern(pattern)) {
+    RaiseFault(kFaultIllegalFunctionCall, 661);
+  }
+  const auto bits = static_cast<std::uint64_t>(value);
+  std::uint64_t magnitude = value < 0 ? 0 - bits : bits;
+  std::size_t width = value < 0 ? 2 : 1;
+  while (magnitude >= 10) {
+    magnitude /= 10;
+    ++width;
+  }
+  return width > pattern.size() ? width + 1 : pattern.size();
 }
 
 std::string NumberItemText(std::int64_t value) {

@@ -14,6 +14,9 @@ namespace wendrop::platform {
 // or holds anything but "#" is fault 5.
 std::string FormatNumberField(std::string_view pattern, std::int64_t value);
 
+// The width of that field, without forming it. Raises as FormatNumberField does.
+std::size_t NumberFieldWidth(std::string_view pattern, std::int64_t value);
+
 // A plain number item: a blank or "-", the digits of the magnitude, one blank.
 std::string NumberItemText(std::int64_t value);
 

@@ -98,19 +98,43 @@ std::int16_t FlushPending(FileSlot& slot) {
   return HostWrite(slot.handle, slot.pending.get(), size);
 }
 
-void WriteBytes(FileSlot& slot, std::string_view bytes, std::int32_t location) {
-  const auto pendingSize = static_cast<std::size_t>(slot.pendingSize);
-  if (bytes.size() > kWriteBufferSize - pendingSize) {
+// Room for `size` more bytes at the end of the gathered output, handing what is gathered to the
+// host first when they would not fit; null when they are too many to gather at all. Gathered()
+// then counts them in.
+char* MakeRoom(FileSlot& slot, std::size_t size, std::int32_t location) {
+  if (size > kWriteBufferSize - static_cast<std::size_t>(slot.pendingSize)) {
     RaiseIfFault(FlushPending(slot), location);
   }
-  if (bytes.size() >= kWriteBufferSize) {
+  if (size >= kWriteBufferSize) {
+    return nullptr;
+  }
+  return slot.pending.get() + slot.pendingSize;
+}
+
+void Gathered(FileSlot& slot, std::size_t size) {
+  std::atomic_signal_fence(std::memory_order_seq_cst);  // the bytes first, then their count
+  slot.pendingSize = static_cast<std::sig_atomic_t>(slot.pendingSize + static_cast<int>(size));
+}
+
+// Most items of a bulletin line are a few bytes: a plain loop copies them faster than a call.
+void CopyBytes(char* to, std::string_view bytes) {
+  if (bytes.size() > 16) {
+    std::memcpy(to, bytes.data(), bytes.size());
+    return;
+  }
+  for (const char byte : bytes) {
+    *to++ = byte;
+  }
+}
+
+void WriteBytes(FileSlot& slot, std::string_view bytes, std::int32_t location) {
+  char* room = MakeRoom(slot, bytes.size(), location);
+  if (room == nullptr) {
     RaiseIfFault(HostWrite(slot.handle, bytes.data(), bytes.size()), location);
     return;
   }
-  const auto size = static_cast<std::size_t>(slot.pendingSize);
-  std::memcpy(slot.pending.get() + size, bytes.data(), bytes.size());
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  slot.pendingSize = static_cast<std::sig_atomic_t>(size + bytes.size());
+  CopyBytes(room, bytes);
+  Gathered(slot, bytes.size());
 }
 
 // Makes sure a Read file's block has a byte at its index, reading the next block when the last
@@ -405,8 +429,11 @@ void TabTo(int fileNumber, int column) {
   if (slot.column > target) {
     EndLine(fileNumber);
   }
-  static const std::string kBlanks(256, ' ');
-  WriteText(fileNumber, std::string_view(kBlanks).substr(0, target - slot.column));
+  const std::size_t blanks = target - slot.column;
+  char* room = MakeRoom(slot, blanks, 630);  // at most 255, so there is always room
+  std::fill(room, room + blanks, ' ');
+  Gathered(slot, blanks);
+  slot.column = target;
 }
 
 void WriteNumber(int fileNumber, std::int64_t value) {
