@@ -209,7 +209,7 @@ bool WriteAll(std::FILE* file, std::string_view bytes) {
 }
 
 bool WriteCallersLog(const std::filesystem::path& path, std::uint64_t lineCount) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+  std::FILE* file = std::fopen(path.string().c_str(), "wb");
   if (file == nullptr) {
     return false;
   }
@@ -247,7 +247,7 @@ constexpr std::string_view kSetupFile =
     "EXCLUDE=test user\r\n";
 
 bool WriteSetupFile(const std::filesystem::path& path) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+  std::FILE* file = std::fopen(path.string().c_str(), "wb");
   if (file == nullptr) {
     return false;
   }
