@@ -35,7 +35,8 @@ struct FileSlot {
   std::unique_ptr<char[]> block;
   std::size_t fill = 0;
   std::size_t index = 0;
-  std::string line;  // a line that runs past the end of its block
+  std::size_t textEnd = 0;  // the block's first Ctrl-Z, or `fill`: the reader never passes it
+  std::string line;         // a line that runs past the end of its block
   // Write and Append: bytes written but not yet handed to the host. They count as written:
   // every way the run ends hands them over first.
   std::unique_ptr<char[]> pending;
@@ -51,6 +52,7 @@ void ReleaseSlot(FileSlot& slot) {
   slot.block.reset();
   slot.fill = 0;
   slot.index = 0;
+  slot.textEnd = 0;
   slot.line.clear();
   slot.pending.reset();
   slot.pendingSize = 0;
@@ -145,7 +147,26 @@ bool HasNextByte(FileSlot& slot) {
   }
   RaiseIfFault(HostRead(slot.handle, slot.block.get(), kReadBlockSize, slot.fill), 623);
   slot.index = 0;
+  // Looked for once a block, so that each line needs one scan, for its CR.
+  const auto* mark = static_cast<const char*>(std::memchr(slot.block.get(), kEndOfText, slot.fill));
+  slot.textEnd = mark != nullptr ? static_cast<std::size_t>(mark - slot.block.get()) : slot.fill;
   return slot.fill > 0;
+}
+
+// Where the line at the reader's index ends within its block: how many bytes come before its CR
+// or Ctrl-Z, and which of the two it is; none when the block ends first.
+struct LineEnd {
+  std::size_t length = 0;
+  char byte = '\0';
+};
+
+LineEnd FindLineEnd(const FileSlot& slot) {
+  const char* start = slot.block.get() + slot.index;
+  const std::size_t available = slot.textEnd - slot.index;
+  if (const auto* cr = static_cast<const char*>(std::memchr(start, '\r', available))) {
+    return {static_cast<std::size_t>(cr - start), '\r'};
+  }
+  return {available, slot.textEnd < slot.fill ? kEndOfText : '\0'};
 }
 
 // Places the writing position of an Append file: on the first Ctrl-Z among its last 256
@@ -354,19 +375,14 @@ void ReadLine(int fileNumber, std::string& line) {
   }
   line.clear();
   while (HasNextByte(slot)) {
-    const char* start = slot.block.get() + slot.index;
-    const auto available = slot.fill - slot.index;
-    const auto* cr = static_cast<const char*>(std::memchr(start, '\r', available));
-    const auto scanned = cr != nullptr ? static_cast<std::size_t>(cr - start) : available;
-    const auto* mark = static_cast<const char*>(std::memchr(start, kEndOfText, scanned));
-    const auto length = mark != nullptr ? static_cast<std::size_t>(mark - start) : scanned;
-    CheckTextLength(line.size() + length, 625);
-    line.append(start, length);
-    slot.index += length;
-    if (mark != nullptr) {
+    const LineEnd end = FindLineEnd(slot);
+    CheckTextLength(line.size() + end.length, 625);
+    line.append(slot.block.get() + slot.index, end.length);
+    slot.index += end.length;
+    if (end.byte == kEndOfText) {
       return;  // a Ctrl-Z ends the line and stays unread
     }
-    if (cr != nullptr) {
+    if (end.byte == '\r') {
       ++slot.index;
       if (HasNextByte(slot) && slot.block[slot.index] == '\n') {
         ++slot.index;
@@ -381,20 +397,16 @@ std::string_view ReadLineView(int fileNumber) {
   if (!HasNextByte(slot) || slot.block[slot.index] == kEndOfText) {
     RaiseFault(kFaultInputPastEnd, 624);
   }
-  const char* start = slot.block.get() + slot.index;
-  const auto available = slot.fill - slot.index;
-  const auto* cr = static_cast<const char*>(std::memchr(start, '\r', available));
-  const auto scanned = cr != nullptr ? static_cast<std::size_t>(cr - start) : available;
-  const auto* mark = static_cast<const char*>(std::memchr(start, kEndOfText, scanned));
+  const LineEnd end = FindLineEnd(slot);
   // The whole line and what ends it lie in this block, the byte after a CR included.
-  if (mark != nullptr || (cr != nullptr && scanned + 1 < available)) {
-    const auto length = mark != nullptr ? static_cast<std::size_t>(mark - start) : scanned;
-    CheckTextLength(length, 625);
-    slot.index += length;
-    if (mark == nullptr) {
+  if (end.byte == kEndOfText || (end.byte == '\r' && slot.index + end.length + 1 < slot.fill)) {
+    CheckTextLength(end.length, 625);
+    const std::string_view line(slot.block.get() + slot.index, end.length);
+    slot.index += end.length;
+    if (end.byte == '\r') {
       slot.index += slot.block[slot.index + 1] == '\n' ? 2 : 1;
     }
-    return {start, length};
+    return line;
   }
   ReadLine(fileNumber, slot.line);
   return slot.line;
