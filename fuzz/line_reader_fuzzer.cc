@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "platform/fault.h"
 #include "platform/text_file.h"
 
@@ -24,38 +25,6 @@ constexpr char kHostName[] = "FUZZ.LOG";
 constexpr char kDosName[] = "F:\\FUZZ.LOG";
 constexpr std::size_t kMaxLineLength = 32750;
 constexpr char kEndOfText = 26;
-
-void Require(bool property) {
-  if (!property) {
-    __builtin_trap();
-  }
-}
-
-std::filesystem::path scratchDirectory;
-
-void RemoveScratchDirectory() {
-  std::error_code ignored;
-  std::filesystem::remove_all(scratchDirectory, ignored);
-}
-
-// Every input goes to the same file in a fresh directory, which drive F: stands for. The
-// fuzzer's own directory stays the current one, for the corpus and the crash files.
-void MakeScratchDirectory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "wendrop-fuzz-XXXXXX");
-  if (mkdtemp(pattern.data()) == nullptr || setenv("WENDROP_DRIVE_F", pattern.c_str(), 1) != 0) {
-    std::perror("wendrop-fuzz scratch directory");
-    std::exit(1);
-  }
-  scratchDirectory = pattern;
-  std::atexit(RemoveScratchDirectory);
-}
-
-void WriteInput(std::string_view bytes) {
-  std::FILE* file = std::fopen((scratchDirectory / kHostName).c_str(), "wb");
-  Require(file != nullptr);
-  Require(std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
-  Require(std::fclose(file) == 0);
-}
 
 // The lines the reader must give, worked out from the bytes alone.
 std::vector<std::string_view> ExpectedLines(std::string_view bytes) {
@@ -107,34 +76,34 @@ int ReadOrFault(ReadForm form, std::string& line) {
 void CheckReadBack(const std::vector<std::string_view>& expected, ReadForm form) {
   std::string line;
   for (const std::string_view want : expected) {
-    Require(!wendrop::platform::AtEndOfFile(kFileNumber));
+    wendrop::fuzz::Require(!wendrop::platform::AtEndOfFile(kFileNumber));
     const int fault = ReadOrFault(form, line);
     if (want.size() > kMaxLineLength) {
-      Require(fault == wendrop::platform::kFaultStringTooLong);
+      wendrop::fuzz::Require(fault == wendrop::platform::kFaultStringTooLong);
       return;  // a fault ends the run; the reader owes nothing after it
     }
-    Require(fault == 0);
-    Require(line.size() <= kMaxLineLength);
-    Require(line.find('\r') == std::string::npos);
-    Require(line == want);
+    wendrop::fuzz::Require(fault == 0);
+    wendrop::fuzz::Require(line.size() <= kMaxLineLength);
+    wendrop::fuzz::Require(line.find('\r') == std::string::npos);
+    wendrop::fuzz::Require(line == want);
   }
-  Require(wendrop::platform::AtEndOfFile(kFileNumber));
+  wendrop::fuzz::Require(wendrop::platform::AtEndOfFile(kFileNumber));
   for (int attempt = 0; attempt < 2; ++attempt) {
-    Require(ReadOrFault(form, line) == wendrop::platform::kFaultInputPastEnd);
-    Require(wendrop::platform::AtEndOfFile(kFileNumber));
+    wendrop::fuzz::Require(ReadOrFault(form, line) == wendrop::platform::kFaultInputPastEnd);
+    wendrop::fuzz::Require(wendrop::platform::AtEndOfFile(kFileNumber));
   }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  MakeScratchDirectory();
+  wendrop::fuzz::MakeScratchDirectory();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  WriteInput(bytes);
+  wendrop::fuzz::WriteScratchFile(kHostName, bytes);
   const std::vector<std::string_view> expected = ExpectedLines(bytes);
   for (const ReadForm form : {ReadForm::Copy, ReadForm::Reuse, ReadForm::View}) {
     wendrop::platform::OpenFile(kFileNumber, kDosName, wendrop::platform::FileMode::Read);

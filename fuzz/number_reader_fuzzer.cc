@@ -10,14 +10,9 @@
 #include <string_view>
 
 #include "callers/number_reader.h"
+#include "fuzz_support.h"
 
 namespace {
-
-void Require(bool property) {
-  if (!property) {
-    __builtin_trap();
-  }
-}
 
 // The value of `text` when it is 1 to 9 decimal digits and nothing else; -1 otherwise.
 std::int64_t PlainDigitsValue(std::string_view text) {
@@ -43,14 +38,15 @@ bool StartsUnsigned(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const std::int32_t value = wendrop::callers::ReadNumber(text);
-  Require(wendrop::callers::ReadNumber(" \t\n " + std::string(text)) == value);
+  wendrop::fuzz::Require(wendrop::callers::ReadNumber(" \t\n " + std::string(text)) == value);
   const std::int64_t plain = PlainDigitsValue(text);
-  Require(plain < 0 || plain == value);
+  wendrop::fuzz::Require(plain < 0 || plain == value);
   if (StartsUnsigned(text)) {
     const std::int32_t negated = wendrop::callers::ReadNumber("-" + std::string(text));
     constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
-    Require(value == kMax ? negated == std::numeric_limits<std::int32_t>::min() || negated == -kMax
-                          : negated == -value);
+    wendrop::fuzz::Require(value == kMax ? negated == std::numeric_limits<std::int32_t>::min() ||
+                                               negated == -kMax
+                                         : negated == -value);
   }
   return 0;
 }

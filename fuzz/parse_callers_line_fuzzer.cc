@@ -8,14 +8,9 @@
 #include <string_view>
 
 #include "callers/line_parser.h"
+#include "fuzz_support.h"
 
 namespace {
-
-void Require(bool property) {
-  if (!property) {
-    __builtin_trap();
-  }
-}
 
 bool IsPlainAscii(char c) {
   const auto code = static_cast<unsigned char>(c);
@@ -23,16 +18,18 @@ bool IsPlainAscii(char c) {
 }
 
 void CheckLogOn(std::string_view line, const wendrop::callers::CallerRecord& record) {
-  Require(line.find(" on ") != std::string_view::npos);
-  Require(static_cast<unsigned char>(line.front()) > 32 && line.front() != '*');
-  Require(record.displayName.size() <= 30);
-  Require(std::all_of(record.displayName.begin(), record.displayName.end(), IsPlainAscii));
-  Require(record.displayName.find_first_of(":;") == std::string::npos);
-  Require(record.errorCorrection == "Yes" || record.errorCorrection == " No");
-  Require(record.speedText.find('E') == std::string::npos);
-  Require(record.firstName.find(' ') == std::string::npos && !record.firstName.empty());
-  Require(record.lastName.find(' ') == std::string::npos);
-  Require(line.find(record.firstName) != std::string_view::npos);
+  wendrop::fuzz::Require(line.find(" on ") != std::string_view::npos);
+  wendrop::fuzz::Require(static_cast<unsigned char>(line.front()) > 32 && line.front() != '*');
+  wendrop::fuzz::Require(record.displayName.size() <= 30);
+  wendrop::fuzz::Require(
+      std::all_of(record.displayName.begin(), record.displayName.end(), IsPlainAscii));
+  wendrop::fuzz::Require(record.displayName.find_first_of(":;") == std::string::npos);
+  wendrop::fuzz::Require(record.errorCorrection == "Yes" || record.errorCorrection == " No");
+  wendrop::fuzz::Require(record.speedText.find('E') == std::string::npos);
+  wendrop::fuzz::Require(record.firstName.find(' ') == std::string::npos &&
+                         !record.firstName.empty());
+  wendrop::fuzz::Require(record.lastName.find(' ') == std::string::npos);
+  wendrop::fuzz::Require(line.find(record.firstName) != std::string_view::npos);
 }
 
 bool SameLine(const wendrop::callers::ParsedLine& a, const wendrop::callers::ParsedLine& b) {
@@ -51,12 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view line(reinterpret_cast<const char*>(data), size);
   const wendrop::callers::ParsedLine parsed = wendrop::callers::ParseCallersLine(line);
   const bool opens = !line.empty() && line.front() == '*';
-  Require(opens == (parsed.kind == LineKind::CallOpener));
+  wendrop::fuzz::Require(opens == (parsed.kind == LineKind::CallOpener));
   if (parsed.kind == LineKind::LogOn) {
     CheckLogOn(line, parsed.record);
   }
   wendrop::callers::ParseCallersLine(
       "Jane Doe logged in on 12-22-26 08:15 with 14400E baud to node 1 and more words");
-  Require(SameLine(parsed, wendrop::callers::ParseCallersLine(line)));
+  wendrop::fuzz::Require(SameLine(parsed, wendrop::callers::ParseCallersLine(line)));
   return 0;
 }

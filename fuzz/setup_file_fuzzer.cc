@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_support.h"
 #include "platform/fault.h"
 #include "platform/text_file.h"
 #include "setup/setup_file.h"
@@ -23,38 +24,6 @@ constexpr char kHostName[] = "WENDROP.CFG";
 constexpr char kDosName[] = "F:\\WENDROP.CFG";
 constexpr std::size_t kMaxLineLength = 32750;
 constexpr char kEndOfText = 26;
-
-void Require(bool property) {
-  if (!property) {
-    __builtin_trap();
-  }
-}
-
-std::filesystem::path scratchDirectory;
-
-void RemoveScratchDirectory() {
-  std::error_code ignored;
-  std::filesystem::remove_all(scratchDirectory, ignored);
-}
-
-// Every input goes to the same file in a fresh directory, which drive F: stands for. The
-// fuzzer's own directory stays the current one, for the corpus and the crash files.
-void MakeScratchDirectory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "wendrop-fuzz-XXXXXX");
-  if (mkdtemp(pattern.data()) == nullptr || setenv("WENDROP_DRIVE_F", pattern.c_str(), 1) != 0) {
-    std::perror("wendrop-fuzz scratch directory");
-    std::exit(1);
-  }
-  scratchDirectory = pattern;
-  std::atexit(RemoveScratchDirectory);
-}
-
-void WriteInput(std::string_view bytes) {
-  std::FILE* file = std::fopen((scratchDirectory / kHostName).c_str(), "wb");
-  Require(file != nullptr);
-  Require(std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
-  Require(std::fclose(file) == 0);
-}
 
 // The fault the first bad line calls for, in the order the reader meets the lines; 0 for none.
 // Lines end at CR or CR LF, and a Ctrl-Z ends the text.
@@ -87,40 +56,40 @@ bool HasLowerCaseLetter(std::string_view text) {
 
 void CheckResult(const wendrop::setup::SetupResult& result, std::size_t size) {
   using wendrop::setup::SetupOutcome;
-  Require((result.outcome == SetupOutcome::NotSetUp) == (size == 0));
+  wendrop::fuzz::Require((result.outcome == SetupOutcome::NotSetUp) == (size == 0));
   if (result.outcome == SetupOutcome::NotSetUp) {
-    Require(!std::filesystem::exists(scratchDirectory / kHostName));
+    wendrop::fuzz::Require(!std::filesystem::exists(wendrop::fuzz::ScratchDirectory() / kHostName));
     return;
   }
   const wendrop::setup::SetupConfig& config = result.config;
-  Require(config.bulletinName.size() <= 12);
-  Require(!HasLowerCaseLetter(config.local) && !HasLowerCaseLetter(config.exclude));
+  wendrop::fuzz::Require(config.bulletinName.size() <= 12);
+  wendrop::fuzz::Require(!HasLowerCaseLetter(config.local) && !HasLowerCaseLetter(config.exclude));
   if (result.outcome == SetupOutcome::MissingSetting) {
-    Require(result.missingKey == (config.hostDirectory.empty() ? "OSTREL" : "TEXT"));
+    wendrop::fuzz::Require(result.missingKey == (config.hostDirectory.empty() ? "OSTREL" : "TEXT"));
     return;
   }
-  Require(!config.hostDirectory.empty() && !config.bulletinName.empty());
-  Require(!config.bbsId.empty() && config.bbsId.size() <= 30);
-  Require(!config.sysop.empty() && config.sysop.size() <= 30);
+  wendrop::fuzz::Require(!config.hostDirectory.empty() && !config.bulletinName.empty());
+  wendrop::fuzz::Require(!config.bbsId.empty() && config.bbsId.size() <= 30);
+  wendrop::fuzz::Require(!config.sysop.empty() && config.sysop.size() <= 30);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  MakeScratchDirectory();
+  wendrop::fuzz::MakeScratchDirectory();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  WriteInput(bytes);
+  wendrop::fuzz::WriteScratchFile(kHostName, bytes);
   const int expectedFault = ExpectedFault(bytes);
   try {
     const wendrop::setup::SetupResult result = wendrop::setup::ReadSetupFile(kDosName);
-    Require(expectedFault == 0);
+    wendrop::fuzz::Require(expectedFault == 0);
     CheckResult(result, size);
   } catch (const wendrop::platform::RuntimeFault& fault) {
-    Require(fault.faultNumber == expectedFault);
+    wendrop::fuzz::Require(fault.faultNumber == expectedFault);
   }
   wendrop::platform::CloseAllFiles();
   return 0;
