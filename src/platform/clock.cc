@@ -1,8 +1,8 @@
 #include "platform/clock.h"
 
-#include <time.h>
-
 #include <optional>
+
+#include "platform/wall_clock.h"
 
 namespace wendrop::platform {
 
@@ -17,25 +17,6 @@ std::string PaddedNumber(int value, std::size_t width) {
     digits.insert(0, width - digits.size(), '0');
   }
   return digits;
-}
-
-ClockReading ReadWallClock() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  if (localtime_r(&now.tv_sec, &local) == nullptr) {
-    // A time the C library cannot convert reads as the start of the DOS clock.
-    return ClockReading{};
-  }
-  ClockReading reading;
-  reading.year = local.tm_year + 1900;
-  reading.month = local.tm_mon + 1;
-  reading.day = local.tm_mday;
-  reading.hour = local.tm_hour;
-  reading.minute = local.tm_min;
-  reading.second = local.tm_sec;
-  reading.hundredths = static_cast<int>(now.tv_nsec / 10'000'000);
-  return reading;
 }
 
 }  // namespace

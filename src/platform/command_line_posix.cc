@@ -1,0 +1,34 @@
+#include "platform/command_line.h"
+
+#include <vector>
+
+#include "platform/raw_command_tail.h"
+
+namespace wendrop::platform {
+
+namespace {
+
+// argv[1] onwards; DOS hands a program one tail, the host hands it words.
+std::vector<std::string> arguments;
+
+}  // namespace
+
+void SetCommandLine(int argc, const char* const* argv) {
+  arguments.clear();
+  for (int i = 1; i < argc; ++i) {
+    arguments.emplace_back(argv[i]);
+  }
+}
+
+std::string RawCommandTail() {
+  std::string tail;
+  for (const auto& argument : arguments) {
+    if (&argument != &arguments.front()) {
+      tail += ' ';
+    }
+    tail += argument;
+  }
+  return tail;
+}
+
+}  // namespace wendrop::platform

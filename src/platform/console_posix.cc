@@ -1,0 +1,169 @@
+#include "platform/console.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include "platform/code_page.h"
+#include "platform/console_presentation.h"
+
+namespace wendrop::platform {
+
+// A terminal, drawn with control sequences: each change goes out in one write, and nothing else
+// writes to standard output while the console is live.
+
+namespace {
+
+enum class Presentation { Nowhere, Live, PlainAtEnd };
+
+constexpr unsigned char kBlinkBit = 0x80;
+constexpr unsigned char kBackgroundBits = 0x70;
+
+struct Terminal {
+  ScreenCell cells[kScreenRows][kScreenColumns] = {};
+  bool drawn = false;  // false until the first presentation has drawn every cell
+  int attribute = -1;  // the colours in force there, -1 when not known
+  std::chrono::steady_clock::time_point lastPresented{};
+};
+
+Presentation presentation = Presentation::Nowhere;
+Terminal terminal;
+// Read by the signal handler, so it is the one flag it needs.
+volatile std::sig_atomic_t drawingLive = 0;
+
+// A write that fails, such as to a closed pipe, is dropped: the screen must never end the run.
+void WriteToOutput(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written <= 0) {
+      return;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+// A PC colour has blue in bit 0 and red in bit 2; a terminal colour has them the other way round.
+int AnsiColorOffset(int pcColor) {
+  constexpr int kOffsets[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return kOffsets[pcColor & 7];
+}
+
+std::string ColorSequence(unsigned char attribute) {
+  const int foreground = attribute & 0x0F;
+  const int background = (attribute & kBackgroundBits) >> 4;
+  std::string sequence = "\x1b[0;" +
+                         std::to_string((foreground >= 8 ? 90 : 30) + AnsiColorOffset(foreground)) +
+                         ";" + std::to_string(40 + AnsiColorOffset(background));
+  if ((attribute & kBlinkBit) != 0) {
+    sequence += ";5";
+  }
+  return sequence + "m";
+}
+
+std::string CursorSequence(int row, int column) {
+  return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+}
+
+// Positions only at the start of a run of changed cells within a row: after column 80 a
+// terminal's own wrap would scroll it at the bottom row.
+void PresentLive() {
+  std::string bytes;
+  for (int row = 0; row < kScreenRows; ++row) {
+    int nextColumn = -1;  // where the terminal's cursor stands after the last glyph sent
+    for (int column = 0; column < kScreenColumns; ++column) {
+      const ScreenCell cell = CellAt(row + 1, column + 1);
+      ScreenCell& shown = terminal.cells[row][column];
+      if (terminal.drawn && cell.character == shown.character &&
+          cell.attribute == shown.attribute) {
+        continue;
+      }
+      if (column != nextColumn) {
+        bytes += CursorSequence(row + 1, column + 1);
+      }
+      if (cell.attribute != terminal.attribute) {
+        bytes += ColorSequence(cell.attribute);
+        terminal.attribute = cell.attribute;
+      }
+      bytes += Cp437Glyph(cell.character);
+      shown = cell;
+      nextColumn = column + 1;
+    }
+  }
+  terminal.drawn = true;
+  terminal.lastPresented = std::chrono::steady_clock::now();
+  WriteToOutput(bytes);
+}
+
+void SleepTicks(long ticks) {
+  std::this_thread::sleep_for(std::chrono::duration<double>(ticks / kTicksPerSecond));
+}
+
+}  // namespace
+
+void PresentIfDue() {
+  if (presentation != Presentation::Live) {
+    return;
+  }
+  if (std::chrono::steady_clock::now() - terminal.lastPresented >= kRedrawInterval) {
+    PresentLive();
+  }
+}
+
+void Beep() {
+  if (presentation != Presentation::Live) {
+    return;
+  }
+  PresentLive();
+  WriteToOutput("\a");
+  SleepTicks(kBeepTicks);
+}
+
+void WaitSeconds(int seconds) {
+  if (presentation != Presentation::Live) {
+    return;
+  }
+  PresentLive();
+  SleepTicks(TicksOfSeconds(seconds));
+}
+
+void StartConsole() {
+  std::signal(SIGPIPE, SIG_IGN);  // a reader that went away must not end the run
+  if (isatty(STDOUT_FILENO) == 0) {
+    presentation = Presentation::PlainAtEnd;
+    return;
+  }
+  presentation = Presentation::Live;
+  terminal = Terminal{};
+  drawingLive = 1;
+  // Cursor hidden while drawing; the terminal cleared, so no old text stays beside the screen.
+  WriteToOutput("\x1b[?25l\x1b[0m\x1b[H\x1b[2J");
+}
+
+void FinishConsole() {
+  if (presentation == Presentation::Live) {
+    PresentLive();
+    drawingLive = 0;
+    WriteToOutput(CursorSequence(CursorRow(), CursorColumn()) + "\x1b[0m\x1b[?25h");
+  } else if (presentation == Presentation::PlainAtEnd) {
+    WriteToOutput(PlainScreenText());
+  }
+  presentation = Presentation::Nowhere;
+}
+
+void RestoreTerminalFromSignal() {
+  if (drawingLive == 0) {
+    return;
+  }
+  drawingLive = 0;
+  // Below the drawn rows, so the shell's prompt does not land inside the screen.
+  static constexpr char kRestore[] = "\x1b[0m\x1b[?25h\x1b[25;1H\r\n";
+  [[maybe_unused]] const ssize_t written = write(STDOUT_FILENO, kRestore, sizeof kRestore - 1);
+}
+
+}  // namespace wendrop::platform

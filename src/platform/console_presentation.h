@@ -1,0 +1,32 @@
+#pragma once
+
+// Between the console's model (console.cc) and the host's presentation of it
+// (console_posix.cc, console_windows.cc). The presentation reads the model through console.h and
+// defines the operations there that reach the user: Beep, WaitSeconds, StartConsole,
+// FinishConsole, RestoreTerminalFromSignal.
+//
+// Live drawing keeps a copy of what the user sees and sends only the cells that differ, at most
+// once per kRedrawInterval while the model changes, and at once before a beep, a wait and the
+// end, so a fast line count costs next to nothing to show.
+
+#include <chrono>
+#include <cmath>
+
+namespace wendrop::platform {
+
+inline constexpr auto kRedrawInterval = std::chrono::milliseconds(50);
+
+// The PC timer that Beep and WaitSeconds count in.
+inline constexpr double kTicksPerSecond = 18.2065;
+inline constexpr int kBeepTicks = 8;
+
+// The nearest whole number of ticks: 55 for 3 seconds.
+inline long TicksOfSeconds(int seconds) {
+  return std::lround(seconds * kTicksPerSecond);
+}
+
+// The model calls this after each change that may show; when drawing live and the last drawing
+// is older than kRedrawInterval, the changed cells are drawn now.
+void PresentIfDue();
+
+}  // namespace wendrop::platform

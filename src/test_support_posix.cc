@@ -1,0 +1,112 @@
+#include "test_support.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "test_support_host.h"
+
+extern char** environ;
+
+namespace wendrop {
+
+std::string MakeFreshTempDirectory() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "wendrop-test-XXXXXX").string();
+  return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+}
+
+void ClearDriveVariables() {
+  std::vector<std::string> names;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text = *entry;
+    if (text.rfind("WENDROP_DRIVE_", 0) == 0) {
+      names.push_back(text.substr(0, text.find('=')));
+    }
+  }
+  for (const auto& name : names) {
+    unsetenv(name.c_str());
+  }
+}
+
+void MakeTreeWritable(const std::string& root) {
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root, ignored)) {
+    chmod(entry.path().c_str(), entry.is_directory() ? 0755 : 0644);
+  }
+}
+
+void MakeReadOnly(const std::string& path) {
+  struct stat info {};
+  ASSERT_EQ(0, stat(path.c_str(), &info)) << path;
+  ASSERT_EQ(0, chmod(path.c_str(), info.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH))) << path;
+}
+
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::vector<std::string>& environment, long fileSizeLimit) {
+  ProgramRun run;
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) {
+    ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    return run;
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipeEnds[0]);
+    dup2(pipeEnds[1], STDOUT_FILENO);
+    close(pipeEnds[1]);
+    const int nullInput = open("/dev/null", O_RDONLY);
+    dup2(nullInput, STDIN_FILENO);
+    for (const auto& entry : environment) {
+      putenv(strdup(entry.c_str()));
+    }
+    if (fileSizeLimit > 0) {
+      const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      signal(SIGXFSZ, SIG_IGN);
+    }
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& argument : arguments) {
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(pipeEnds[1]);
+  char buffer[4096];
+  for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+    run.output.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(pipeEnds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return run;
+}
+
+namespace {
+constexpr char kFaketime[] = "/usr/bin/faketime";
+}  // namespace
+
+bool CanPinTheProgramsClock() {
+  return access(kFaketime, X_OK) == 0;
+}
+
+ProgramRun RunWendropOn1996March7(const std::vector<std::string>& arguments,
+                                  const std::vector<std::string>& environment, long fileSizeLimit) {
+  std::vector<std::string> fullArguments = {"-f", "@1996-03-07 08:15:02", WENDROP_BINARY};
+  fullArguments.insert(fullArguments.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> fullEnvironment = {"TZ=UTC"};
+  fullEnvironment.insert(fullEnvironment.end(), environment.begin(), environment.end());
+  return RunProgram(kFaketime, fullArguments, fullEnvironment, fileSizeLimit);
+}
+
+}  // namespace wendrop
