@@ -33,7 +33,8 @@ void WriteHostFile(const std::string& path, const std::string& bytes);
 std::string ReadHostFile(const std::string& path);
 bool HostFileExists(const std::string& path);
 void MakeHostDirectory(const std::string& path);
-// Takes away every write permission bit: the host's form of the DOS read-only attribute.
+// Gives the file the DOS read-only attribute in the host's form: Linux takes away every write
+// permission bit, Windows sets the attribute itself.
 void MakeReadOnly(const std::string& path);
 
 // Runs `action` and gives the fault number it raised, or 0 when it raised none.
@@ -45,14 +46,16 @@ struct ProgramRun {
   std::string output;   // standard output
 };
 
-// Runs a program in the current directory, standard input from /dev/null and standard output
-// captured. `environment` entries ("NAME=value") are added to the current environment. A
-// `fileSizeLimit` above 0 caps the size of every file the program writes, as a full disk would.
+// Runs a program in the current directory, standard input from the null device and standard
+// output captured. Linux only: `environment` entries ("NAME=value") are added to the current
+// environment, and a `fileSizeLimit` above 0 caps the size of every file the program writes, as
+// a full disk would. On Windows the command line is the quoted program name and the arguments,
+// each after one blank and unquoted, so a test chooses every byte of the tail.
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                       const std::vector<std::string>& environment = {}, long fileSizeLimit = 0);
 
 // Runs the built wendrop with the local clock pinned to 1996-03-07 08:15:02 in UTC, through
-// faketime; CanPinTheProgramsClock tells whether it is installed.
+// faketime; CanPinTheProgramsClock tells whether it is installed. Linux only.
 ProgramRun RunWendropOn1996March7(const std::vector<std::string>& arguments,
                                   const std::vector<std::string>& environment = {},
                                   long fileSizeLimit = 0);

@@ -1,6 +1,6 @@
 #include "platform/clock.h"
 
-#include <time.h>
+#include <ctime>
 
 #include "test_support.h"
 
@@ -66,11 +66,9 @@ TEST_F(ClockTest, PinnedReadingGivesTheCurrentTexts) {
 
 TEST_F(ClockTest, WallClockGivesTheLocalDate) {
   const auto localDate = [] {
-    const time_t now = time(nullptr);
-    tm local{};
-    localtime_r(&now, &local);
+    const std::time_t now = std::time(nullptr);
     char text[16];
-    strftime(text, sizeof text, "%m-%d-%Y", &local);
+    std::strftime(text, sizeof text, "%m-%d-%Y", std::localtime(&now));  // the C library's view
     return std::string(text);
   };
   const std::string before = localDate();

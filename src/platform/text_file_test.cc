@@ -273,13 +273,4 @@ TEST_F(TextFileTest, ReadOnlyMatchStopsTheDeletion) {
   EXPECT_TRUE(HostFileExists("d/3.txt"));
 }
 
-TEST_F(TextFileTest, MappedDriveAndLowerCaseTree) {
-  WriteHostFile("host/bbs/mwork/callers.log", "line\r\n");
-  setenv("WENDROP_DRIVE_D", (Root() + "/host").c_str(), 1);
-  OpenFile(1, "d:\\bbs\\mwork\\callers.log", FileMode::Read);
-  EXPECT_EQ("line", ReadLine(1));
-  CloseFile(1);
-  EXPECT_EQ(68, FaultNumberOf([] { OpenFile(1, "E:\\BBS", FileMode::Read); }));
-}
-
 }  // namespace wendrop::platform

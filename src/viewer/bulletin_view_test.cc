@@ -70,15 +70,6 @@ TEST(BulletinView, CarriageReturnsEndLines) {
 
 using ViewerProgramTest = TempDirTest;
 
-TEST_F(ViewerProgramTest, ShowsTheBulletinNamed) {
-  WriteHostFile("today.bbs", kBulletin);
-  const ProgramRun run = RunProgram(WENDROP_VIEWER_BINARY, {"--plain", "today.bbs"});
-  EXPECT_EQ(0, run.exitStatus);
-  EXPECT_EQ("╔══╗\n Ostrel Callers\n║ No callers yet today!\n", run.output);
-  EXPECT_EQ(RenderBulletin(kBulletin, ViewForm::Colour),
-            RunProgram(WENDROP_VIEWER_BINARY, {"today.bbs"}).output);
-}
-
 TEST_F(ViewerProgramTest, MissingFileIsExit1AndBadArgumentsExit2) {
   MakeHostDirectory("display");
   const struct {

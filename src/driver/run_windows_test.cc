@@ -1,0 +1,114 @@
+// End-to-end on Windows: the built program on a scratch copy of the example board, whose setup
+// file names the host directory by its native drive-letter path, upper-cased over the tree's
+// lower-case names. The program's clock cannot be pinned here, so its dates are today's.
+
+#include <filesystem>
+
+#include "platform/clock.h"
+#include "platform/code_page.h"
+#include "test_support.h"
+
+namespace wendrop::driver {
+
+namespace {
+
+constexpr char kBulletin[] = "c/ostrel/display/CALLERS.BBS";
+constexpr char kExampleDate[] = "03-07-1996";
+
+std::string Utf8(const std::string& cp437) {
+  return platform::Cp437ToUtf8(cp437);
+}
+
+std::string BoxRow(char left, char right) {
+  return Utf8(left + std::string(78, '\xcd') + right) + "\n";
+}
+
+std::string BannerRows() {
+  return BoxRow('\xc9', '\xbb') + Utf8("\xba") + std::string(12, ' ') +
+         "Wendrop - The Ostrel Callers Log Bulletin - v1.02" + std::string(17, ' ') + Utf8("\xba") +
+         "\n" + BoxRow('\xc8', '\xbc') + "\n";
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const auto at = text.find(from);
+  EXPECT_NE(std::string::npos, at) << from;
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+class ProgramTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    const std::filesystem::path examples = std::filesystem::path(WENDROP_SOURCE_DIR) / "examples";
+    std::filesystem::copy(examples / "c", "c", std::filesystem::copy_options::recursive);
+    const std::string setup = ReadHostFile((examples / "wendrop.cfg").string());
+    WriteHostFile("wendrop.cfg",
+                  Replaced(setup, "Ostrel=C:\\Ostrel\r\n", "Ostrel=" + Root() + "\\C\\OSTREL\r\n"));
+  }
+
+  // The program's run, with the dates it may have read: the bulletin's or the error log's.
+  ProgramRun Run() {
+    dateBefore_ = platform::CurrentDateText();
+    const ProgramRun run = RunProgram(WENDROP_BINARY, {"wendrop.cfg"});
+    dateAfter_ = platform::CurrentDateText();
+    return run;
+  }
+
+  // True when `actual` is `expected` with one of the run's dates in place of kExampleDate.
+  bool IsAsOnTheRunsDay(const std::string& actual, const std::string& expected) {
+    return actual == Replaced(expected, kExampleDate, dateBefore_) ||
+           actual == Replaced(expected, kExampleDate, dateAfter_);
+  }
+
+ private:
+  std::string dateBefore_;
+  std::string dateAfter_;
+};
+
+}  // namespace
+
+TEST_F(ProgramTest, ExampleBoardGivesItsBulletinAndScreen) {
+  const ProgramRun run = Run();
+  EXPECT_EQ(0, run.exitStatus);
+  const std::string expected =
+      ReadHostFile(std::string(WENDROP_SOURCE_DIR) + "/src/driver/testdata/example.bbs");
+  const std::string bulletin = ReadHostFile(kBulletin);
+  EXPECT_TRUE(IsAsOnTheRunsDay(bulletin, expected)) << bulletin;
+  const std::string closingFrame = BoxRow('\xc9', '\xbb') + Utf8("\xba") + std::string(9, ' ') +
+                                   "The list is rebuilt after every call - thanks for calling!" +
+                                   std::string(11, ' ') + Utf8("\xba") + "\n" +
+                                   BoxRow('\xc8', '\xbc');
+  EXPECT_EQ(BannerRows() + std::string(25, ' ') + "Processing Caller Log:  23\n" +
+                std::string(24, ' ') + "Writing Output File CALLERS.BBS\n\n" + closingFrame,
+            run.output);
+  EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
+}
+
+TEST_F(ProgramTest, ReadOnlyBulletinIsFault75AndStaysAsItWas) {
+  WriteHostFile(kBulletin, "yesterday's bulletin");
+  MakeReadOnly(kBulletin);
+  const ProgramRun run = Run();
+  EXPECT_EQ(2, run.exitStatus);
+  EXPECT_EQ(BannerRows() + std::string(25, ' ') + "Processing Caller Log:\n\n\n" +
+                "Wendrop has exited with an error.\n" +
+                "Please check your setup or contact the author for help.\n",
+            run.output);
+  EXPECT_EQ("yesterday's bulletin", ReadHostFile(kBulletin));
+  const std::string log = ReadHostFile("WENDROP.ERR");
+  const std::string entry = log.substr(log.rfind("\r\n", log.size() - 3) + 2);
+  EXPECT_TRUE(IsAsOnTheRunsDay(entry.substr(0, 12), std::string(kExampleDate) + "  ")) << log;
+  EXPECT_EQ(24, entry.find("Error 75 at address ")) << log;
+}
+
+// The setup file's name is the command line's tail as typed, inner blanks and all, after a
+// program name that is quoted because it holds a blank.
+TEST_F(ProgramTest, CommandTailKeepsItsBlanksAsTyped) {
+  WriteHostFile("my  setup.cfg", "TEXT=CALLERS.BBS\r\n");
+  std::filesystem::copy_file(WENDROP_BINARY, "wen drop.exe");
+  const ProgramRun run = RunProgram(Root() + "\\wen drop.exe", {"  my  setup.cfg"});
+  EXPECT_EQ(1, run.exitStatus);
+  EXPECT_NE(std::string::npos, run.output.find("\nOSTREL is not defined in MY  SETUP.CFG\n"))
+      << run.output;
+}
+
+}  // namespace wendrop::driver

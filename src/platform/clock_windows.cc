@@ -1,0 +1,21 @@
+#include <windows.h>
+
+#include "platform/wall_clock.h"
+
+namespace wendrop::platform {
+
+ClockReading ReadWallClock() {
+  SYSTEMTIME local{};
+  GetLocalTime(&local);
+  ClockReading reading;
+  reading.year = local.wYear;
+  reading.month = local.wMonth;
+  reading.day = local.wDay;
+  reading.hour = local.wHour;
+  reading.minute = local.wMinute;
+  reading.second = local.wSecond;
+  reading.hundredths = local.wMilliseconds / 10;
+  return reading;
+}
+
+}  // namespace wendrop::platform

@@ -1,0 +1,200 @@
+#include "platform/console.h"
+
+#include <windows.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "platform/code_page.h"
+#include "platform/console_presentation.h"
+
+namespace wendrop::platform {
+
+// A Windows console, drawn into its buffer cell by cell. The console's attribute is the PC's
+// attribute byte, bit for bit, except that bit 7 shows as a bright background instead of a
+// blink. A console call that fails, as some do under Wine or on a handle that is not quite a
+// console, is ignored: the screen must never end the run.
+
+namespace {
+
+enum class Presentation { Nowhere, Live, PlainAtEnd };
+
+constexpr WORD kPlainAttribute = 0x07;  // light grey on black
+constexpr DWORD kBeepHertz = 800;
+
+struct Console {
+  HANDLE output = INVALID_HANDLE_VALUE;
+  COORD origin{};                        // the buffer cell of row 1, column 1
+  CONSOLE_CURSOR_INFO cursor{25, TRUE};  // the cursor as the user had it
+  ScreenCell shown[kScreenRows][kScreenColumns] = {};
+  bool drawn = false;  // false until the first presentation has drawn every cell
+  std::chrono::steady_clock::time_point lastPresented{};
+};
+
+Presentation presentation = Presentation::Nowhere;
+Console console;
+// Read by the console event handler, which Windows runs on a thread of its own.
+volatile LONG drawingLive = 0;
+
+// The UTF-16 code of each byte's glyph; every code page 437 glyph is a single UTF-16 unit.
+std::array<WCHAR, 256> GlyphCodes() {
+  std::array<WCHAR, 256> codes{};
+  for (int byte = 0; byte < 256; ++byte) {
+    const std::string_view glyph = Cp437Glyph(static_cast<unsigned char>(byte));
+    codes[byte] = L' ';
+    MultiByteToWideChar(CP_UTF8, 0, glyph.data(), static_cast<int>(glyph.size()), &codes[byte], 1);
+  }
+  return codes;
+}
+
+COORD BufferCell(int row, int column) {
+  return COORD{static_cast<SHORT>(console.origin.X + column - 1),
+               static_cast<SHORT>(console.origin.Y + row - 1)};
+}
+
+// Draws one row's cells from `first` to `last` (columns from 0) in one call.
+void DrawRowSpan(int row, const CHAR_INFO* cells, int first, int last) {
+  const COORD start = BufferCell(row + 1, first + 1);
+  SMALL_RECT area{start.X, start.Y, static_cast<SHORT>(start.X + last - first), start.Y};
+  WriteConsoleOutputW(console.output, cells, COORD{kScreenColumns, 1},
+                      COORD{static_cast<SHORT>(first), 0}, &area);
+}
+
+// Sends each row's changed cells, from its first change to its last.
+void PresentLive() {
+  static const std::array<WCHAR, 256> glyphCodes = GlyphCodes();
+  for (int row = 0; row < kScreenRows; ++row) {
+    CHAR_INFO cells[kScreenColumns];
+    int first = -1;
+    int last = -1;
+    for (int column = 0; column < kScreenColumns; ++column) {
+      const ScreenCell cell = CellAt(row + 1, column + 1);
+      cells[column].Char.UnicodeChar = glyphCodes[cell.character];
+      cells[column].Attributes = cell.attribute;
+      ScreenCell& shown = console.shown[row][column];
+      if (console.drawn && cell.character == shown.character && cell.attribute == shown.attribute) {
+        continue;
+      }
+      shown = cell;
+      first = first < 0 ? column : first;
+      last = column;
+    }
+    if (first >= 0) {
+      DrawRowSpan(row, cells, first, last);
+    }
+  }
+  console.drawn = true;
+  console.lastPresented = std::chrono::steady_clock::now();
+}
+
+// The rows the user sees, blank in light grey, so no old text stays beside the screen.
+void ClearWindow(const CONSOLE_SCREEN_BUFFER_INFO& info) {
+  const COORD start{0, info.srWindow.Top};
+  const DWORD cells = static_cast<DWORD>(info.dwSize.X) *
+                      static_cast<DWORD>(info.srWindow.Bottom - info.srWindow.Top + 1);
+  DWORD done = 0;
+  FillConsoleOutputCharacterW(console.output, L' ', cells, start, &done);
+  FillConsoleOutputAttribute(console.output, kPlainAttribute, cells, start, &done);
+}
+
+// A write that fails, such as to a closed pipe, is dropped.
+void WriteToOutput(std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD written = 0;
+    if (!WriteFile(console.output, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                   nullptr) ||
+        written == 0) {
+      return;
+    }
+    bytes.remove_prefix(written);
+  }
+}
+
+DWORD MillisecondsOfTicks(long ticks) {
+  return static_cast<DWORD>(std::lround(ticks * 1000.0 / kTicksPerSecond));
+}
+
+}  // namespace
+
+void PresentIfDue() {
+  if (presentation != Presentation::Live) {
+    return;
+  }
+  if (std::chrono::steady_clock::now() - console.lastPresented >= kRedrawInterval) {
+    PresentLive();
+  }
+}
+
+void Beep() {
+  if (presentation != Presentation::Live) {
+    return;
+  }
+  PresentLive();
+  // Where there is no speaker (Wine, many servers) Beep returns at once; the run still pauses
+  // for the tone's time, as on the PC.
+  const DWORD tone = MillisecondsOfTicks(kBeepTicks);
+  const ULONGLONG started = GetTickCount64();
+  ::Beep(kBeepHertz, tone);
+  const ULONGLONG took = GetTickCount64() - started;
+  if (took < tone) {
+    Sleep(static_cast<DWORD>(tone - took));
+  }
+}
+
+void WaitSeconds(int seconds) {
+  if (presentation != Presentation::Live) {
+    return;
+  }
+  PresentLive();
+  Sleep(MillisecondsOfTicks(TicksOfSeconds(seconds)));
+}
+
+void StartConsole() {
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  console = Console{};
+  console.output = output;
+  if (!GetConsoleMode(output, &mode) || !GetConsoleScreenBufferInfo(output, &info)) {
+    presentation = Presentation::PlainAtEnd;
+    return;
+  }
+  presentation = Presentation::Live;
+  console.origin = COORD{info.srWindow.Left, info.srWindow.Top};
+  GetConsoleCursorInfo(output, &console.cursor);
+  CONSOLE_CURSOR_INFO hidden = console.cursor;
+  hidden.bVisible = FALSE;
+  SetConsoleCursorInfo(output, &hidden);
+  ClearWindow(info);
+  InterlockedExchange(&drawingLive, 1);
+}
+
+void FinishConsole() {
+  if (presentation == Presentation::Live) {
+    PresentLive();
+    InterlockedExchange(&drawingLive, 0);
+    SetConsoleTextAttribute(console.output, kPlainAttribute);
+    SetConsoleCursorPosition(console.output, BufferCell(CursorRow(), CursorColumn()));
+    SetConsoleCursorInfo(console.output, &console.cursor);
+  } else if (presentation == Presentation::PlainAtEnd) {
+    WriteToOutput(PlainScreenText());
+  }
+  presentation = Presentation::Nowhere;
+}
+
+// Below the drawn rows, so the shell's prompt does not land inside the screen.
+void RestoreTerminalFromSignal() {
+  if (InterlockedExchange(&drawingLive, 0) == 0) {
+    return;
+  }
+  SetConsoleTextAttribute(console.output, kPlainAttribute);
+  SetConsoleCursorInfo(console.output, &console.cursor);
+  SetConsoleCursorPosition(console.output, BufferCell(kScreenRows, 1));
+  DWORD written = 0;
+  WriteConsoleW(console.output, L"\r\n", 2, &written, nullptr);
+}
+
+}  // namespace wendrop::platform

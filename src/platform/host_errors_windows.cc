@@ -1,0 +1,43 @@
+#include "platform/host_errors.h"
+
+#include <windows.h>
+
+#include "platform/fault.h"
+
+namespace wendrop::platform {
+
+std::int16_t FaultForHostError(int hostError) {
+  switch (static_cast<DWORD>(hostError)) {
+    case ERROR_FILE_NOT_FOUND:
+      return kFaultFileNotFound;
+    case ERROR_PATH_NOT_FOUND:
+      return kFaultPathNotFound;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return kFaultPathFileAccessError;
+    case ERROR_WRITE_PROTECT:
+      return kFaultPermissionDenied;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return kFaultDiskFull;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return kFaultTooManyFiles;
+    case ERROR_NOT_READY:
+      return kFaultDiskNotReady;
+    case ERROR_CRC:
+    case ERROR_SECTOR_NOT_FOUND:
+      return kFaultDiskMediaError;
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_DEV_NOT_EXIST:
+      return kFaultDeviceUnavailable;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return kFaultOutOfMemory;
+    default:
+      return kFaultDeviceIoError;
+  }
+}
+
+}  // namespace wendrop::platform

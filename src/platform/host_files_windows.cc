@@ -1,0 +1,188 @@
+#include "platform/host_files.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/fault.h"
+#include "platform/host_errors.h"
+
+namespace wendrop::platform {
+
+namespace {
+
+HANDLE HandleOf(HostHandle handle) {
+  return reinterpret_cast<HANDLE>(handle);
+}
+
+std::int16_t LastFault() {
+  return FaultForHostError(static_cast<int>(GetLastError()));
+}
+
+// One call's share of a transfer: ReadFile and WriteFile count in 32 bits.
+DWORD ChunkOf(std::size_t size) {
+  return static_cast<DWORD>(std::min<std::size_t>(size, std::numeric_limits<DWORD>::max()));
+}
+
+DWORD DesiredAccess(HostAccess access) {
+  switch (access) {
+    case HostAccess::ReadOnly:
+      return GENERIC_READ;
+    case HostAccess::WriteOnly:
+      return GENERIC_WRITE;
+    case HostAccess::ReadWrite:
+      return GENERIC_READ | GENERIC_WRITE;
+  }
+  return GENERIC_READ;
+}
+
+DWORD Disposition(HostCreate create) {
+  switch (create) {
+    case HostCreate::No:
+      return OPEN_EXISTING;
+    case HostCreate::IfAbsent:
+      return OPEN_ALWAYS;
+    case HostCreate::Truncate:
+      return CREATE_ALWAYS;
+  }
+  return OPEN_EXISTING;
+}
+
+// What DOS called a normal file: no directory, device, hidden or system file, and no link.
+bool IsNormalFile(DWORD attributes) {
+  constexpr DWORD kNotNormal = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE |
+                               FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                               FILE_ATTRIBUTE_REPARSE_POINT;
+  return (attributes & kNotNormal) == 0;
+}
+
+}  // namespace
+
+// Windows takes DOS names as they are: drive letters, backslashes, any case.
+std::string HostPathOf(std::string_view dosName) {
+  return std::string(dosName);
+}
+
+std::int16_t HostOpen(const std::string& hostPath, HostAccess access, HostCreate create,
+                      HostHandle& handle) {
+  const DWORD attributes = GetFileAttributesA(hostPath.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return kFaultPathFileAccessError;
+    }
+    if (access != HostAccess::ReadOnly && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      return kFaultPathFileAccessError;
+    }
+  }
+  // Others may read and write the file meanwhile, as DOS's default sharing let them.
+  const HANDLE file =
+      CreateFileA(hostPath.c_str(), DesiredAccess(access), FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, Disposition(create), FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return LastFault();
+  }
+  handle = reinterpret_cast<HostHandle>(file);
+  return 0;
+}
+
+std::int16_t HostClose(HostHandle handle) {
+  return CloseHandle(HandleOf(handle)) ? 0 : LastFault();
+}
+
+std::int16_t HostRead(HostHandle handle, char* buffer, std::size_t size, std::size_t& got) {
+  DWORD count = 0;
+  if (!ReadFile(HandleOf(handle), buffer, ChunkOf(size), &count, nullptr)) {
+    return LastFault();
+  }
+  got = count;
+  return 0;
+}
+
+std::int16_t HostWrite(HostHandle handle, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    DWORD put = 0;
+    if (!WriteFile(HandleOf(handle), bytes, ChunkOf(size), &put, nullptr)) {
+      return LastFault();
+    }
+    if (put == 0) {
+      return kFaultDiskFull;
+    }
+    bytes += put;
+    size -= put;
+  }
+  return 0;
+}
+
+void HostWriteFromSignal(HostHandle handle, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    DWORD put = 0;
+    if (!WriteFile(HandleOf(handle), bytes, ChunkOf(size), &put, nullptr) || put == 0) {
+      return;
+    }
+    bytes += put;
+    size -= put;
+  }
+}
+
+std::int16_t HostSeek(HostHandle handle, std::int64_t position) {
+  LARGE_INTEGER distance{};
+  distance.QuadPart = position;
+  return SetFilePointerEx(HandleOf(handle), distance, nullptr, FILE_BEGIN) ? 0 : LastFault();
+}
+
+std::int16_t HostSize(HostHandle handle, std::int64_t& size) {
+  LARGE_INTEGER length{};
+  if (!GetFileSizeEx(HandleOf(handle), &length)) {
+    return LastFault();
+  }
+  size = length.QuadPart;
+  return 0;
+}
+
+std::int16_t HostLookUp(const std::string& hostPath, HostEntry& entry) {
+  const DWORD attributes = GetFileAttributesA(hostPath.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    return LastFault();
+  }
+  entry.path = hostPath;
+  entry.isNormalFile = IsNormalFile(attributes);
+  entry.isReadOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  return 0;
+}
+
+std::int16_t HostListDirectory(const std::string& hostDirectory, std::vector<std::string>& names) {
+  names.clear();
+  WIN32_FIND_DATAA found{};
+  const HANDLE search = FindFirstFileA(HostJoin(hostDirectory, "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    // A drive's root has no "." entry, so an empty one matches nothing at all.
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND ? 0 : FaultForHostError(static_cast<int>(error));
+  }
+  do {
+    const std::string name = found.cFileName;
+    if (name != "." && name != "..") {
+      names.push_back(name);
+    }
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  std::sort(names.begin(), names.end());
+  return 0;
+}
+
+// "D:" and "D:\BBS\" take the name as it is: "D:NAME" is NAME in drive D's current directory.
+std::string HostJoin(const std::string& hostDirectory, const std::string& name) {
+  if (hostDirectory.empty()) {
+    return name;
+  }
+  const char last = hostDirectory.back();
+  return last == '\\' || last == '/' || last == ':' ? hostDirectory + name
+                                                    : hostDirectory + "\\" + name;
+}
+
+std::int16_t HostRemove(const std::string& hostPath) {
+  return DeleteFileA(hostPath.c_str()) ? 0 : LastFault();
+}
+
+}  // namespace wendrop::platform

@@ -1,0 +1,52 @@
+// Windows takes DOS names natively: drive letters, backslashes and any case reach the file as
+// they are, and the file attributes decide what is a normal file.
+
+#include "platform/text_file.h"
+
+#include <windows.h>
+// windows.h makes DeleteFile a name for DeleteFileA, which would hide the program's own.
+#undef DeleteFile
+
+#include "test_support.h"
+
+namespace wendrop::platform {
+
+using TextFileTest = TempDirTest;
+
+TEST_F(TextFileTest, DriveLetterPathsInAnyCase) {
+  WriteHostFile("host/bbs/mwork/callers.log", "line\r\n");
+  ASSERT_EQ(':', Root()[1]);  // a drive letter starts the temporary directory's path
+  const std::string directory = Root() + "\\HOST\\BBS\\MWORK\\";
+  OpenFile(1, directory + "CALLERS.LOG", FileMode::Read);
+  EXPECT_EQ("line", ReadLine(1));
+  CloseFile(1);
+  EXPECT_EQ(76, FaultNumberOf([&] { OpenFile(1, directory + "GONE\\X.LOG", FileMode::Read); }));
+  DeleteFile(directory + "*.LOG");
+  EXPECT_FALSE(HostFileExists("host/bbs/mwork/callers.log"));
+}
+
+TEST_F(TextFileTest, OthersMayReadAndWriteAnOpenFile) {
+  OpenFile(1, "shared.txt", FileMode::Write);
+  WriteText(1, "first");
+  CloseFile(1);
+  OpenFile(1, "shared.txt", FileMode::Append);
+  EXPECT_EQ(0, FaultNumberOf([] { OpenFile(2, "shared.txt", FileMode::Read); }));
+  EXPECT_EQ(0, FaultNumberOf([] { OpenFile(3, "shared.txt", FileMode::Probe); }));
+  EXPECT_EQ("first", ReadLine(2));
+  CloseAllFiles();
+}
+
+TEST_F(TextFileTest, HiddenAndSystemFilesAreNotDeleted) {
+  WriteHostFile("d/hidden.txt", "");
+  WriteHostFile("d/system.txt", "");
+  WriteHostFile("d/normal.txt", "");
+  ASSERT_TRUE(SetFileAttributesA("d\\hidden.txt", FILE_ATTRIBUTE_HIDDEN));
+  ASSERT_TRUE(SetFileAttributesA("d\\system.txt", FILE_ATTRIBUTE_SYSTEM));
+  EXPECT_EQ(53, FaultNumberOf([] { DeleteFile("d\\hidden.txt"); }));
+  DeleteFile("d\\*.*");
+  EXPECT_TRUE(HostFileExists("d/hidden.txt"));
+  EXPECT_TRUE(HostFileExists("d/system.txt"));
+  EXPECT_FALSE(HostFileExists("d/normal.txt"));
+}
+
+}  // namespace wendrop::platform

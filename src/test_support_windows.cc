@@ -1,0 +1,104 @@
+#include "test_support.h"
+
+#include <windows.h>
+
+#include <filesystem>
+
+#include "test_support_host.h"
+
+namespace wendrop {
+
+namespace {
+
+HANDLE InheritableNullInput() {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  return CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+std::string MakeFreshTempDirectory() {
+  const std::filesystem::path temp = std::filesystem::temp_directory_path();
+  const std::string start = "wendrop-test-" + std::to_string(GetCurrentProcessId()) + "-";
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    const std::filesystem::path candidate = temp / (start + std::to_string(attempt));
+    std::error_code error;
+    if (std::filesystem::create_directory(candidate, error)) {
+      return candidate.string();
+    }
+  }
+  return "";
+}
+
+void ClearDriveVariables() {}
+
+void MakeTreeWritable(const std::string& root) {
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root, ignored)) {
+    const std::string path = entry.path().string();
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+      SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    }
+  }
+}
+
+void MakeReadOnly(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  ASSERT_NE(INVALID_FILE_ATTRIBUTES, attributes) << path;
+  ASSERT_TRUE(SetFileAttributesA(path.c_str(), attributes | FILE_ATTRIBUTE_READONLY)) << path;
+}
+
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::vector<std::string>& environment, long fileSizeLimit) {
+  ProgramRun run;
+  if (!environment.empty() || fileSizeLimit > 0) {
+    ADD_FAILURE() << "variables and file-size limits are for the Linux tests";
+    return run;
+  }
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE readEnd = nullptr;
+  HANDLE writeEnd = nullptr;
+  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) {
+    ADD_FAILURE() << "CreatePipe: error " << GetLastError();
+    return run;
+  }
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  const HANDLE nullInput = InheritableNullInput();
+
+  std::string commandLine = "\"" + program + "\"";
+  for (const auto& argument : arguments) {
+    commandLine += " " + argument;
+  }
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = nullInput;
+  startup.hStdOutput = writeEnd;
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION process{};
+  const bool started = CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                      0, nullptr, nullptr, &startup, &process);
+  CloseHandle(writeEnd);
+  CloseHandle(nullInput);
+  if (!started) {
+    ADD_FAILURE() << "cannot start " << program << ": error " << GetLastError();
+    CloseHandle(readEnd);
+    return run;
+  }
+  char buffer[4096];
+  for (DWORD got = 0; ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0;) {
+    run.output.append(buffer, got);
+  }
+  CloseHandle(readEnd);
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD exitCode = 0;
+  GetExitCodeProcess(process.hProcess, &exitCode);
+  run.exitStatus = static_cast<int>(exitCode);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return run;
+}
+
+}  // namespace wendrop
