@@ -7,18 +7,8 @@ cd "$(dirname "$0")/.."
 
 # dpkg-dev gives dpkg-shlibdeps for the package's dependencies, file lets CPack find the
 # programs among the files, groff-base checks the manual pages.
-packages=(cmake ninja-build g++ dpkg-dev file groff-base)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-    missing+=("$package")
-done
-if [ "${#missing[@]}" -gt 0 ]; then
-  echo "== Installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
-fi
+source .ci/install-missing.sh
+install_missing cmake ninja-build g++ dpkg-dev file groff-base
 
 failures=0
 pass() { echo "ok    $1"; }

@@ -10,25 +10,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 fuzz_seconds=${WENDROP_FUZZ_SECONDS:-30}
 
-missing_packages() {
-  local package
-  for package in "$@"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-      echo "$package"
-  done
-}
-
-install_missing() {
-  local missing
-  mapfile -t missing < <(missing_packages "$@")
-  if [ "${#missing[@]}" -gt 0 ]; then
-    echo "== Installing ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null >/dev/null
-  fi
-}
-
+source .ci/install-missing.sh
 install_missing cmake ninja-build g++ clang libgtest-dev faketime libbenchmark-dev
 # The fuzzer runtime comes with the compiler runtime of clang's own version.
 clang_major=$(clang++ -dumpversion | cut -d. -f1)

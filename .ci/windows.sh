@@ -12,18 +12,8 @@ repo=$(pwd)
 
 # The posix-threads compiler: under the win32 variant GoogleTest does not build. Without
 # recommends, wine and wine64 come alone, with no 32-bit Wine and no i386 architecture.
-packages=(cmake ninja-build googletest g++-mingw-w64-x86-64-posix wine64 wine)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-    missing+=("$package")
-done
-if [ "${#missing[@]}" -gt 0 ]; then
-  echo "== Installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null >/dev/null
-fi
+source .ci/install-missing.sh
+install_missing cmake ninja-build googletest g++-mingw-w64-x86-64-posix wine64 wine
 
 echo "== Windows build"
 cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
