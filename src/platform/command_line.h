@@ -8,8 +8,9 @@ namespace wendrop::platform {
 
 // Keeps the process's arguments for CommandTail; main calls it first.
 void SetCommandLine(int argc, const char* const* argv);
-// The arguments joined by single blanks, without leading blanks (byte 32 only). A tail past the
-// text limit is fault 15.
+// What followed the program's name, without leading blanks (byte 32 only): on Linux the
+// arguments joined by single blanks, on Windows the raw tail of the command line, blanks as
+// typed. A tail past the text limit is fault 15.
 std::string CommandTail();
 
 }  // namespace wendrop::platform

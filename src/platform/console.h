@@ -3,8 +3,9 @@
 // The PC text console: a model of 80 by 25 cells, each a code page 437 byte with a colour
 // attribute, a cursor and the current attribute. Every console operation acts on the model;
 // how the model reaches the user depends on standard output:
-// - a terminal: drawn live with control sequences at a bounded rate, each byte as its code
-//   page 437 glyph in UTF-8 (control bytes too, so no byte can act on the terminal);
+// - a terminal or console: drawn live at a bounded rate, each byte as its code page 437 glyph
+//   (control bytes too, so no byte can act on the terminal): on Linux with control sequences
+//   and UTF-8, on Windows with the console's own attributes and characters;
 // - anything else (a pipe, a file, a scheduled job): nothing while running, and when the
 //   program ends the final screen as plain UTF-8 text, rows up to the last non-blank one,
 //   trailing blanks dropped, each ended by LF.
@@ -43,7 +44,8 @@ void WriteScreen(std::string_view text);
 void WriteScreenNumberField(std::string_view pattern, std::int64_t value);
 // Cursor to column 1 of the next row; on the last row the screen scrolls up by one.
 void EndScreenLine();
-// A tone (the terminal's bell) lasting about 0.44 seconds; at once when nothing is drawn live.
+// A tone (the terminal's bell; 800 Hz on a Windows console) lasting about 0.44 seconds; at once
+// when nothing is drawn live.
 void Beep();
 // Waits n whole seconds counted in PC timer ticks (18.2065 a second); at once when nothing is
 // drawn live.
