@@ -65,6 +65,13 @@ std::size_t NumberFieldWidth(std::string_view pattern, std::int64_t value) {
   if (!IsFieldPattern(pattern)) {
     RaiseFault(kFaultIllegalFunctionCall, 661);
   }
+  // The common case, a number that fits, is told by comparing against 10 to the field's width.
+  constexpr std::int64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+  const std::size_t places = pattern.size();
+  if (places < std::size(kPowersOfTen) &&
+      (value >= 0 ? value < kPowersOfTen[places] : value > -kPowersOfTen[places - 1])) {
+    return places;
+  }
   const auto bits = static_cast<std::uint64_t>(value);
   std::uint64_t magnitude = value < 0 ? 0 - bits : bits;
   std::size_t width = value < 0 ? 2 : 1;
@@ -72,7 +79,7 @@ std::size_t NumberFieldWidth(std::string_view pattern, std::int64_t value) {
     magnitude /= 10;
     ++width;
   }
-  return width > pattern.size() ? width + 1 : pattern.size();
+  return width > places ? width + 1 : places;
 }
 
 std::string NumberItemText(std::int64_t value) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "test_support.h"
 
@@ -65,6 +66,27 @@ TEST(NumberField, ItemHasSignPlaceDigitsAndOneBlank) {
     SCOPED_TRACE(c.value);
     EXPECT_EQ(c.item, NumberItemText(c.value));
   }
+}
+
+// The screen places a field by its width before forming it, so the two must agree everywhere,
+// at each power of ten and on either side of it.
+TEST(NumberField, WidthIsTheFormedFieldsWidth) {
+  std::vector<std::int64_t> values = {0, std::numeric_limits<std::int64_t>::min(),
+                                      std::numeric_limits<std::int64_t>::max()};
+  std::int64_t power = 1;
+  for (int exponent = 0; exponent <= 18; ++exponent, power *= exponent <= 18 ? 10 : 1) {
+    for (const std::int64_t near : {power - 1, power, power + 1}) {
+      values.push_back(near);
+      values.push_back(-near);
+    }
+  }
+  for (const char* pattern : {"#", "###", "####", "#####", "######", "##########"}) {
+    for (const std::int64_t value : values) {
+      SCOPED_TRACE(testing::Message() << pattern << " " << value);
+      EXPECT_EQ(FormatNumberField(pattern, value).size(), NumberFieldWidth(pattern, value));
+    }
+  }
+  EXPECT_EQ(5, FaultNumberOf([] { NumberFieldWidth("", 1); }));
 }
 
 }  // namespace wendrop::platform
