@@ -73,11 +73,13 @@ TEST(NumberField, ItemHasSignPlaceDigitsAndOneBlank) {
 TEST(NumberField, WidthIsTheFormedFieldsWidth) {
   std::vector<std::int64_t> values = {0, std::numeric_limits<std::int64_t>::min(),
                                       std::numeric_limits<std::int64_t>::max()};
-  std::int64_t power = 1;
-  for (int exponent = 0; exponent <= 18; ++exponent, power *= exponent <= 18 ? 10 : 1) {
+  for (std::int64_t power = 1;; power *= 10) {
     for (const std::int64_t near : {power - 1, power, power + 1}) {
       values.push_back(near);
       values.push_back(-near);
+    }
+    if (power > std::numeric_limits<std::int64_t>::max() / 10) {
+      break;
     }
   }
   for (const char* pattern : {"#", "###", "####", "#####", "######", "##########"}) {
