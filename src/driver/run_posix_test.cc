@@ -200,7 +200,10 @@ TEST_F(ProgramTest, TerminationSignalEndsTheRunKeepingTheFiles) {
       "exec 3> " +
       kCallersLog +
       "; printf '*\\r\\nAnn logged in on x 09:02 with 2400 baud "
-      "to node 2\\r\\n' >&3; sleep 0.5; kill -TERM $pid; wait $pid; echo $?)";
+      "to node 2\\r\\n' >&3; "
+      // The bulletin is opened after the log; from then on the two lines take no time.
+      "for i in $(seq 100); do [ -e " +
+      kBulletin + " ] && break; sleep 0.1; done; sleep 0.5; kill -TERM $pid; wait $pid; echo $?)";
   const ProgramRun run =
       RunProgram("/bin/sh", {"-c", script, WENDROP_BINARY}, {"WENDROP_DRIVE_C=" + Root() + "/c"});
   EXPECT_EQ("143\n", run.output);
