@@ -48,7 +48,7 @@ void WriteColumnTitles() {
 }
 
 // Rows alternate white and cyan by the signed call number's parity.
-std::string RowColour(std::int16_t callNumber) {
+std::string_view RowColour(std::int16_t callNumber) {
   return callNumber % 2 != 0 ? " @X0B" : " @X0F";
 }
 
@@ -71,20 +71,14 @@ void WriteBulletinHeader(const setup::SetupConfig& config) {
 }
 
 void WriteBulletinRow(std::int16_t callNumber, const callers::CallerRecord& record) {
-  platform::WriteText(kBulletinFile, RowColour(callNumber));
-  platform::WriteText(kBulletinFile, platform::FormatNumberField("###", callNumber));
-  platform::TabTo(kBulletinFile, 12);
-  platform::WriteText(kBulletinFile, record.displayName);
-  platform::TabTo(kBulletinFile, 45);
-  platform::WriteText(kBulletinFile, record.date);
-  platform::TabTo(kBulletinFile, 56);
-  platform::WriteText(kBulletinFile, record.time);
-  platform::TabTo(kBulletinFile, 65);
-  platform::WriteText(kBulletinFile, SpeedText(record));
-  platform::TabTo(kBulletinFile, 73);
-  platform::WriteText(kBulletinFile, record.errorCorrection);
-  platform::TabTo(kBulletinFile, 80);
-  platform::WriteText(kBulletinFile, platform::FormatNumberField("###", record.node));
+  const std::string number = platform::FormatNumberField("###", callNumber);
+  const std::string speed = SpeedText(record);
+  const std::string node = platform::FormatNumberField("###", record.node);
+  const platform::LineItem row[] = {
+      {0, RowColour(callNumber)}, {0, number}, {12, record.displayName},     {45, record.date},
+      {56, record.time},          {65, speed}, {73, record.errorCorrection}, {80, node},
+  };
+  platform::WriteItems(kBulletinFile, row);
   platform::EndLine(kBulletinFile);
 }
 

@@ -31,55 +31,76 @@ char* PutNumber(std::int64_t value, char* end, char positiveSign) {
   return at;
 }
 
-bool IsFieldPattern(std::string_view pattern) {
-  return !pattern.empty() &&
-         std::all_of(pattern.begin(), pattern.end(), [](char c) { return c == '#'; });
+// The number of "#" signs of a field pattern; fault 5 for an empty pattern or any other byte.
+std::size_t FieldPlaces(std::string_view pattern, std::int32_t location) {
+  for (const char c : pattern) {
+    if (c != '#') {
+      RaiseFault(kFaultIllegalFunctionCall, location);
+    }
+  }
+  if (pattern.empty()) {
+    RaiseFault(kFaultIllegalFunctionCall, location);
+  }
+  return pattern.size();
+}
+
+// 10 to the powers 0 to 18, against which a magnitude's digits are counted without division.
+constexpr std::array<std::uint64_t, 19> kPowersOfTen = [] {
+  std::array<std::uint64_t, 19> powers{};
+  std::uint64_t power = 1;
+  for (auto& entry : powers) {
+    entry = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+std::size_t DigitCount(std::uint64_t magnitude) {
+  std::size_t digits = 1;
+  while (digits < kPowersOfTen.size() && magnitude >= kPowersOfTen[digits]) {
+    ++digits;
+  }
+  return digits;
+}
+
+std::size_t FieldWidth(std::size_t places, std::int64_t value) {
+  const auto bits = static_cast<std::uint64_t>(value);
+  const std::uint64_t magnitude = value < 0 ? 0 - bits : bits;
+  // The common case, a number that fits, is told by one comparison with 10 to the field's width.
+  if (places < kPowersOfTen.size() && magnitude < kPowersOfTen[value < 0 ? places - 1 : places]) {
+    return places;
+  }
+  const std::size_t width = DigitCount(magnitude) + (value < 0 ? 1 : 0);
+  return width > places ? width + 1 : places;
+}
+
+// Forms the field into the `width` bytes from `field`.
+void PlaceField(std::size_t places, std::int64_t value, std::size_t width, char* field) {
+  const char* const start = PutNumber(value, field + width, '\0');
+  if (width > places) {
+    field[0] = '%';  // the digits fill the rest
+    return;
+  }
+  std::fill(field, field + (start - field), ' ');
 }
 
 }  // namespace
 
 std::string FormatNumberField(std::string_view pattern, std::int64_t value) {
-  if (!IsFieldPattern(pattern)) {
-    RaiseFault(kFaultIllegalFunctionCall, 660);
+  const std::size_t places = FieldPlaces(pattern, 660);
+  const std::size_t width = FieldWidth(places, value);
+  // Formed in place when it is short, as every field of the program's own patterns is.
+  if (std::array<char, kLongestNumber + 1> buffer; width <= buffer.size()) {
+    PlaceField(places, value, width, buffer.data());
+    return std::string(buffer.data(), width);
   }
-  std::array<char, kLongestNumber + 1> buffer;
-  char* const end = buffer.data() + buffer.size();
-  char* start = PutNumber(value, end, '\0');
-  const auto width = static_cast<std::size_t>(end - start);
-  if (width > pattern.size()) {
-    *--start = '%';
-    return std::string(start, end);
-  }
-  // Blanks in front, in place, when the field fits the buffer; a wider pattern pads a string.
-  const std::size_t blanks = pattern.size() - width;
-  if (blanks <= static_cast<std::size_t>(start - buffer.data())) {
-    std::fill(start - blanks, start, ' ');
-    return std::string(start - blanks, end);
-  }
-  std::string field(blanks, ' ');
-  field.append(start, end);
+  std::string field(width, ' ');
+  PlaceField(places, value, width, field.data());
   return field;
 }
 
 std::size_t NumberFieldWidth(std::string_view pattern, std::int64_t value) {
-  if (!IsFieldPattern(pattern)) {
-    RaiseFault(kFaultIllegalFunctionCall, 661);
-  }
-  // The common case, a number that fits, is told by comparing against 10 to the field's width.
-  constexpr std::int64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
-  const std::size_t places = pattern.size();
-  if (places < std::size(kPowersOfTen) &&
-      (value >= 0 ? value < kPowersOfTen[places] : value > -kPowersOfTen[places - 1])) {
-    return places;
-  }
-  const auto bits = static_cast<std::uint64_t>(value);
-  std::uint64_t magnitude = value < 0 ? 0 - bits : bits;
-  std::size_t width = value < 0 ? 2 : 1;
-  while (magnitude >= 10) {
-    magnitude /= 10;
-    ++width;
-  }
-  return width > places ? width + 1 : places;
+  return FieldWidth(FieldPlaces(pattern, 661), value);
 }
 
 std::string NumberItemText(std::int64_t value) {

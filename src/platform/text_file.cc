@@ -22,6 +22,7 @@ constexpr std::size_t kMaxNameLength = 255;
 constexpr std::size_t kMaxDeleteNameLength = 256;
 constexpr std::size_t kReadBlockSize = 64 * 1024;
 constexpr std::size_t kWriteBufferSize = 64 * 1024;
+constexpr std::size_t kWriteBufferSlack = 8;  // for FillBlanks' last word
 constexpr std::int64_t kAppendSearchLength = 256;
 constexpr char kEndOfText = 26;  // Ctrl-Z
 
@@ -38,9 +39,12 @@ struct FileSlot {
   std::size_t textEnd = 0;  // the block's first Ctrl-Z, or `fill`: the reader never passes it
   std::string line;         // a line that runs past the end of its block
   // Write and Append: bytes written but not yet handed to the host. They count as written:
-  // every way the run ends hands them over first.
+  // every way the run ends hands them over first. `settled` is how many of them belong to
+  // finished writes, which is what a signal hands over; it is brought up to `gathered` as each
+  // write ends.
   std::unique_ptr<char[]> pending;
-  volatile std::sig_atomic_t pendingSize = 0;
+  std::size_t gathered = 0;
+  volatile std::sig_atomic_t settled = 0;
 };
 
 std::array<FileSlot, kHighestFileNumber + 1> openFiles;
@@ -55,7 +59,8 @@ void ReleaseSlot(FileSlot& slot) {
   slot.textEnd = 0;
   slot.line.clear();
   slot.pending.reset();
-  slot.pendingSize = 0;
+  slot.gathered = 0;
+  slot.settled = 0;
 }
 
 void RaiseIfFault(std::int16_t faultNumber, std::int32_t location) {
@@ -91,11 +96,12 @@ FileSlot& WriteSlot(int fileNumber, std::int32_t location) {
 // arriving meanwhile cannot hand them over twice; bytes the host refuses are lost, as a write
 // that fails is.
 std::int16_t FlushPending(FileSlot& slot) {
-  const auto size = static_cast<std::size_t>(slot.pendingSize);
+  const std::size_t size = slot.gathered;
   if (size == 0) {
     return 0;
   }
-  slot.pendingSize = 0;
+  slot.settled = 0;
+  slot.gathered = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   return HostWrite(slot.handle, slot.pending.get(), size);
 }
@@ -104,28 +110,50 @@ std::int16_t FlushPending(FileSlot& slot) {
 // host first when they would not fit; null when they are too many to gather at all. Gathered()
 // then counts them in.
 char* MakeRoom(FileSlot& slot, std::size_t size, std::int32_t location) {
-  if (size > kWriteBufferSize - static_cast<std::size_t>(slot.pendingSize)) {
+  if (size > kWriteBufferSize - slot.gathered) {
     RaiseIfFault(FlushPending(slot), location);
   }
   if (size >= kWriteBufferSize) {
     return nullptr;
   }
-  return slot.pending.get() + slot.pendingSize;
+  return slot.pending.get() + slot.gathered;
 }
 
 void Gathered(FileSlot& slot, std::size_t size) {
-  std::atomic_signal_fence(std::memory_order_seq_cst);  // the bytes first, then their count
-  slot.pendingSize = static_cast<std::sig_atomic_t>(slot.pendingSize + static_cast<int>(size));
+  slot.gathered += size;
 }
 
-// Most items of a bulletin line are a few bytes: a plain loop copies them faster than a call.
+// Ends each write: from here on a signal hands its bytes over too.
+void Settle(FileSlot& slot) {
+  std::atomic_signal_fence(std::memory_order_seq_cst);  // the bytes first, then their count
+  slot.settled = static_cast<std::sig_atomic_t>(slot.gathered);
+}
+
+// Most items of a bulletin line are a few bytes: two overlapping word copies place them faster
+// than a call, and read nothing outside the item.
 void CopyBytes(char* to, std::string_view bytes) {
-  if (bytes.size() > 16) {
-    std::memcpy(to, bytes.data(), bytes.size());
-    return;
+  const char* from = bytes.data();
+  const std::size_t size = bytes.size();
+  if (size > 16) {
+    std::memcpy(to, from, size);
+  } else if (size >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + size - 8, from + size - 8, 8);
+  } else if (size >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + size - 4, from + size - 4, 4);
+  } else if (size > 0) {
+    to[0] = from[0];
+    to[size / 2] = from[size / 2];
+    to[size - 1] = from[size - 1];
   }
-  for (const char byte : bytes) {
-    *to++ = byte;
+}
+
+// Blanks a word at a time; the buffer's slack takes what the last word writes past them.
+void FillBlanks(char* to, std::size_t count) {
+  constexpr std::uint64_t kBlanks = 0x2020202020202020;
+  for (std::size_t at = 0; at < count; at += sizeof kBlanks) {
+    std::memcpy(to + at, &kBlanks, sizeof kBlanks);
   }
 }
 
@@ -137,6 +165,28 @@ void WriteBytes(FileSlot& slot, std::string_view bytes, std::int32_t location) {
   }
   CopyBytes(room, bytes);
   Gathered(slot, bytes.size());
+}
+
+void EndLineIn(FileSlot& slot, std::int32_t location) {
+  WriteBytes(slot, "\r\n", location);
+  slot.column = 0;
+}
+
+void WriteTextIn(FileSlot& slot, std::string_view text, std::int32_t location) {
+  WriteBytes(slot, text, location);
+  slot.column += static_cast<std::uint32_t>(text.size());
+}
+
+void TabToIn(FileSlot& slot, int column, std::int32_t location) {
+  const std::uint32_t target = (column >= 1 && column <= 256) ? column - 1 : 0;
+  if (slot.column > target) {
+    EndLineIn(slot, 612);
+  }
+  const std::size_t blanks = target - slot.column;
+  char* room = MakeRoom(slot, blanks, location);  // at most 255, so there is always room
+  FillBlanks(room, blanks);
+  Gathered(slot, blanks);
+  slot.column = target;
 }
 
 // Makes sure a Read file's block has a byte at its index, reading the next block when the last
@@ -319,7 +369,7 @@ void OpenFile(int fileNumber, std::string_view name, FileMode mode) {
   if (mode == FileMode::Read) {
     slot.block = std::make_unique<char[]>(kReadBlockSize);
   } else if (mode == FileMode::Write || mode == FileMode::Append) {
-    slot.pending = std::make_unique<char[]>(kWriteBufferSize);
+    slot.pending = std::make_unique<char[]>(kWriteBufferSize + kWriteBufferSlack);
   }
   slot.open = 1;
 }
@@ -360,10 +410,9 @@ void CloseAllFilesAfterFault() {
 
 void HandOverFilesFromSignal() {
   for (FileSlot& slot : openFiles) {
-    if (slot.open != 0 && slot.pendingSize > 0) {
-      HostWriteFromSignal(slot.handle, slot.pending.get(),
-                          static_cast<std::size_t>(slot.pendingSize));
-      slot.pendingSize = 0;
+    if (slot.open != 0 && slot.settled > 0) {
+      HostWriteFromSignal(slot.handle, slot.pending.get(), static_cast<std::size_t>(slot.settled));
+      slot.settled = 0;
     }
   }
 }
@@ -425,27 +474,31 @@ bool AtEndOfFile(int fileNumber) {
 
 void WriteText(int fileNumber, std::string_view text) {
   FileSlot& slot = WriteSlot(fileNumber, 627);
-  WriteBytes(slot, text, 628);
-  slot.column += static_cast<std::uint32_t>(text.size());
+  WriteTextIn(slot, text, 628);
+  Settle(slot);
 }
 
 void EndLine(int fileNumber) {
   FileSlot& slot = WriteSlot(fileNumber, 629);
-  WriteBytes(slot, "\r\n", 612);
-  slot.column = 0;
+  EndLineIn(slot, 612);
+  Settle(slot);
 }
 
 void TabTo(int fileNumber, int column) {
   FileSlot& slot = WriteSlot(fileNumber, 630);
-  const std::uint32_t target = (column >= 1 && column <= 256) ? column - 1 : 0;
-  if (slot.column > target) {
-    EndLine(fileNumber);
+  TabToIn(slot, column, 630);
+  Settle(slot);
+}
+
+void WriteItems(int fileNumber, std::span<const LineItem> items) {
+  FileSlot& slot = WriteSlot(fileNumber, 646);
+  for (const LineItem& item : items) {
+    if (item.tabColumn != 0) {
+      TabToIn(slot, item.tabColumn, 647);
+    }
+    WriteTextIn(slot, item.text, 647);
   }
-  const std::size_t blanks = target - slot.column;
-  char* room = MakeRoom(slot, blanks, 630);  // at most 255, so there is always room
-  std::fill(room, room + blanks, ' ');
-  Gathered(slot, blanks);
-  slot.column = target;
+  Settle(slot);
 }
 
 void WriteNumber(int fileNumber, std::int64_t value) {
@@ -456,7 +509,7 @@ std::int64_t FileLength(int fileNumber) {
   FileSlot& slot = OpenSlot(fileNumber, 636);
   std::int64_t size = 0;
   RaiseIfFault(HostSize(slot.handle, size), 637);
-  return size + slot.pendingSize;
+  return size + static_cast<std::int64_t>(slot.gathered);
 }
 
 void DeleteFile(std::string_view name) {

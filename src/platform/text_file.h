@@ -12,6 +12,7 @@
 // A host refusal (a full disk) shows as a fault at the next hand-over.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -56,6 +57,15 @@ void EndLine(int fileNumber);
 // Pads with blanks to 1-based `column` (1 to 256; any other counts as 1). A line already past
 // it is ended first, and the blanks go on the next line.
 void TabTo(int fileNumber, int column);
+// One item of a line for WriteItems: `text`, after padding to `tabColumn` as TabTo does; a
+// `tabColumn` of 0 pads nothing.
+struct LineItem {
+  int tabColumn = 0;
+  std::string_view text;
+};
+// Writes the items in order, each as TabTo and WriteText would: a table row in one call rather
+// than one call for each of its many short items.
+void WriteItems(int fileNumber, std::span<const LineItem> items);
 // A plain number item: a sign place (blank or "-"), the digits, one blank.
 void WriteNumber(int fileNumber, std::int64_t value);
 
