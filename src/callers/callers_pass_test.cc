@@ -133,7 +133,7 @@ TEST_F(CallersPassTest, LocalAndExcludeSettings) {
       {"", "", ann, true},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.local) + "/" + c.exclude + "/" + c.record.firstName);
+    SCOPED_TRACE(std::string(c.local) + "/" + c.exclude + "/" + std::string(c.record.firstName));
     setup::SetupConfig config;
     config.local = c.local;
     config.exclude = c.exclude;

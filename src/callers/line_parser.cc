@@ -1,6 +1,7 @@
 #include "callers/line_parser.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -23,34 +24,38 @@ constexpr int kTimeAfterName = 5;
 constexpr int kSpeedAfterName = 7;
 constexpr int kNodeAfterName = 11;
 
-// Only plain printable ASCII makes a name: a tab or a code-page letter marks a line that is
-// not the host's log-on line.
-bool IsPlainName(std::string_view name) {
-  return std::all_of(name.begin(), name.end(), [](char c) {
-    const auto code = static_cast<unsigned char>(c);
-    return code >= 32 && code <= 127;
-  });
-}
-
-// The name as listed: both words joined, at most 30 bytes. Its bytes are tested before the cut
-// at ":" or ";", so a byte after such a mark still rejects the line. False for a rejected name.
+// The name as listed: both words joined, at most 30 bytes, then cut before its first ":" or
+// ";". Only plain printable ASCII makes a name, and every byte of the 30 is tested before the
+// cut, so a tab or a code-page letter after such a mark still rejects the line. False for a
+// rejected name.
 bool ReadDisplayName(std::string_view firstName, std::string_view lastName, std::string& name) {
-  name.assign(firstName.substr(0, kDisplayNameLength));
-  if (name.size() < kDisplayNameLength) {
-    name += ' ';
-    name.append(lastName.substr(0, kDisplayNameLength - name.size()));
+  std::array<char, kDisplayNameLength> joined;
+  std::size_t size = std::min(firstName.size(), kDisplayNameLength);
+  std::copy_n(firstName.begin(), size, joined.begin());
+  if (size < kDisplayNameLength) {
+    joined[size++] = ' ';
+    const std::size_t taken = std::min(lastName.size(), kDisplayNameLength - size);
+    std::copy_n(lastName.begin(), taken, joined.begin() + static_cast<std::ptrdiff_t>(size));
+    size += taken;
   }
-  if (!IsPlainName(name)) {
-    return false;
+  std::size_t cut = size;
+  for (std::size_t at = 0; at < size; ++at) {
+    const auto code = static_cast<unsigned char>(joined[at]);
+    if (code < 32 || code > 127) {
+      return false;
+    }
+    if ((code == ':' || code == ';') && cut == size) {
+      cut = at;
+    }
   }
-  name.resize(std::min(name.size(), name.find_first_of(":;")));
+  name.assign(joined.data(), cut);
   return true;
 }
 
 // A capital "E" marks error correction; the digits before it are the speed, "0" a local log-on.
 void ReadSpeed(std::string_view speedWord, CallerRecord& record) {
   const std::size_t mark = speedWord.find('E');
-  record.speedText = std::string(speedWord.substr(0, mark));
+  record.speedText = speedWord.substr(0, mark);
   record.errorCorrection = mark == std::string_view::npos ? " No" : "Yes";
   if (record.speedText == "0") {
     record.speedText = "Local";
@@ -146,8 +151,6 @@ void SplitWords(std::string_view text, WordArray& words, std::int16_t maxWords, 
 }
 
 ParsedLine ParseCallersLine(std::string_view line) {
-  // Default-initialised, not value-initialised: most lines need no record, and zeroing one for
-  // each of them costs more than the parse.
   ParsedLine parsed;
   parsed.kind = KindBeforeSplit(line);
   if (parsed.kind != LineKind::LogOn) {

@@ -27,7 +27,7 @@ enum class LineKind {
 
 struct ParsedLine {
   LineKind kind = LineKind::Ignored;
-  CallerRecord record;  // filled for LogOn only
+  CallerRecord record;  // filled for LogOn only; its texts view the parsed line
 };
 
 inline constexpr int kMaxWords = 13;
@@ -40,7 +40,8 @@ using WordArray = std::array<std::string_view, kMaxWords>;
 void SplitWords(std::string_view text, WordArray& words, std::int16_t maxWords, std::int16_t& count,
                 char delimiter);
 
-// Never fails: every line gives one of the four kinds.
+// Never fails: every line gives one of the four kinds. The record views `line`, which must
+// outlive it.
 ParsedLine ParseCallersLine(std::string_view line);
 
 }  // namespace wendrop::callers

@@ -93,7 +93,8 @@ TEST(LineParser, SpeedWordGivesSpeedAndErrorCorrection) {
     SCOPED_TRACE(c.speedWord);
     for (const char* name : {"Jane Doe", "Ann"}) {
       SCOPED_TRACE(name);
-      const ParsedLine parsed = ParseCallersLine(LogOnLine(name, c.speedWord));
+      const std::string line = LogOnLine(name, c.speedWord);
+      const ParsedLine parsed = ParseCallersLine(line);
       ASSERT_EQ(LineKind::LogOn, parsed.kind);
       EXPECT_EQ(c.speedText, parsed.record.speedText);
       EXPECT_EQ(c.speed, parsed.record.speed);
@@ -111,7 +112,8 @@ TEST(LineParser, NodeWordLosesItsFullStops) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.nodeWord);
-    const ParsedLine parsed = ParseCallersLine(LogOnLine("Jane Doe", "2400", c.nodeWord));
+    const std::string line = LogOnLine("Jane Doe", "2400", c.nodeWord);
+    const ParsedLine parsed = ParseCallersLine(line);
     ASSERT_EQ(LineKind::LogOn, parsed.kind);
     EXPECT_EQ(c.node, parsed.record.node);
   }
@@ -138,7 +140,8 @@ TEST(LineParser, DisplayNameIsCutTo30AndBeforeColonOrSemicolon) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const ParsedLine parsed = ParseCallersLine(LogOnLine(c.name));
+    const std::string line = LogOnLine(c.name);
+    const ParsedLine parsed = ParseCallersLine(line);
     ASSERT_EQ(LineKind::LogOn, parsed.kind);
     EXPECT_EQ(c.firstName, parsed.record.firstName);
     EXPECT_EQ(c.lastName, parsed.record.lastName);
