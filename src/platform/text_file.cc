@@ -177,8 +177,13 @@ void WriteTextIn(FileSlot& slot, std::string_view text, std::int32_t location) {
   slot.column += static_cast<std::uint32_t>(text.size());
 }
 
+// The column TabTo pads to, counted from 0.
+std::uint32_t TabTarget(int column) {
+  return (column >= 1 && column <= 256) ? static_cast<std::uint32_t>(column - 1) : 0;
+}
+
 void TabToIn(FileSlot& slot, int column, std::int32_t location) {
-  const std::uint32_t target = (column >= 1 && column <= 256) ? column - 1 : 0;
+  const std::uint32_t target = TabTarget(column);
   if (slot.column > target) {
     EndLineIn(slot, 612);
   }
@@ -187,6 +192,25 @@ void TabToIn(FileSlot& slot, int column, std::int32_t location) {
   FillBlanks(room, blanks);
   Gathered(slot, blanks);
   slot.column = target;
+}
+
+// How many bytes WriteItems adds for `items` to a line at `column`.
+std::size_t ItemsSize(std::span<const LineItem> items, std::uint32_t column) {
+  std::size_t size = 0;
+  for (const LineItem& item : items) {
+    if (item.tabColumn != 0) {
+      const std::uint32_t target = TabTarget(item.tabColumn);
+      if (column > target) {
+        size += 2;  // the line end TabTo writes
+        column = 0;
+      }
+      size += target - column;
+      column = target;
+    }
+    size += item.text.size();
+    column += static_cast<std::uint32_t>(item.text.size());
+  }
+  return size;
 }
 
 // Makes sure a Read file's block has a byte at its index, reading the next block when the last
@@ -492,12 +516,39 @@ void TabTo(int fileNumber, int column) {
 
 void WriteItems(int fileNumber, std::span<const LineItem> items) {
   FileSlot& slot = WriteSlot(fileNumber, 646);
+  const std::size_t size = ItemsSize(items, slot.column);
+  char* const room = MakeRoom(slot, size, 647);
+  if (room == nullptr) {  // a line as long as a block, item by item
+    for (const LineItem& item : items) {
+      if (item.tabColumn != 0) {
+        TabToIn(slot, item.tabColumn, 647);
+      }
+      WriteTextIn(slot, item.text, 647);
+    }
+    Settle(slot);
+    return;
+  }
+  // Laid out in one go: blanks throughout, then the texts and any line ends over them.
+  std::memset(room, ' ', size);
+  char* at = room;
+  std::uint32_t column = slot.column;
   for (const LineItem& item : items) {
     if (item.tabColumn != 0) {
-      TabToIn(slot, item.tabColumn, 647);
+      const std::uint32_t target = TabTarget(item.tabColumn);
+      if (column > target) {
+        *at++ = '\r';
+        *at++ = '\n';
+        column = 0;
+      }
+      at += target - column;
+      column = target;
     }
-    WriteTextIn(slot, item.text, 647);
+    CopyBytes(at, item.text);
+    at += item.text.size();
+    column += static_cast<std::uint32_t>(item.text.size());
   }
+  Gathered(slot, size);
+  slot.column = column;
   Settle(slot);
 }
 
