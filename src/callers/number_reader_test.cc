@@ -20,7 +20,8 @@ struct NumberCase {
 
 void ExpectReads(const NumberCase* cases, std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) {
-    SCOPED_TRACE(cases[i].text.size() > 40 ? cases[i].text.substr(0, 40) + "..." : cases[i].text);
+    const std::string& text = cases[i].text;
+    SCOPED_TRACE(text.size() > 40 ? text.substr(0, 40).append("...") : text);
     EXPECT_EQ(cases[i].value, ReadNumber(cases[i].text));
   }
 }

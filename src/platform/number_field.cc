@@ -55,23 +55,21 @@ constexpr std::array<std::uint64_t, 19> kPowersOfTen = [] {
   return powers;
 }();
 
-std::size_t DigitCount(std::uint64_t magnitude) {
-  std::size_t digits = 1;
-  while (digits < kPowersOfTen.size() && magnitude >= kPowersOfTen[digits]) {
-    ++digits;
-  }
-  return digits;
-}
-
 std::size_t FieldWidth(std::size_t places, std::int64_t value) {
   const auto bits = static_cast<std::uint64_t>(value);
   const std::uint64_t magnitude = value < 0 ? 0 - bits : bits;
-  // The common case, a number that fits, is told by one comparison with 10 to the field's width.
-  if (places < kPowersOfTen.size() && magnitude < kPowersOfTen[value < 0 ? places - 1 : places]) {
+  const std::size_t digitPlaces = value < 0 ? places - 1 : places;  // the minus sign takes one
+  // The common case, a number that fits, is told by one comparison with 10 to the field's width;
+  // 19 places take any number.
+  if (digitPlaces >= kPowersOfTen.size() || magnitude < kPowersOfTen[digitPlaces]) {
     return places;
   }
-  const std::size_t width = DigitCount(magnitude) + (value < 0 ? 1 : 0);
-  return width > places ? width + 1 : places;
+  // Too wide: the digits are more than the places left for them, and "%" goes in front.
+  std::size_t digits = digitPlaces + 1;
+  while (digits < kPowersOfTen.size() && magnitude >= kPowersOfTen[digits]) {
+    ++digits;
+  }
+  return (value < 0 ? 1 : 0) + digits + 1;
 }
 
 // Forms the field into the `width` bytes from `field`.
