@@ -3,7 +3,6 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "platform/number_field.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
 
@@ -52,11 +51,12 @@ std::string_view RowColour(std::int16_t callNumber) {
   return callNumber % 2 != 0 ? " @X0B" : " @X0F";
 }
 
-std::string SpeedText(const callers::CallerRecord& record) {
+// The speed is a number field, but a local log-on shows as "Local".
+platform::LineItem SpeedItem(int tabColumn, const callers::CallerRecord& record) {
   if (record.speedText == "Local") {
-    return "Local";
+    return platform::TextItem(tabColumn, "Local");
   }
-  return platform::FormatNumberField("#####", record.speed);
+  return platform::FieldItem(tabColumn, "#####", record.speed);
 }
 
 }  // namespace
@@ -71,12 +71,15 @@ void WriteBulletinHeader(const setup::SetupConfig& config) {
 }
 
 void WriteBulletinRow(std::int16_t callNumber, const callers::CallerRecord& record) {
-  const std::string number = platform::FormatNumberField("###", callNumber);
-  const std::string speed = SpeedText(record);
-  const std::string node = platform::FormatNumberField("###", record.node);
   const platform::LineItem row[] = {
-      {0, RowColour(callNumber)}, {0, number}, {12, record.displayName},     {45, record.date},
-      {56, record.time},          {65, speed}, {73, record.errorCorrection}, {80, node},
+      platform::TextItem(0, RowColour(callNumber)),
+      platform::FieldItem(0, "###", callNumber),
+      platform::TextItem(12, record.displayName),
+      platform::TextItem(45, record.date),
+      platform::TextItem(56, record.time),
+      SpeedItem(65, record),
+      platform::TextItem(73, record.errorCorrection),
+      platform::FieldItem(80, "###", record.node),
   };
   platform::WriteItems(kBulletinFile, row);
   platform::EndLine(kBulletinFile);

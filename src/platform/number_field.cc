@@ -87,11 +87,6 @@ void PlaceField(std::size_t places, std::int64_t value, std::size_t width, char*
 std::string FormatNumberField(std::string_view pattern, std::int64_t value) {
   const std::size_t places = FieldPlaces(pattern, 660);
   const std::size_t width = FieldWidth(places, value);
-  // Formed in place when it is short, as every field of the program's own patterns is.
-  if (std::array<char, kLongestNumber + 1> buffer; width <= buffer.size()) {
-    PlaceField(places, value, width, buffer.data());
-    return std::string(buffer.data(), width);
-  }
   std::string field(width, ' ');
   PlaceField(places, value, width, field.data());
   return field;
@@ -99,6 +94,13 @@ std::string FormatNumberField(std::string_view pattern, std::int64_t value) {
 
 std::size_t NumberFieldWidth(std::string_view pattern, std::int64_t value) {
   return FieldWidth(FieldPlaces(pattern, 661), value);
+}
+
+std::size_t FormNumberField(std::string_view pattern, std::int64_t value, char* field) {
+  const std::size_t places = FieldPlaces(pattern, 662);
+  const std::size_t width = FieldWidth(places, value);
+  PlaceField(places, value, width, field);
+  return width;
 }
 
 std::string NumberItemText(std::int64_t value) {

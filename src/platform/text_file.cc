@@ -194,6 +194,14 @@ void TabToIn(FileSlot& slot, int column, std::int32_t location) {
   slot.column = target;
 }
 
+bool IsField(const LineItem& item) {
+  return !item.fieldPattern.empty();
+}
+
+std::size_t ItemWidth(const LineItem& item) {
+  return IsField(item) ? NumberFieldWidth(item.fieldPattern, item.fieldValue) : item.text.size();
+}
+
 // How many bytes WriteItems adds for `items` to a line at `column`.
 std::size_t ItemsSize(std::span<const LineItem> items, std::uint32_t column) {
   std::size_t size = 0;
@@ -207,8 +215,9 @@ std::size_t ItemsSize(std::span<const LineItem> items, std::uint32_t column) {
       size += target - column;
       column = target;
     }
-    size += item.text.size();
-    column += static_cast<std::uint32_t>(item.text.size());
+    const std::size_t width = ItemWidth(item);
+    size += width;
+    column += static_cast<std::uint32_t>(width);
   }
   return size;
 }
@@ -523,7 +532,10 @@ void WriteItems(int fileNumber, std::span<const LineItem> items) {
       if (item.tabColumn != 0) {
         TabToIn(slot, item.tabColumn, 647);
       }
-      WriteTextIn(slot, item.text, 647);
+      WriteTextIn(slot,
+                  IsField(item) ? FormatNumberField(item.fieldPattern, item.fieldValue)
+                                : std::string(item.text),
+                  647);
     }
     Settle(slot);
     return;
@@ -543,9 +555,14 @@ void WriteItems(int fileNumber, std::span<const LineItem> items) {
       at += target - column;
       column = target;
     }
-    CopyBytes(at, item.text);
-    at += item.text.size();
-    column += static_cast<std::uint32_t>(item.text.size());
+    std::size_t width = item.text.size();
+    if (IsField(item)) {
+      width = FormNumberField(item.fieldPattern, item.fieldValue, at);
+    } else {
+      CopyBytes(at, item.text);
+    }
+    at += width;
+    column += static_cast<std::uint32_t>(width);
   }
   Gathered(slot, size);
   slot.column = column;

@@ -57,14 +57,29 @@ void EndLine(int fileNumber);
 // Pads with blanks to 1-based `column` (1 to 256; any other counts as 1). A line already past
 // it is ended first, and the blanks go on the next line.
 void TabTo(int fileNumber, int column);
-// One item of a line for WriteItems: `text`, after padding to `tabColumn` as TabTo does; a
-// `tabColumn` of 0 pads nothing.
+// One item of a line for WriteItems: padding to `tabColumn` as TabTo does (0 pads nothing),
+// then `text`, or, when `fieldPattern` is given, FormatNumberField(fieldPattern, fieldValue).
 struct LineItem {
   int tabColumn = 0;
   std::string_view text;
+  std::string_view fieldPattern;
+  std::int64_t fieldValue = 0;
 };
+inline LineItem TextItem(int tabColumn, std::string_view text) {
+  LineItem item;
+  item.tabColumn = tabColumn;
+  item.text = text;
+  return item;
+}
+inline LineItem FieldItem(int tabColumn, std::string_view pattern, std::int64_t value) {
+  LineItem item;
+  item.tabColumn = tabColumn;
+  item.fieldPattern = pattern;
+  item.fieldValue = value;
+  return item;
+}
 // Writes the items in order, each as TabTo and WriteText would: a table row in one call rather
-// than one call for each of its many short items.
+// than one call for each of its many short items, with its number fields formed in place.
 void WriteItems(int fileNumber, std::span<const LineItem> items);
 // A plain number item: a sign place (blank or "-"), the digits, one blank.
 void WriteNumber(int fileNumber, std::int64_t value);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/number_field.h"
 #include "test_support.h"
 
 namespace wendrop::platform {
@@ -241,6 +242,66 @@ TEST_F(TextFileTest, TabToPadsOrBreaksTheLine) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.bytes, WrittenBy(c.writes));
   }
+}
+
+// A row written in one call must be byte for byte what TabTo and WriteText give item by item,
+// wherever the line stands and however full the output is.
+TEST_F(TextFileTest, WriteItemsWritesWhatTabToAndWriteTextWould) {
+  const std::string wide(70000, 'w');  // wider than the gathered output
+  const struct {
+    const char* name;
+    std::string before;  // written first, on the same line
+    std::vector<LineItem> items;
+  } cases[] = {
+      {"a row",
+       "",
+       {TextItem(0, " @X0B"), FieldItem(0, "###", 7), TextItem(12, "Jane Doe"),
+        FieldItem(20, "#####", 115200), TextItem(30, "x")}},
+      {"a text past its tab breaks the line", "", {TextItem(0, "0123456789"), TextItem(5, "x")}},
+      {"from a column already past the first tab", "abcdef", {TextItem(3, "x"), TextItem(9, "y")}},
+      {"negative and wide fields", "", {FieldItem(0, "###", -5), FieldItem(4, "#", -100)}},
+      {"tab 0 pads nothing", "ab", {TextItem(0, "c"), FieldItem(0, "##", 3)}},
+      {"empty items", "", {TextItem(0, ""), TextItem(4, ""), TextItem(0, "z")}},
+      {"the output fills up in the middle",
+       std::string(65530, 'f'),
+       {TextItem(0, "0123456789"), TextItem(0, "abc")}},
+      {"an item wider than the output", "", {TextItem(3, "a"), TextItem(5, wide)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string itemByItem = WrittenBy([&c] {
+      WriteText(2, c.before);
+      for (const LineItem& item : c.items) {
+        if (item.tabColumn != 0) {
+          TabTo(2, item.tabColumn);
+        }
+        WriteText(2, item.fieldPattern.empty()
+                         ? std::string(item.text)
+                         : FormatNumberField(item.fieldPattern, item.fieldValue));
+      }
+      TabTo(2, 60);
+      WriteText(2, "!");
+    });
+    const std::string inOneCall = WrittenBy([&c] {
+      WriteText(2, c.before);
+      WriteItems(2, c.items);
+      TabTo(2, 60);  // from the column the items left
+      WriteText(2, "!");
+    });
+    EXPECT_EQ(itemByItem, inOneCall);
+  }
+  EXPECT_EQ(" @X0B  7   Jane Doe%115200   x\r\n", WrittenBy([] {
+              const LineItem row[] = {TextItem(0, " @X0B"), FieldItem(0, "###", 7),
+                                      TextItem(12, "Jane Doe"), FieldItem(20, "#####", 115200),
+                                      TextItem(30, "x")};
+              WriteItems(2, row);
+              EndLine(2);
+            }));
+  EXPECT_EQ(5, FaultNumberOf([] {
+              OpenFile(2, "out.txt", FileMode::Write);
+              const LineItem bad[] = {FieldItem(0, "#x", 1)};
+              WriteItems(2, bad);
+            }));
 }
 
 TEST_F(TextFileTest, DeleteFileWithAndWithoutWildcards) {
