@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/fault.h"
 
@@ -19,10 +21,15 @@ char* PutNumber(std::int64_t value, char* end, char positiveSign) {
   const auto bits = static_cast<std::uint64_t>(value);
   std::uint64_t magnitude = value < 0 ? 0 - bits : bits;
   char* at = end;
-  do {
+  for (; magnitude > UINT32_MAX; magnitude /= 10) {
     *--at = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
+  }
+  // The last nine or ten digits in 32-bit steps, which cost less.
+  auto low = static_cast<std::uint32_t>(magnitude);
+  do {
+    *--at = static_cast<char>('0' + low % 10);
+    low /= 10;
+  } while (low != 0);
   if (value < 0) {
     *--at = '-';
   } else if (positiveSign != '\0') {
@@ -32,7 +39,27 @@ char* PutNumber(std::int64_t value, char* end, char positiveSign) {
 }
 
 // The number of "#" signs of a field pattern; fault 5 for an empty pattern or any other byte.
+// Whether every byte of a pattern of 1 to 8 bytes is "#", told from two overlapping loads that
+// cover it, as the program's own patterns are.
+bool IsShortFieldPattern(std::string_view pattern) {
+  const char* bytes = pattern.data();
+  const std::size_t size = pattern.size();
+  if (size >= 4 && size <= 8) {
+    constexpr std::uint32_t kFourSigns = 0x23232323;
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+    std::memcpy(&first, bytes, 4);
+    std::memcpy(&last, bytes + size - 4, 4);
+    return first == kFourSigns && last == kFourSigns;
+  }
+  return size >= 1 && size <= 3 && bytes[0] == '#' && bytes[size / 2] == '#' &&
+         bytes[size - 1] == '#';
+}
+
 std::size_t FieldPlaces(std::string_view pattern, std::int32_t location) {
+  if (IsShortFieldPattern(pattern)) {
+    return pattern.size();
+  }
   for (const char c : pattern) {
     if (c != '#') {
       RaiseFault(kFaultIllegalFunctionCall, location);
