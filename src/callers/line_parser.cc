@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -73,16 +74,33 @@ std::int32_t ReadNode(std::string_view nodeWord) {
   return ReadNumber(platform::RemoveAll(nodeWord, "."));
 }
 
-// " on " anywhere in the line, case as written. Four bytes are compared at each place at once:
-// most lines hold many blanks, and a search that stops at each of them costs more than the line.
+// " on " anywhere in the line, case as written. Eight bytes are looked at at once: the places
+// where a blank stands three bytes before another are found together, and only those are
+// compared whole. Most lines hold many blanks, and a search that stops at each costs more.
 bool ContainsOn(std::string_view line) {
-  constexpr char kOn[4] = {' ', 'o', 'n', ' '};
-  std::uint32_t on = 0;
-  std::memcpy(&on, kOn, sizeof on);
-  for (std::size_t at = 0; at + 4 <= line.size(); ++at) {
-    std::uint32_t here = 0;
-    std::memcpy(&here, line.data() + at, sizeof here);
-    if (here == on) {
+  constexpr std::uint64_t kBlanks = 0x2020202020202020;
+  constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7F;
+  const auto isOnAt = [line](std::size_t at) {
+    return line[at + 1] == 'o' && line[at + 2] == 'n' && line[at + 3] == ' ';
+  };
+  std::size_t at = 0;
+  // Each step looks at the places from `at` to `at` + 4, whose " on " lies within the 8 bytes.
+  for (; at + 8 <= line.size(); at += 5) {
+    std::uint64_t chunk = 0;
+    std::memcpy(&chunk, line.data() + at, sizeof chunk);
+    const std::uint64_t differs = chunk ^ kBlanks;
+    const std::uint64_t blanks = ~(((differs & kLowBits) + kLowBits) | differs | kLowBits);
+    // A blank in byte k and in byte k + 3: bit 8k + 7 of `pairs`, for k from 0 to 4.
+    std::uint64_t pairs = blanks & (blanks >> 24);
+    while (pairs != 0) {
+      if (isOnAt(at + static_cast<std::size_t>(std::countr_zero(pairs) / 8))) {
+        return true;
+      }
+      pairs &= pairs - 1;
+    }
+  }
+  for (; at + 4 <= line.size(); ++at) {
+    if (line[at] == ' ' && isOnAt(at)) {
       return true;
     }
   }
@@ -144,7 +162,7 @@ void SplitWords(std::string_view text, WordArray& words, std::int16_t maxWords, 
     while (end < length && text[end] != delimiter) {
       ++end;
     }
-    words[static_cast<std::size_t>(count)] = text.substr(at, end - at);
+    words[static_cast<std::size_t>(count)] = std::string_view(text.data() + at, end - at);
     ++count;
     at = end;
   }

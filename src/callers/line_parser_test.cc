@@ -189,6 +189,20 @@ TEST(LineParser, LinesOfOtherShapesAreIgnoredOrOpenACall) {
   });
 }
 
+// " on " is found wherever it stands in the line, and nothing less than all four bytes counts.
+TEST(LineParser, OnIsFoundAtEveryPlaceInTheLine) {
+  for (std::size_t before = 1; before <= 20; ++before) {
+    SCOPED_TRACE(before);
+    const std::string start(before, 'a');
+    EXPECT_EQ(LineKind::RejectedLogOn, ParseCallersLine(start + " on b").kind);
+    EXPECT_EQ(LineKind::RejectedLogOn, ParseCallersLine(start + "  on  " + start).kind);
+    EXPECT_EQ(LineKind::Ignored, ParseCallersLine(start + " on").kind);
+    EXPECT_EQ(LineKind::Ignored, ParseCallersLine(start + " onb " + start).kind);
+    EXPECT_EQ(LineKind::Ignored, ParseCallersLine(start + " o n " + start).kind);
+    EXPECT_EQ(LineKind::Ignored, ParseCallersLine(start + "xon " + start).kind);
+  }
+}
+
 TEST(SplitWords, TakesRunsBetweenDelimitersUpToMaxWords) {
   const struct {
     const char* text;
