@@ -13,6 +13,11 @@ namespace wendrop::callers {
 
 namespace {
 
+// The run's one word array, whose slots are empty between lines: the parser empties those a
+// split filled before it returns. A fresh array for every line would cost the zeroing of all 13
+// slots, which on a log of millions of lines is more than the split.
+WordArray lineWords;
+
 constexpr std::int16_t kLongFormWords = 13;
 constexpr std::int16_t kShortFormWords = 12;
 constexpr std::size_t kDisplayNameLength = 30;
@@ -174,17 +179,18 @@ ParsedLine ParseCallersLine(std::string_view line) {
   if (parsed.kind != LineKind::LogOn) {
     return parsed;
   }
-  WordArray words;  // each line its own: nothing of one line can reach the next
   std::int16_t count = 0;
-  SplitWords(line, words, kMaxWords, count, ' ');
-  if (count != kLongFormWords && count != kShortFormWords) {
+  SplitWords(line, lineWords, kMaxWords, count, ' ');
+  if (count == kLongFormWords || count == kShortFormWords) {
+    parsed.kind = ReadLogOn(lineWords, count == kLongFormWords ? 2 : 1, parsed.record);
+  } else {
     parsed.kind = LineKind::RejectedLogOn;
-    return parsed;
   }
-  parsed.kind = ReadLogOn(words, count == kLongFormWords ? 2 : 1, parsed.record);
   if (parsed.kind != LineKind::LogOn) {
     parsed.record = CallerRecord();
   }
+  // Empty again, so that nothing of this line can reach the next.
+  std::fill_n(lineWords.begin(), count, std::string_view());
   return parsed;
 }
 
