@@ -53,7 +53,7 @@ std::string_view RowColour(std::int16_t callNumber) {
 
 // The speed is a number field, but a local log-on shows as "Local".
 platform::LineItem SpeedItem(int tabColumn, const callers::CallerRecord& record) {
-  if (record.speedText == "Local") {
+  if (platform::IsText(record.speedText, "Local")) {
     return platform::TextItem(tabColumn, "Local");
   }
   return platform::FieldItem(tabColumn, "#####", record.speed);

@@ -42,7 +42,7 @@ bool IsExcludedName(std::string_view firstName, std::string_view lastName,
 }  // namespace
 
 bool IsListed(const CallerRecord& record, const setup::SetupConfig& config) {
-  if (config.local == "NO" && record.speedText == "Local") {
+  if (platform::IsText(config.local, "NO") && platform::IsText(record.speedText, "Local")) {
     return false;
   }
   return !IsExcludedName(record.firstName, record.lastName, config.exclude);

@@ -60,10 +60,10 @@ bool ReadDisplayName(std::string_view firstName, std::string_view lastName, std:
 
 // A capital "E" marks error correction; the digits before it are the speed, "0" a local log-on.
 void ReadSpeed(std::string_view speedWord, CallerRecord& record) {
-  const std::size_t mark = speedWord.find('E');
+  const std::size_t mark = platform::FindByte(speedWord, 'E');
   record.speedText = speedWord.substr(0, mark);
   record.errorCorrection = mark == std::string_view::npos ? " No" : "Yes";
-  if (record.speedText == "0") {
+  if (platform::IsText(record.speedText, "0")) {
     record.speedText = "Local";
     record.speed = 0;
     return;
@@ -73,7 +73,7 @@ void ReadSpeed(std::string_view speedWord, CallerRecord& record) {
 
 // The full stops in a node word are dropped, not read as a decimal point: "1.2" is node 12.
 std::int32_t ReadNode(std::string_view nodeWord) {
-  if (nodeWord.find('.') == std::string_view::npos) {
+  if (platform::FindByte(nodeWord, '.') == std::string_view::npos) {
     return ReadNumber(nodeWord);
   }
   return ReadNumber(platform::RemoveAll(nodeWord, "."));
@@ -126,7 +126,7 @@ LineKind ReadLogOn(const WordArray& words, int nameWords, CallerRecord& record) 
   record.time = word(kTimeAfterName);
   record.node = ReadNode(word(kNodeAfterName));
   if (!ReadDisplayName(record.firstName, record.lastName, record.displayName) ||
-      word(kVerbAfterName) != "logged") {
+      !platform::IsText(word(kVerbAfterName), "logged")) {
     return LineKind::RejectedLogOn;
   }
   ReadSpeed(word(kSpeedAfterName), record);

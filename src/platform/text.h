@@ -5,6 +5,7 @@
 // edges on which the setup-file and callers-log parsers rely.
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,25 @@ inline constexpr std::size_t kMaxTextLength = 32750;
 
 // Raises fault 15 at `location` when `length` is past the text limit.
 void CheckTextLength(std::size_t length, std::int32_t location);
+
+// Whether `text` is exactly the literal. Its length is known where this is compiled, so the
+// bytes are compared in place rather than by a library call: the callers-log pass asks this of
+// millions of words.
+template <std::size_t N>
+bool IsText(std::string_view text, const char (&literal)[N]) {
+  return text.size() == N - 1 && std::memcmp(text.data(), literal, N - 1) == 0;
+}
+
+// The place of the first `byte` in `text`, or npos: a plain loop, which for the few bytes of a
+// word is quicker than a library search.
+inline std::size_t FindByte(std::string_view text, char byte) {
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == byte) {
+      return at;
+    }
+  }
+  return std::string_view::npos;
+}
 
 // The first n bytes (all of s when n is past its end). n < 0: fault 5.
 std::string LeftText(std::string_view s, int n);
