@@ -17,19 +17,33 @@ constexpr std::size_t kLongestNumber = 20;
 // Writes a sign place (when asked) and the digits of |value|, without leading zeros, so that
 // they end at `end`; gives where they start. The magnitude is taken in unsigned arithmetic,
 // where it exists for every int64, the most negative one included.
+// "00" to "99", so that a number's digits are placed two at a time: each step waits on the
+// division before it, and halving the steps halves the wait.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int n = 0; n < 100; ++n) {
+    pairs[static_cast<std::size_t>(2 * n)] = static_cast<char>('0' + n / 10);
+    pairs[static_cast<std::size_t>(2 * n + 1)] = static_cast<char>('0' + n % 10);
+  }
+  return pairs;
+}();
+
 char* PutNumber(std::int64_t value, char* end, char positiveSign) {
   const auto bits = static_cast<std::uint64_t>(value);
   std::uint64_t magnitude = value < 0 ? 0 - bits : bits;
   char* at = end;
-  for (; magnitude > UINT32_MAX; magnitude /= 10) {
-    *--at = static_cast<char>('0' + magnitude % 10);
+  while (magnitude >= 100) {
+    const std::uint64_t pair = magnitude % 100;
+    magnitude /= 100;
+    at -= 2;
+    std::memcpy(at, kDigitPairs.data() + 2 * pair, 2);
   }
-  // The last nine or ten digits in 32-bit steps, which cost less.
-  auto low = static_cast<std::uint32_t>(magnitude);
-  do {
-    *--at = static_cast<char>('0' + low % 10);
-    low /= 10;
-  } while (low != 0);
+  if (magnitude >= 10) {
+    at -= 2;
+    std::memcpy(at, kDigitPairs.data() + 2 * magnitude, 2);
+  } else {
+    *--at = static_cast<char>('0' + magnitude);
+  }
   if (value < 0) {
     *--at = '-';
   } else if (positiveSign != '\0') {
@@ -38,7 +52,6 @@ char* PutNumber(std::int64_t value, char* end, char positiveSign) {
   return at;
 }
 
-// The number of "#" signs of a field pattern; fault 5 for an empty pattern or any other byte.
 // Whether every byte of a pattern of 1 to 8 bytes is "#", told from two overlapping loads that
 // cover it, as the program's own patterns are.
 bool IsShortFieldPattern(std::string_view pattern) {

@@ -5,7 +5,6 @@
 // edges on which the setup-file and callers-log parsers rely.
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -22,7 +21,15 @@ void CheckTextLength(std::size_t length, std::int32_t location);
 // millions of words.
 template <std::size_t N>
 bool IsText(std::string_view text, const char (&literal)[N]) {
-  return text.size() == N - 1 && std::memcmp(text.data(), literal, N - 1) == 0;
+  if (text.size() != N - 1) {
+    return false;
+  }
+  for (std::size_t at = 0; at < N - 1; ++at) {
+    if (text[at] != literal[at]) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // The place of the first `byte` in `text`, or npos: a plain loop, which for the few bytes of a
