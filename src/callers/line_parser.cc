@@ -6,6 +6,10 @@
 #include <cstring>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "callers/number_reader.h"
 #include "platform/text.h"
 
@@ -145,6 +149,35 @@ LineKind KindBeforeSplit(std::string_view line) {
   return ContainsOn(line) ? LineKind::LogOn : LineKind::Ignored;
 }
 
+// Bit k tells whether byte k of the up to 64 bytes from `bytes` is `delimiter`; the places
+// past `size` count as delimiters, so that a word that runs to the end of the text ends there.
+std::uint64_t DelimiterMask(const char* bytes, std::size_t size, char delimiter) {
+  const std::size_t taken = std::min<std::size_t>(size, 64);
+  std::uint64_t mask = taken == 64 ? 0 : ~std::uint64_t{0} << taken;
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  const __m128i wanted = _mm_set1_epi8(delimiter);
+  for (; at + 16 <= taken; at += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    const auto found = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, wanted)));
+    mask |= std::uint64_t{found} << at;
+  }
+  if (at < taken) {  // the last bytes, copied out so as not to read past the text
+    char rest[16];
+    std::memset(rest, delimiter, sizeof rest);
+    std::memcpy(rest, bytes + at, taken - at);
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rest));
+    const auto found = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, wanted)));
+    mask |= std::uint64_t{found} << at;
+  }
+#else
+  for (; at < taken; ++at) {
+    mask |= std::uint64_t{bytes[at] == delimiter} << at;
+  }
+#endif
+  return mask;
+}
+
 }  // namespace
 
 void SplitWords(std::string_view text, WordArray& words, std::int16_t maxWords, std::int16_t& count,
@@ -152,24 +185,45 @@ void SplitWords(std::string_view text, WordArray& words, std::int16_t maxWords, 
   // The array has kMaxWords slots; a larger maxWords must not write past them.
   const int limit = std::clamp<int>(maxWords, 0, kMaxWords);
   count = 0;
-  const std::size_t length = text.size();
-  std::size_t at = 0;
-  while (at < length) {
-    if (text[at] == delimiter) {
-      ++at;
-      continue;
+  const char* const bytes = text.data();
+  const std::size_t size = text.size();
+  bool inWord = false;
+  std::size_t wordStart = 0;
+  // 64 bytes at a time: a word starts at a byte after a delimiter and ends at a delimiter after
+  // a byte, so the starts and the ends alternate and the k-th end closes the k-th word.
+  for (std::size_t base = 0; base < size; base += 64) {
+    const std::uint64_t delimiters = DelimiterMask(bytes + base, size - base, delimiter);
+    const std::uint64_t afterDelimiter = (delimiters << 1) | (inWord ? 0 : 1);
+    std::uint64_t starts = ~delimiters & afterDelimiter;
+    std::uint64_t ends = delimiters & ~afterDelimiter;
+    if (inWord && ends != 0) {  // the word begun in an earlier 64 bytes
+      const std::size_t end = base + static_cast<std::size_t>(std::countr_zero(ends));
+      ends &= ends - 1;
+      words[static_cast<std::size_t>(count)] = std::string_view(bytes + wordStart, end - wordStart);
+      ++count;
+      inWord = false;
     }
-    if (count == limit) {
-      return;
+    while (starts != 0) {
+      if (count == limit) {
+        return;
+      }
+      const std::size_t start = base + static_cast<std::size_t>(std::countr_zero(starts));
+      starts &= starts - 1;
+      if (ends == 0) {  // runs on past these 64 bytes
+        wordStart = start;
+        inWord = true;
+        break;
+      }
+      const std::size_t end = base + static_cast<std::size_t>(std::countr_zero(ends));
+      ends &= ends - 1;
+      words[static_cast<std::size_t>(count)] = std::string_view(bytes + start, end - start);
+      ++count;
     }
-    // A whole word at a time: the run of bytes up to the next delimiter.
-    std::size_t end = at + 1;
-    while (end < length && text[end] != delimiter) {
-      ++end;
-    }
-    words[static_cast<std::size_t>(count)] = std::string_view(text.data() + at, end - at);
+  }
+  // A word that fills its last 64 bytes to the end of the text.
+  if (inWord) {
+    words[static_cast<std::size_t>(count)] = std::string_view(bytes + wordStart, size - wordStart);
     ++count;
-    at = end;
   }
 }
 

@@ -237,4 +237,47 @@ TEST(SplitWords, TakesRunsBetweenDelimitersUpToMaxWords) {
   }
 }
 
+// Words of every length at every place, those that cross or end on a 64-byte boundary among
+// them, split as the plain definition says: the runs of bytes between delimiters.
+TEST(SplitWords, SplitsLongTextsAsRunsBetweenDelimiters) {
+  std::uint32_t seed = 12345;
+  const auto next = [&seed](std::uint32_t below) {
+    seed = seed * 1103515245 + 12345;
+    return (seed >> 16) % below;
+  };
+  for (const char delimiter : {' ', '\0', '\xff'}) {
+    for (int round = 0; round < 400; ++round) {
+      std::string text;
+      const std::size_t length = next(200);
+      while (text.size() < length) {
+        text.append(next(3) == 0 ? next(70) + 1 : next(4) + 1, 'w');
+        text.append(next(3) + 1, delimiter);
+      }
+      text.resize(length);
+      if (round % 2 == 0 && length > 0) {
+        text.back() = 'z';  // a word that runs to the very end
+      }
+      std::vector<std::string_view> expected;
+      for (std::size_t at = 0; at < text.size();) {
+        const std::size_t start = text.find_first_not_of(delimiter, at);
+        if (start == std::string::npos) {
+          break;
+        }
+        const std::size_t end = std::min(text.find(delimiter, start), text.size());
+        expected.emplace_back(text.data() + start, end - start);
+        at = end;
+      }
+      SCOPED_TRACE(testing::Message() << "round " << round << ", length " << length);
+      WordArray words;
+      std::int16_t count = -1;
+      SplitWords(text, words, kMaxWords, count, delimiter);
+      ASSERT_EQ(std::min<std::size_t>(expected.size(), kMaxWords), static_cast<std::size_t>(count));
+      for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
+        EXPECT_EQ(expected[i].data(), words[i].data()) << i;
+        EXPECT_EQ(expected[i].size(), words[i].size()) << i;
+      }
+    }
+  }
+}
+
 }  // namespace wendrop::callers
