@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <csignal>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/fault.h"
 #include "platform/host_files.h"
@@ -23,6 +28,7 @@ constexpr std::size_t kMaxDeleteNameLength = 256;
 constexpr std::size_t kReadBlockSize = 64 * 1024;
 constexpr std::size_t kWriteBufferSize = 64 * 1024;
 constexpr std::size_t kWriteBufferSlack = 8;  // for FillBlanks' last word
+constexpr std::size_t kReadBlockSlack = 16;   // for FindCarriageReturn's last 16 bytes
 constexpr std::int64_t kAppendSearchLength = 256;
 constexpr char kEndOfText = 26;  // Ctrl-Z
 
@@ -243,10 +249,31 @@ struct LineEnd {
   char byte = '\0';
 };
 
+// The first CR among the `available` bytes from `start`, which lie in a block: 16 bytes are
+// looked at at once, those past the end of the block's text among them, which is why the block
+// has kReadBlockSlack bytes more. A line is short, and a library search costs more to start.
+const char* FindCarriageReturn(const char* start, std::size_t available) {
+#if defined(__SSE2__)
+  const __m128i carriageReturns = _mm_set1_epi8('\r');
+  for (std::size_t at = 0; at < available; at += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + at));
+    const auto found =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, carriageReturns)));
+    if (found != 0) {
+      const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(found));
+      return place < available ? start + place : nullptr;
+    }
+  }
+  return nullptr;
+#else
+  return static_cast<const char*>(std::memchr(start, '\r', available));
+#endif
+}
+
 LineEnd FindLineEnd(const FileSlot& slot) {
   const char* start = slot.block.get() + slot.index;
   const std::size_t available = slot.textEnd - slot.index;
-  if (const auto* cr = static_cast<const char*>(std::memchr(start, '\r', available))) {
+  if (const char* cr = FindCarriageReturn(start, available)) {
     return {static_cast<std::size_t>(cr - start), '\r'};
   }
   return {available, slot.textEnd < slot.fill ? kEndOfText : '\0'};
@@ -400,7 +427,7 @@ void OpenFile(int fileNumber, std::string_view name, FileMode mode) {
   slot.handle = handle;
   slot.mode = mode;
   if (mode == FileMode::Read) {
-    slot.block = std::make_unique<char[]>(kReadBlockSize);
+    slot.block = std::make_unique<char[]>(kReadBlockSize + kReadBlockSlack);
   } else if (mode == FileMode::Write || mode == FileMode::Append) {
     slot.pending = std::make_unique<char[]>(kWriteBufferSize + kWriteBufferSlack);
   }

@@ -22,6 +22,30 @@ std::vector<std::string> ReadAllLines(const std::string& name, bool asViews = fa
   return lines;
 }
 
+std::string Repeated(const std::string& text, int times) {
+  std::string repeated;
+  for (int i = 0; i < times; ++i) {
+    repeated += text;
+  }
+  return repeated;
+}
+
+std::string EveryLengthText() {
+  std::string text;
+  for (std::size_t length = 0; length <= 40; ++length) {
+    text += std::string(length, static_cast<char>('a' + length % 26)) + "\r\n";
+  }
+  return text;
+}
+
+std::vector<std::string> EveryLengthLines() {
+  std::vector<std::string> lines;
+  for (std::size_t length = 0; length <= 40; ++length) {
+    lines.emplace_back(length, static_cast<char>('a' + length % 26));
+  }
+  return lines;
+}
+
 std::string WrittenBy(const std::function<void()>& writes) {
   OpenFile(2, "out.txt", FileMode::Write);
   writes();
@@ -59,6 +83,14 @@ TEST_F(TextFileTest, LineEndsAndEndOfText) {
        std::string(32000, 'x') + "\r\n" + std::string(32000, 'y') + "\r\n" +
            std::string(1531, 'z') + "\r\nlast",
        {std::string(32000, 'x'), std::string(32000, 'y'), std::string(1531, 'z'), "last"}},
+      {"lines of every length up to 40", EveryLengthText(), EveryLengthLines()},
+      // The last block is 4 bytes long; behind them lie CRs of the block before.
+      {"a short last block", Repeated("a\r\n", 21845) + "b" + "tail",
+       [] {
+         Lines lines(21845, "a");
+         lines.push_back("btail");
+         return lines;
+       }()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
