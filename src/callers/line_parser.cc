@@ -34,23 +34,27 @@ constexpr int kTimeAfterName = 5;
 constexpr int kSpeedAfterName = 7;
 constexpr int kNodeAfterName = 11;
 
+// The name as listed, joined here: like the line the record views, it lasts until the next
+// line is parsed.
+std::array<char, kDisplayNameLength> joinedName;
+
 // The name as listed: both words joined, at most 30 bytes, then cut before its first ":" or
 // ";". Only plain printable ASCII makes a name, and every byte of the 30 is tested before the
 // cut, so a tab or a code-page letter after such a mark still rejects the line. False for a
 // rejected name.
-bool ReadDisplayName(std::string_view firstName, std::string_view lastName, std::string& name) {
-  std::array<char, kDisplayNameLength> joined;
+bool ReadDisplayName(std::string_view firstName, std::string_view lastName,
+                     std::string_view& name) {
   std::size_t size = std::min(firstName.size(), kDisplayNameLength);
-  std::copy_n(firstName.begin(), size, joined.begin());
+  std::copy_n(firstName.begin(), size, joinedName.begin());
   if (size < kDisplayNameLength) {
-    joined[size++] = ' ';
+    joinedName[size++] = ' ';
     const std::size_t taken = std::min(lastName.size(), kDisplayNameLength - size);
-    std::copy_n(lastName.begin(), taken, joined.begin() + static_cast<std::ptrdiff_t>(size));
+    std::copy_n(lastName.begin(), taken, joinedName.begin() + static_cast<std::ptrdiff_t>(size));
     size += taken;
   }
   std::size_t cut = size;
   for (std::size_t at = 0; at < size; ++at) {
-    const auto code = static_cast<unsigned char>(joined[at]);
+    const auto code = static_cast<unsigned char>(joinedName[at]);
     if (code < 32 || code > 127) {
       return false;
     }
@@ -58,7 +62,7 @@ bool ReadDisplayName(std::string_view firstName, std::string_view lastName, std:
       cut = at;
     }
   }
-  name.assign(joined.data(), cut);
+  name = std::string_view(joinedName.data(), cut);
   return true;
 }
 

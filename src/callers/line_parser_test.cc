@@ -130,6 +130,7 @@ TEST(LineParser, DisplayNameIsCutTo30AndBeforeColonOrSemicolon) {
       {"Jane:Doe", "Jane:Doe", "", "Jane"},
       {";x", ";x", "", ""},
       {"Jane Doe;x", "Jane", "Doe;x", "Jane Doe"},
+      {"Jane   Doe", "Jane", "Doe", "Jane Doe"},
       {"Jane:x Doe", "Jane:x", "Doe", "Jane"},
       {first26 + " Lastname", first26.c_str(), "Lastname", "Abcdefghijklmnopqrstuvwxyz Las"},
       // The 31st byte onwards is neither tested nor looked at for a cut.
