@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "callers/line_parser.h"
@@ -36,8 +37,7 @@ bool SameLine(const wendrop::callers::ParsedLine& a, const wendrop::callers::Par
   const wendrop::callers::CallerRecord& x = a.record;
   const wendrop::callers::CallerRecord& y = b.record;
   return a.kind == b.kind && x.firstName == y.firstName && x.lastName == y.lastName &&
-         x.displayName == y.displayName && x.date == y.date && x.time == y.time &&
-         x.speedText == y.speedText && x.speed == y.speed &&
+         x.date == y.date && x.time == y.time && x.speedText == y.speedText && x.speed == y.speed &&
          x.errorCorrection == y.errorCorrection && x.node == y.node;
 }
 
@@ -52,8 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (parsed.kind == LineKind::LogOn) {
     CheckLogOn(line, parsed.record);
   }
+  // The display name is the parser's until the next line is parsed, so it is kept apart.
+  const std::string displayName(parsed.record.displayName);
   wendrop::callers::ParseCallersLine(
       "Jane Doe logged in on 12-22-26 08:15 with 14400E baud to node 1 and more words");
-  wendrop::fuzz::Require(SameLine(parsed, wendrop::callers::ParseCallersLine(line)));
+  const wendrop::callers::ParsedLine again = wendrop::callers::ParseCallersLine(line);
+  wendrop::fuzz::Require(SameLine(parsed, again) && displayName == again.record.displayName);
   return 0;
 }
