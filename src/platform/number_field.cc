@@ -136,11 +136,8 @@ std::size_t NumberFieldWidth(std::string_view pattern, std::int64_t value) {
   return FieldWidth(FieldPlaces(pattern, 661), value);
 }
 
-std::size_t FormNumberField(std::string_view pattern, std::int64_t value, char* field) {
-  const std::size_t places = FieldPlaces(pattern, 662);
-  const std::size_t width = FieldWidth(places, value);
-  PlaceField(places, value, width, field);
-  return width;
+void FormNumberField(std::string_view pattern, std::int64_t value, std::size_t width, char* field) {
+  PlaceField(pattern.size(), value, width, field);
 }
 
 std::string NumberItemText(std::int64_t value) {

@@ -208,10 +208,16 @@ std::size_t ItemWidth(const LineItem& item) {
   return IsField(item) ? NumberFieldWidth(item.fieldPattern, item.fieldValue) : item.text.size();
 }
 
+// The widths of a row's items, each told once: a row has a few, and a longer line is told
+// again as it is laid out.
+constexpr std::size_t kKeptWidths = 16;
+using ItemWidths = std::array<std::uint32_t, kKeptWidths>;
+
 // How many bytes WriteItems adds for `items` to a line at `column`.
-std::size_t ItemsSize(std::span<const LineItem> items, std::uint32_t column) {
+std::size_t ItemsSize(std::span<const LineItem> items, std::uint32_t column, ItemWidths& widths) {
   std::size_t size = 0;
-  for (const LineItem& item : items) {
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const LineItem& item = items[i];
     if (item.tabColumn != 0) {
       const std::uint32_t target = TabTarget(item.tabColumn);
       if (column > target) {
@@ -222,6 +228,9 @@ std::size_t ItemsSize(std::span<const LineItem> items, std::uint32_t column) {
       column = target;
     }
     const std::size_t width = ItemWidth(item);
+    if (i < kKeptWidths) {
+      widths[i] = static_cast<std::uint32_t>(width);
+    }
     size += width;
     column += static_cast<std::uint32_t>(width);
   }
@@ -552,7 +561,8 @@ void TabTo(int fileNumber, int column) {
 
 void WriteItems(int fileNumber, std::span<const LineItem> items) {
   FileSlot& slot = WriteSlot(fileNumber, 646);
-  const std::size_t size = ItemsSize(items, slot.column);
+  ItemWidths widths;
+  const std::size_t size = ItemsSize(items, slot.column, widths);
   char* const room = MakeRoom(slot, size, 647);
   if (room == nullptr) {  // a line as long as a block, item by item
     for (const LineItem& item : items) {
@@ -571,7 +581,8 @@ void WriteItems(int fileNumber, std::span<const LineItem> items) {
   std::memset(room, ' ', size);
   char* at = room;
   std::uint32_t column = slot.column;
-  for (const LineItem& item : items) {
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const LineItem& item = items[i];
     if (item.tabColumn != 0) {
       const std::uint32_t target = TabTarget(item.tabColumn);
       if (column > target) {
@@ -582,9 +593,9 @@ void WriteItems(int fileNumber, std::span<const LineItem> items) {
       at += target - column;
       column = target;
     }
-    std::size_t width = item.text.size();
+    const std::size_t width = i < kKeptWidths ? widths[i] : ItemWidth(item);
     if (IsField(item)) {
-      width = FormNumberField(item.fieldPattern, item.fieldValue, at);
+      FormNumberField(item.fieldPattern, item.fieldValue, width, at);
     } else {
       CopyBytes(at, item.text);
     }

@@ -46,6 +46,16 @@ std::vector<std::string> EveryLengthLines() {
   return lines;
 }
 
+// Twenty items of every kind, fields of every width among them.
+std::vector<LineItem> ManyItems() {
+  std::vector<LineItem> items;
+  for (int i = 0; i < 20; ++i) {
+    items.push_back(i % 2 == 0 ? FieldItem(i * 4, "###", i * i * i * 37 - 900)
+                               : TextItem(0, i % 3 == 0 ? "" : "ab"));
+  }
+  return items;
+}
+
 std::string WrittenBy(const std::function<void()>& writes) {
   OpenFile(2, "out.txt", FileMode::Write);
   writes();
@@ -298,6 +308,7 @@ TEST_F(TextFileTest, WriteItemsWritesWhatTabToAndWriteTextWould) {
        std::string(65530, 'f'),
        {TextItem(0, "0123456789"), TextItem(0, "abc")}},
       {"an item wider than the output", "", {TextItem(3, "a"), TextItem(5, wide)}},
+      {"more items than a row holds", "", ManyItems()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
