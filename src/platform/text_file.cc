@@ -25,8 +25,6 @@ namespace {
 constexpr int kHighestFileNumber = 255;
 constexpr std::size_t kMaxNameLength = 255;
 constexpr std::size_t kMaxDeleteNameLength = 256;
-constexpr std::size_t kReadBlockSize = 64 * 1024;
-constexpr std::size_t kWriteBufferSize = 64 * 1024;
 constexpr std::size_t kWriteBufferSlack = 8;  // for FillBlanks' last word
 constexpr std::size_t kReadBlockSlack = 16;   // for FindCarriageReturn's last 16 bytes
 constexpr std::int64_t kAppendSearchLength = 256;

@@ -11,12 +11,18 @@
 // over what is gathered first, so each file holds exactly the bytes written before that moment.
 // A host refusal (a full disk) shows as a fault at the next hand-over.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace wendrop::platform {
+
+// The block a file is read in and the output gathered for a file before it is handed over, in
+// bytes: large, so that a log of millions of lines costs few host calls.
+inline constexpr std::size_t kReadBlockSize = 256 * 1024;
+inline constexpr std::size_t kWriteBufferSize = 256 * 1024;
 
 enum class FileMode {
   Read,    // must exist; read only, from the first byte

@@ -67,6 +67,18 @@ std::string WrittenBy(const std::function<void()>& writes) {
 
 TEST_F(TextFileTest, LineEndsAndEndOfText) {
   using Lines = std::vector<std::string>;
+  // Long lines up to a last CR that is the last byte of the first block, its LF the next.
+  std::string crAtBlockEnd;
+  Lines crAtBlockEndLines;
+  while (kReadBlockSize - crAtBlockEnd.size() - 1 > 30000) {
+    crAtBlockEnd += std::string(30000, 'x') + "\r\n";
+    crAtBlockEndLines.emplace_back(30000, 'x');
+  }
+  const std::string lastOfBlock(kReadBlockSize - crAtBlockEnd.size() - 1, 'z');
+  crAtBlockEnd += lastOfBlock + "\r\nlast";
+  ASSERT_EQ('\r', crAtBlockEnd[kReadBlockSize - 1]);
+  crAtBlockEndLines.insert(crAtBlockEndLines.end(), {lastOfBlock, "last"});
+  const std::string blockRest(kReadBlockSize % 3, 'b');  // fills the first block up
   const struct {
     const char* name;
     std::string bytes;
@@ -88,17 +100,13 @@ TEST_F(TextFileTest, LineEndsAndEndOfText) {
        "a\r\n",
        {}},
       {"empty file", "", {}},
-      // The reader's blocks are 64 KiB: this CR is the last byte of the first, its LF the next.
-      {"CR LF across a block end",
-       std::string(32000, 'x') + "\r\n" + std::string(32000, 'y') + "\r\n" +
-           std::string(1531, 'z') + "\r\nlast",
-       {std::string(32000, 'x'), std::string(32000, 'y'), std::string(1531, 'z'), "last"}},
+      {"CR LF across a block end", crAtBlockEnd, crAtBlockEndLines},
       {"lines of every length up to 40", EveryLengthText(), EveryLengthLines()},
       // The last block is 4 bytes long; behind them lie CRs of the block before.
-      {"a short last block", Repeated("a\r\n", 21845) + "b" + "tail",
-       [] {
-         Lines lines(21845, "a");
-         lines.push_back("btail");
+      {"a short last block", Repeated("a\r\n", kReadBlockSize / 3) + blockRest + "tail",
+       [&blockRest] {
+         Lines lines(kReadBlockSize / 3, "a");
+         lines.push_back(blockRest + "tail");
          return lines;
        }()},
   };
@@ -289,7 +297,7 @@ TEST_F(TextFileTest, TabToPadsOrBreaksTheLine) {
 // A row written in one call must be byte for byte what TabTo and WriteText give item by item,
 // wherever the line stands and however full the output is.
 TEST_F(TextFileTest, WriteItemsWritesWhatTabToAndWriteTextWould) {
-  const std::string wide(70000, 'w');  // wider than the gathered output
+  const std::string wide(kWriteBufferSize + 1000, 'w');  // wider than the gathered output
   const struct {
     const char* name;
     std::string before;  // written first, on the same line
@@ -305,7 +313,7 @@ TEST_F(TextFileTest, WriteItemsWritesWhatTabToAndWriteTextWould) {
       {"tab 0 pads nothing", "ab", {TextItem(0, "c"), FieldItem(0, "##", 3)}},
       {"empty items", "", {TextItem(0, ""), TextItem(4, ""), TextItem(0, "z")}},
       {"the output fills up in the middle",
-       std::string(65530, 'f'),
+       std::string(kWriteBufferSize - 6, 'f'),
        {TextItem(0, "0123456789"), TextItem(0, "abc")}},
       {"an item wider than the output", "", {TextItem(3, "a"), TextItem(5, wide)}},
       {"more items than a row holds", "", ManyItems()},
