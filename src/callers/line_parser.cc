@@ -6,11 +6,8 @@
 #include <cstring>
 #include <string>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "callers/number_reader.h"
+#include "platform/simd.h"
 #include "platform/text.h"
 
 namespace wendrop::callers {
@@ -34,9 +31,41 @@ constexpr int kTimeAfterName = 5;
 constexpr int kSpeedAfterName = 7;
 constexpr int kNodeAfterName = 11;
 
-// The name as listed, joined here: like the line the record views, it lasts until the next
-// line is parsed.
-std::array<char, kDisplayNameLength> joinedName;
+// The name as listed, joined here, with room to look at 32 bytes at once: like the line the
+// record views, it lasts until the next line is parsed.
+std::array<char, 32> joinedName;
+
+// Bit k tells whether byte k of the joined name is outside plain printable ASCII, or a mark
+// that cuts the name; the bytes past the name are left from earlier ones and are not asked.
+struct NameBytes {
+  std::uint32_t rejected = 0;
+  std::uint32_t marks = 0;
+};
+
+NameBytes LookAtName(std::size_t size) {
+  NameBytes found;
+#if defined(WENDROP_SSE2)
+  for (std::size_t at = 0; at < joinedName.size(); at += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(joinedName.data() + at));
+    // Compared as signed bytes, 128 to 255 are below 32 too.
+    const __m128i rejected = _mm_cmplt_epi8(chunk, _mm_set1_epi8(32));
+    const __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(':')),
+                                       _mm_cmpeq_epi8(chunk, _mm_set1_epi8(';')));
+    found.rejected |= static_cast<std::uint32_t>(_mm_movemask_epi8(rejected)) << at;
+    found.marks |= static_cast<std::uint32_t>(_mm_movemask_epi8(marks)) << at;
+  }
+#else
+  for (std::size_t at = 0; at < joinedName.size(); ++at) {
+    const auto code = static_cast<unsigned char>(joinedName[at]);
+    found.rejected |= std::uint32_t{code < 32 || code > 127} << at;
+    found.marks |= std::uint32_t{code == ':' || code == ';'} << at;
+  }
+#endif
+  const std::uint32_t inName = (std::uint32_t{1} << size) - 1;  // size is at most 30
+  found.rejected &= inName;
+  found.marks &= inName;
+  return found;
+}
 
 // The name as listed: both words joined, at most 30 bytes, then cut before its first ":" or
 // ";". Only plain printable ASCII makes a name, and every byte of the 30 is tested before the
@@ -52,16 +81,12 @@ bool ReadDisplayName(std::string_view firstName, std::string_view lastName,
     std::copy_n(lastName.begin(), taken, joinedName.begin() + static_cast<std::ptrdiff_t>(size));
     size += taken;
   }
-  std::size_t cut = size;
-  for (std::size_t at = 0; at < size; ++at) {
-    const auto code = static_cast<unsigned char>(joinedName[at]);
-    if (code < 32 || code > 127) {
-      return false;
-    }
-    if ((code == ':' || code == ';') && cut == size) {
-      cut = at;
-    }
+  const NameBytes found = LookAtName(size);
+  if (found.rejected != 0) {
+    return false;
   }
+  const std::size_t cut =
+      found.marks == 0 ? size : static_cast<std::size_t>(std::countr_zero(found.marks));
   name = std::string_view(joinedName.data(), cut);
   return true;
 }
@@ -159,7 +184,7 @@ std::uint64_t DelimiterMask(const char* bytes, std::size_t size, char delimiter)
   const std::size_t taken = std::min<std::size_t>(size, 64);
   std::uint64_t mask = taken == 64 ? 0 : ~std::uint64_t{0} << taken;
   std::size_t at = 0;
-#if defined(__SSE2__)
+#if defined(WENDROP_SSE2)
   const __m128i wanted = _mm_set1_epi8(delimiter);
   for (; at + 16 <= taken; at += 16) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));

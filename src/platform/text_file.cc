@@ -9,13 +9,10 @@
 #include <memory>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "platform/fault.h"
 #include "platform/host_files.h"
 #include "platform/number_field.h"
+#include "platform/simd.h"
 #include "platform/text.h"
 
 namespace wendrop::platform {
@@ -260,7 +257,7 @@ struct LineEnd {
 // looked at at once, those past the end of the block's text among them, which is why the block
 // has kReadBlockSlack bytes more. A line is short, and a library search costs more to start.
 const char* FindCarriageReturn(const char* start, std::size_t available) {
-#if defined(__SSE2__)
+#if defined(WENDROP_SSE2)
   const __m128i carriageReturns = _mm_set1_epi8('\r');
   for (std::size_t at = 0; at < available; at += 16) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + at));
