@@ -353,6 +353,19 @@ TEST_F(TextFileTest, WriteItemsWritesWhatTabToAndWriteTextWould) {
               const LineItem bad[] = {FieldItem(0, "#x", 1)};
               WriteItems(2, bad);
             }));
+  CloseAllFiles();
+  // A bad pattern late in the row leaves nothing of the row written, and the column as it was.
+  OpenFile(2, "out.txt", FileMode::Write);
+  WriteText(2, "before");
+  EXPECT_EQ(
+      5, FaultNumberOf([] {
+        const LineItem bad[] = {TextItem(0, "abc"), FieldItem(10, "##", 1), FieldItem(0, "#x", 1)};
+        WriteItems(2, bad);
+      }));
+  TabTo(2, 9);
+  WriteText(2, "!");
+  CloseFile(2);
+  EXPECT_EQ("before  !", ReadHostFile("OUT.TXT"));
 }
 
 TEST_F(TextFileTest, DeleteFileWithAndWithoutWildcards) {
