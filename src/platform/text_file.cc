@@ -199,18 +199,37 @@ bool IsField(const LineItem& item) {
   return !item.fieldPattern.empty();
 }
 
-// The most bytes WriteItems can add for `items`: each text, each field at its widest (the sign
-// and 19 digits behind a "%"), and at each tab a line end and 255 blanks. Room for this much is
-// made first, so that the items are laid out in one pass.
-std::size_t ItemsBound(std::span<const LineItem> items) {
-  constexpr std::size_t kWidestField = 21;
-  constexpr std::size_t kWidestTab = 2 + 255;
-  std::size_t bound = 0;
-  for (const LineItem& item : items) {
-    bound += item.tabColumn != 0 ? kWidestTab : 0;
-    bound += IsField(item) ? std::max(item.fieldPattern.size(), kWidestField) : item.text.size();
+std::size_t ItemWidth(const LineItem& item) {
+  return IsField(item) ? NumberFieldWidth(item.fieldPattern, item.fieldValue) : item.text.size();
+}
+
+// The widths of a row's items, each told once: a row has a few, and a longer line is told
+// again as it is laid out.
+constexpr std::size_t kKeptWidths = 16;
+using ItemWidths = std::array<std::uint32_t, kKeptWidths>;
+
+// How many bytes WriteItems adds for `items` to a line at `column`.
+std::size_t ItemsSize(std::span<const LineItem> items, std::uint32_t column, ItemWidths& widths) {
+  std::size_t size = 0;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const LineItem& item = items[i];
+    if (item.tabColumn != 0) {
+      const std::uint32_t target = TabTarget(item.tabColumn);
+      if (column > target) {
+        size += 2;  // the line end TabTo writes
+        column = 0;
+      }
+      size += target - column;
+      column = target;
+    }
+    const std::size_t width = ItemWidth(item);
+    if (i < kKeptWidths) {
+      widths[i] = static_cast<std::uint32_t>(width);
+    }
+    size += width;
+    column += static_cast<std::uint32_t>(width);
   }
-  return bound;
+  return size;
 }
 
 // Makes sure a Read file's block has a byte at its index, reading the next block when the last
@@ -537,7 +556,9 @@ void TabTo(int fileNumber, int column) {
 
 void WriteItems(int fileNumber, std::span<const LineItem> items) {
   FileSlot& slot = WriteSlot(fileNumber, 646);
-  char* const room = MakeRoom(slot, ItemsBound(items), 647);
+  ItemWidths widths;
+  const std::size_t size = ItemsSize(items, slot.column, widths);
+  char* const room = MakeRoom(slot, size, 647);
   if (room == nullptr) {  // a line as long as a block, item by item
     for (const LineItem& item : items) {
       if (item.tabColumn != 0) {
@@ -551,11 +572,12 @@ void WriteItems(int fileNumber, std::span<const LineItem> items) {
     Settle(slot);
     return;
   }
-  // Laid out in one pass and counted as gathered only at the end: a bad field pattern (fault 5)
-  // leaves nothing of the row written.
+  // Laid out in one go: blanks throughout, then the texts and any line ends over them.
+  std::memset(room, ' ', size);
   char* at = room;
   std::uint32_t column = slot.column;
-  for (const LineItem& item : items) {
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const LineItem& item = items[i];
     if (item.tabColumn != 0) {
       const std::uint32_t target = TabTarget(item.tabColumn);
       if (column > target) {
@@ -563,13 +585,11 @@ void WriteItems(int fileNumber, std::span<const LineItem> items) {
         *at++ = '\n';
         column = 0;
       }
-      FillBlanks(at, target - column);
       at += target - column;
       column = target;
     }
-    std::size_t width = item.text.size();
+    const std::size_t width = i < kKeptWidths ? widths[i] : ItemWidth(item);
     if (IsField(item)) {
-      width = NumberFieldWidth(item.fieldPattern, item.fieldValue);
       FormNumberField(item.fieldPattern, item.fieldValue, width, at);
     } else {
       CopyBytes(at, item.text);
@@ -577,7 +597,7 @@ void WriteItems(int fileNumber, std::span<const LineItem> items) {
     at += width;
     column += static_cast<std::uint32_t>(width);
   }
-  Gathered(slot, static_cast<std::size_t>(at - room));
+  Gathered(slot, size);
   slot.column = column;
   Settle(slot);
 }
