@@ -160,25 +160,30 @@ std::int32_t ReadBased(std::string_view text, std::size_t at) {
   return static_cast<std::int32_t>(value);
 }
 
-}  // namespace
-
-std::int32_t ReadNumber(std::string_view text) {
+// Everything but plain digits: blanks first, an "&" number, a decimal number.
+std::int32_t ReadAnyNumber(std::string_view text) {
   const std::size_t at = SkipBlanks(text);
   if (at < text.size() && text[at] == '&') {
     return ReadBased(text, at + 1);
   }
+  return ReadDecimal(text, at);
+}
+
+}  // namespace
+
+std::int32_t ReadNumber(std::string_view text) {
   // Speeds and nodes are plain digits: up to nine of them, with no point or exponent after
-  // them, are their own value.
-  std::size_t end = at;
+  // them, are their own value. This step is small, so that the parser takes it in line.
+  std::size_t end = 0;
   std::int32_t plain = 0;
-  while (end < text.size() && end - at < 9 && IsDigit(text[end])) {
+  while (end < text.size() && end < 9 && IsDigit(text[end])) {
     plain = plain * 10 + (text[end++] - '0');
   }
-  if (end > at && (end == text.size() ||
-                   (!IsDigit(text[end]) && text[end] != '.' && !IsExponentLetter(text[end])))) {
+  if (end > 0 && (end == text.size() ||
+                  (!IsDigit(text[end]) && text[end] != '.' && !IsExponentLetter(text[end])))) {
     return plain;
   }
-  return ReadDecimal(text, at);
+  return ReadAnyNumber(text);
 }
 
 }  // namespace wendrop::callers
