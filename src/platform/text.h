@@ -5,6 +5,7 @@
 // edges on which the setup-file and callers-log parsers rely.
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -16,13 +17,22 @@ inline constexpr std::size_t kMaxTextLength = 32750;
 // Raises fault 15 at `location` when `length` is past the text limit.
 void CheckTextLength(std::size_t length, std::int32_t location);
 
-// Whether `text` is exactly the literal. Its length is known where this is compiled, so the
-// bytes are compared in place rather than by a library call: the callers-log pass asks this of
-// millions of words.
+// Whether `text` is exactly the literal. Its length is known where this is compiled, so a
+// short one is compared as one word rather than by a library call: the callers-log pass asks
+// this of millions of words.
 template <std::size_t N>
 bool IsText(std::string_view text, const char (&literal)[N]) {
   if (text.size() != N - 1) {
     return false;
+  }
+  if constexpr (N == 1) {
+    return true;
+  } else if constexpr (N - 1 <= sizeof(std::uint64_t)) {
+    std::uint64_t word = 0;
+    std::uint64_t wanted = 0;
+    std::memcpy(&word, text.data(), N - 1);
+    std::memcpy(&wanted, literal, N - 1);
+    return word == wanted;
   }
   for (std::size_t at = 0; at < N - 1; ++at) {
     if (text[at] != literal[at]) {
