@@ -69,10 +69,7 @@ bool IsShortFieldPattern(std::string_view pattern) {
          bytes[size - 1] == '#';
 }
 
-std::size_t FieldPlaces(std::string_view pattern, std::int32_t location) {
-  if (IsShortFieldPattern(pattern)) {
-    return pattern.size();
-  }
+std::size_t LongFieldPlaces(std::string_view pattern, std::int32_t location) {
   for (const char c : pattern) {
     if (c != '#') {
       RaiseFault(kFaultIllegalFunctionCall, location);
@@ -82,6 +79,12 @@ std::size_t FieldPlaces(std::string_view pattern, std::int32_t location) {
     RaiseFault(kFaultIllegalFunctionCall, location);
   }
   return pattern.size();
+}
+
+// The places of a field: its "#" signs. A short pattern is told in a few steps, small enough to
+// be taken in line where a row's fields are formed; the rest go the long way.
+std::size_t FieldPlaces(std::string_view pattern, std::int32_t location) {
+  return IsShortFieldPattern(pattern) ? pattern.size() : LongFieldPlaces(pattern, location);
 }
 
 // 10 to the powers 0 to 18, against which a magnitude's digits are counted without division.
