@@ -74,11 +74,11 @@ NameBytes LookAtName(std::size_t size) {
 bool ReadDisplayName(std::string_view firstName, std::string_view lastName,
                      std::string_view& name) {
   std::size_t size = std::min(firstName.size(), kDisplayNameLength);
-  std::copy_n(firstName.begin(), size, joinedName.begin());
+  platform::CopyBytes(joinedName.data(), std::string_view(firstName.data(), size));
   if (size < kDisplayNameLength) {
     joinedName[size++] = ' ';
     const std::size_t taken = std::min(lastName.size(), kDisplayNameLength - size);
-    std::copy_n(lastName.begin(), taken, joinedName.begin() + static_cast<std::ptrdiff_t>(size));
+    platform::CopyBytes(joinedName.data() + size, std::string_view(lastName.data(), taken));
     size += taken;
   }
   const NameBytes found = LookAtName(size);

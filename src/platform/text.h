@@ -42,6 +42,26 @@ bool IsText(std::string_view text, const char (&literal)[N]) {
   return true;
 }
 
+// Copies the bytes to `to`. Most texts copied on the hot path are a few bytes: two overlapping
+// word copies place them faster than a call, and read and write nothing outside them.
+inline void CopyBytes(char* to, std::string_view bytes) {
+  const char* from = bytes.data();
+  const std::size_t size = bytes.size();
+  if (size > 16) {
+    std::memcpy(to, from, size);
+  } else if (size >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + size - 8, from + size - 8, 8);
+  } else if (size >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + size - 4, from + size - 4, 4);
+  } else if (size > 0) {
+    to[0] = from[0];
+    to[size / 2] = from[size / 2];
+    to[size - 1] = from[size - 1];
+  }
+}
+
 // The place of the first `byte` in `text`, or npos: a plain loop, which for the few bytes of a
 // word is quicker than a library search.
 inline std::size_t FindByte(std::string_view text, char byte) {

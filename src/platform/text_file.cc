@@ -130,26 +130,6 @@ void Settle(FileSlot& slot) {
   slot.settled = static_cast<std::sig_atomic_t>(slot.gathered);
 }
 
-// Most items of a bulletin line are a few bytes: two overlapping word copies place them faster
-// than a call, and read nothing outside the item.
-void CopyBytes(char* to, std::string_view bytes) {
-  const char* from = bytes.data();
-  const std::size_t size = bytes.size();
-  if (size > 16) {
-    std::memcpy(to, from, size);
-  } else if (size >= 8) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + size - 8, from + size - 8, 8);
-  } else if (size >= 4) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + size - 4, from + size - 4, 4);
-  } else if (size > 0) {
-    to[0] = from[0];
-    to[size / 2] = from[size / 2];
-    to[size - 1] = from[size - 1];
-  }
-}
-
 // Blanks a word at a time; the buffer's slack takes what the last word writes past them.
 void FillBlanks(char* to, std::size_t count) {
   constexpr std::uint64_t kBlanks = 0x2020202020202020;
