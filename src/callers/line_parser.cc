@@ -31,22 +31,22 @@ constexpr int kTimeAfterName = 5;
 constexpr int kSpeedAfterName = 7;
 constexpr int kNodeAfterName = 11;
 
-// The name as listed, joined here, with room to look at 32 bytes at once: like the line the
-// record views, it lasts until the next line is parsed.
+// The name as listed when its words are not one run of the line, joined here with room to look
+// at 32 bytes at once: like the line the record views, it lasts until the next line is parsed.
 std::array<char, 32> joinedName;
 
-// Bit k tells whether byte k of the joined name is outside plain printable ASCII, or a mark
-// that cuts the name; the bytes past the name are left from earlier ones and are not asked.
+// Bit k tells whether byte k of the name is outside plain printable ASCII, or a mark that cuts
+// the name. The SSE2 steps look at the 32 bytes from `bytes`, those past the name unasked.
 struct NameBytes {
   std::uint32_t rejected = 0;
   std::uint32_t marks = 0;
 };
 
-NameBytes LookAtName(std::size_t size) {
+NameBytes LookAtName(const char* bytes, std::size_t size) {
   NameBytes found;
 #if defined(WENDROP_SSE2)
-  for (std::size_t at = 0; at < joinedName.size(); at += 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(joinedName.data() + at));
+  for (std::size_t at = 0; at < 32; at += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
     // Compared as signed bytes, 128 to 255 are below 32 too.
     const __m128i rejected = _mm_cmplt_epi8(chunk, _mm_set1_epi8(32));
     const __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(':')),
@@ -54,40 +54,50 @@ NameBytes LookAtName(std::size_t size) {
     found.rejected |= static_cast<std::uint32_t>(_mm_movemask_epi8(rejected)) << at;
     found.marks |= static_cast<std::uint32_t>(_mm_movemask_epi8(marks)) << at;
   }
+  const std::uint32_t inName = (std::uint32_t{1} << size) - 1;  // size is at most 30
+  found.rejected &= inName;
+  found.marks &= inName;
 #else
-  for (std::size_t at = 0; at < joinedName.size(); ++at) {
-    const auto code = static_cast<unsigned char>(joinedName[at]);
+  for (std::size_t at = 0; at < size; ++at) {
+    const auto code = static_cast<unsigned char>(bytes[at]);
     found.rejected |= std::uint32_t{code < 32 || code > 127} << at;
     found.marks |= std::uint32_t{code == ':' || code == ';'} << at;
   }
 #endif
-  const std::uint32_t inName = (std::uint32_t{1} << size) - 1;  // size is at most 30
-  found.rejected &= inName;
-  found.marks &= inName;
   return found;
 }
 
-// The name as listed: both words joined, at most 30 bytes, then cut before its first ":" or
-// ";". Only plain printable ASCII makes a name, and every byte of the 30 is tested before the
-// cut, so a tab or a code-page letter after such a mark still rejects the line. False for a
-// rejected name.
-bool ReadDisplayName(std::string_view firstName, std::string_view lastName,
+// The name as listed: both words joined by a blank, at most 30 bytes, then cut before its first
+// ":" or ";". Only plain printable ASCII makes a name, and every byte of the 30 is tested before
+// the cut, so a tab or a code-page letter after such a mark still rejects the line. False for a
+// rejected name. Where the words stand one blank apart, as a host writes them, the joined name
+// is a run of the line, up to `lineEnd`, and is viewed there.
+bool ReadDisplayName(std::string_view firstName, std::string_view lastName, const char* lineEnd,
                      std::string_view& name) {
-  std::size_t size = std::min(firstName.size(), kDisplayNameLength);
-  platform::CopyBytes(joinedName.data(), std::string_view(firstName.data(), size));
-  if (size < kDisplayNameLength) {
-    joinedName[size++] = ' ';
-    const std::size_t taken = std::min(lastName.size(), kDisplayNameLength - size);
-    platform::CopyBytes(joinedName.data() + size, std::string_view(lastName.data(), taken));
-    size += taken;
+  const char* const afterFirst = firstName.data() + firstName.size();
+  std::size_t size = std::min(firstName.size() + 1 + lastName.size(), kDisplayNameLength);
+  const char* bytes = firstName.data();
+  // In the short form the blank after the one word is the line's own.
+  const bool oneRun = firstName.size() >= kDisplayNameLength || lastName.empty() ||
+                      lastName.data() == afterFirst + 1;
+  if (!oneRun || lineEnd - bytes < static_cast<std::ptrdiff_t>(joinedName.size())) {
+    size = std::min(firstName.size(), kDisplayNameLength);
+    platform::CopyBytes(joinedName.data(), std::string_view(firstName.data(), size));
+    if (size < kDisplayNameLength) {
+      joinedName[size++] = ' ';
+      const std::size_t taken = std::min(lastName.size(), kDisplayNameLength - size);
+      platform::CopyBytes(joinedName.data() + size, std::string_view(lastName.data(), taken));
+      size += taken;
+    }
+    bytes = joinedName.data();
   }
-  const NameBytes found = LookAtName(size);
+  const NameBytes found = LookAtName(bytes, size);
   if (found.rejected != 0) {
     return false;
   }
   const std::size_t cut =
       found.marks == 0 ? size : static_cast<std::size_t>(std::countr_zero(found.marks));
-  name = std::string_view(joinedName.data(), cut);
+  name = std::string_view(bytes, cut);
   return true;
 }
 
@@ -147,7 +157,8 @@ bool ContainsOn(std::string_view line) {
 
 // Takes a split candidate line apart by word position; `nameWords` is 2 for the long form, 1
 // for the short.
-LineKind ReadLogOn(const WordArray& words, int nameWords, CallerRecord& record) {
+LineKind ReadLogOn(const WordArray& words, int nameWords, const char* lineEnd,
+                   CallerRecord& record) {
   const auto word = [&](int afterName) {
     return words[static_cast<std::size_t>(nameWords - 1 + afterName)];
   };
@@ -158,7 +169,7 @@ LineKind ReadLogOn(const WordArray& words, int nameWords, CallerRecord& record) 
   record.date = word(kDateAfterName);
   record.time = word(kTimeAfterName);
   record.node = ReadNode(word(kNodeAfterName));
-  if (!ReadDisplayName(record.firstName, record.lastName, record.displayName) ||
+  if (!ReadDisplayName(record.firstName, record.lastName, lineEnd, record.displayName) ||
       !platform::IsText(word(kVerbAfterName), "logged")) {
     return LineKind::RejectedLogOn;
   }
@@ -191,13 +202,15 @@ std::uint64_t DelimiterMask(const char* bytes, std::size_t size, char delimiter)
     const auto found = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, wanted)));
     mask |= std::uint64_t{found} << at;
   }
-  if (at < taken) {  // the last bytes, copied out so as not to read past the text
-    char rest[16];
-    std::memset(rest, delimiter, sizeof rest);
-    std::memcpy(rest, bytes + at, taken - at);
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rest));
+  if (at < taken && taken >= 16) {
+    // The last bytes, as the tail of the 16 that end with them: nothing past the text is read.
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + taken - 16));
     const auto found = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, wanted)));
-    mask |= std::uint64_t{found} << at;
+    mask |= std::uint64_t{found >> (16 - (taken - at))} << at;
+  } else {
+    for (; at < taken; ++at) {  // a text shorter than 16 bytes
+      mask |= std::uint64_t{bytes[at] == delimiter} << at;
+    }
   }
 #else
   for (; at < taken; ++at) {
@@ -265,7 +278,8 @@ ParsedLine ParseCallersLine(std::string_view line) {
   std::int16_t count = 0;
   SplitWords(line, lineWords, kMaxWords, count, ' ');
   if (count == kLongFormWords || count == kShortFormWords) {
-    parsed.kind = ReadLogOn(lineWords, count == kLongFormWords ? 2 : 1, parsed.record);
+    parsed.kind = ReadLogOn(lineWords, count == kLongFormWords ? 2 : 1, line.data() + line.size(),
+                            parsed.record);
   } else {
     parsed.kind = LineKind::RejectedLogOn;
   }

@@ -204,6 +204,29 @@ TEST(LineParser, OnIsFoundAtEveryPlaceInTheLine) {
   }
 }
 
+// Near the end of a short line the name is joined apart from the line; it reads the same.
+TEST(LineParser, DisplayNameIsTheSameInShortAndLongLines) {
+  const struct {
+    const char* name;
+    const char* displayName;  // null: the line is rejected
+  } cases[] = {{"Jo Do", "Jo Do"}, {"Jo:x Do", "Jo"}, {"Jo Do;x", "Jo Do"}, {"Wren", "Wren "},
+               {"J D", "J D"},     {"J:x D", "J"},    {"W", "W "},          {"Jo\x81 Do", nullptr}};
+  for (const auto& c : cases) {
+    for (std::size_t tail = 1; tail <= 40; ++tail) {
+      const std::string line =
+          std::string(c.name) + " logged on d t w 9 w w w w " + std::string(tail, '1');
+      SCOPED_TRACE(line);
+      const ParsedLine parsed = ParseCallersLine(line);
+      if (c.displayName == nullptr) {
+        EXPECT_EQ(LineKind::RejectedLogOn, parsed.kind);
+        continue;
+      }
+      ASSERT_EQ(LineKind::LogOn, parsed.kind);
+      EXPECT_EQ(c.displayName, parsed.record.displayName);
+    }
+  }
+}
+
 TEST(SplitWords, TakesRunsBetweenDelimitersUpToMaxWords) {
   const struct {
     const char* text;

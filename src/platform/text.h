@@ -17,24 +17,25 @@ inline constexpr std::size_t kMaxTextLength = 32750;
 // Raises fault 15 at `location` when `length` is past the text limit.
 void CheckTextLength(std::size_t length, std::int32_t location);
 
-// Whether `text` is exactly the literal. Its length is known where this is compiled, so a
-// short one is compared as one word rather than by a library call: the callers-log pass asks
-// this of millions of words.
+// Whether `text` is exactly the literal. Its length is known where this is compiled, so one of
+// 4 to 8 bytes is compared as two overlapping 4-byte words rather than by a library call: the
+// callers-log pass asks this of millions of words.
 template <std::size_t N>
 bool IsText(std::string_view text, const char (&literal)[N]) {
-  if (text.size() != N - 1) {
+  constexpr std::size_t kSize = N - 1;
+  if (text.size() != kSize) {
     return false;
   }
-  if constexpr (N == 1) {
-    return true;
-  } else if constexpr (N - 1 <= sizeof(std::uint64_t)) {
-    std::uint64_t word = 0;
-    std::uint64_t wanted = 0;
-    std::memcpy(&word, text.data(), N - 1);
-    std::memcpy(&wanted, literal, N - 1);
-    return word == wanted;
+  if constexpr (kSize >= 4 && kSize <= 8) {
+    const auto word = [](const char* bytes) {
+      std::uint32_t value = 0;
+      std::memcpy(&value, bytes, sizeof value);
+      return value;
+    };
+    return word(text.data()) == word(literal) &&
+           word(text.data() + kSize - 4) == word(literal + kSize - 4);
   }
-  for (std::size_t at = 0; at < N - 1; ++at) {
+  for (std::size_t at = 0; at < kSize; ++at) {
     if (text[at] != literal[at]) {
       return false;
     }
