@@ -23,7 +23,7 @@ constexpr int kHighestFileNumber = 255;
 constexpr std::size_t kMaxNameLength = 255;
 constexpr std::size_t kMaxDeleteNameLength = 256;
 constexpr std::size_t kWriteBufferSlack = 8;  // for FillBlanks' last word
-constexpr std::size_t kReadBlockSlack = 16;   // for FindCarriageReturn's last 16 bytes
+constexpr std::size_t kReadBlockSlack = 64;   // for FindCarriageReturn's last 64 bytes
 constexpr std::int64_t kAppendSearchLength = 256;
 constexpr char kEndOfText = 26;  // Ctrl-Z
 
@@ -233,16 +233,21 @@ struct LineEnd {
   char byte = '\0';
 };
 
-// The first CR among the `available` bytes from `start`, which lie in a block: 16 bytes are
-// looked at at once, those past the end of the block's text among them, which is why the block
-// has kReadBlockSlack bytes more. A line is short, and a library search costs more to start.
+// The first CR among the `available` bytes from `start`, which lie in a block: 64 bytes are
+// looked at in one step, those past the end of the block's text among them, which is why the
+// block has kReadBlockSlack bytes more. Most lines are shorter, so most take one step; a
+// library search costs more to start than such a line costs to look through.
 const char* FindCarriageReturn(const char* start, std::size_t available) {
 #if defined(WENDROP_SSE2)
   const __m128i carriageReturns = _mm_set1_epi8('\r');
-  for (std::size_t at = 0; at < available; at += 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + at));
-    const auto found =
-        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, carriageReturns)));
+  for (std::size_t at = 0; at < available; at += 64) {
+    std::uint64_t found = 0;
+    for (std::size_t part = 0; part < 64; part += 16) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + at + part));
+      const auto bits =
+          static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, carriageReturns)));
+      found |= std::uint64_t{bits} << part;
+    }
     if (found != 0) {
       const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(found));
       return place < available ? start + place : nullptr;

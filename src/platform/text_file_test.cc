@@ -32,7 +32,7 @@ std::string Repeated(const std::string& text, int times) {
 
 std::string EveryLengthText() {
   std::string text;
-  for (std::size_t length = 0; length <= 40; ++length) {
+  for (std::size_t length = 0; length <= 140; ++length) {
     text += std::string(length, static_cast<char>('a' + length % 26)) + "\r\n";
   }
   return text;
@@ -40,7 +40,7 @@ std::string EveryLengthText() {
 
 std::vector<std::string> EveryLengthLines() {
   std::vector<std::string> lines;
-  for (std::size_t length = 0; length <= 40; ++length) {
+  for (std::size_t length = 0; length <= 140; ++length) {
     lines.emplace_back(length, static_cast<char>('a' + length % 26));
   }
   return lines;
@@ -101,7 +101,7 @@ TEST_F(TextFileTest, LineEndsAndEndOfText) {
        {}},
       {"empty file", "", {}},
       {"CR LF across a block end", crAtBlockEnd, crAtBlockEndLines},
-      {"lines of every length up to 40", EveryLengthText(), EveryLengthLines()},
+      {"lines of every length up to 140", EveryLengthText(), EveryLengthLines()},
       // The last block is 4 bytes long; behind them lie CRs of the block before.
       {"a short last block", Repeated("a\r\n", kReadBlockSize / 3) + blockRest + "tail",
        [&blockRest] {
