@@ -14,9 +14,9 @@ namespace wendrop::callers {
 
 namespace {
 
-// The run's one word array, whose slots are empty between lines: the parser empties those a
-// split filled before it returns. A fresh array for every line would cost the zeroing of all 13
-// slots, which on a log of millions of lines is more than the split.
+// The run's one word array. Only the slots a line's split filled are read, so what an earlier
+// line left in the others never counts; a fresh array for every line would cost the zeroing of
+// all 13 slots, which on a log of millions of lines is more than the split.
 WordArray lineWords;
 
 constexpr std::int16_t kLongFormWords = 13;
@@ -286,8 +286,6 @@ ParsedLine ParseCallersLine(std::string_view line) {
   if (parsed.kind != LineKind::LogOn) {
     parsed.record = CallerRecord();
   }
-  // Empty again, so that nothing of this line can reach the next.
-  std::fill_n(lineWords.begin(), count, std::string_view());
   return parsed;
 }
 

@@ -115,14 +115,13 @@ std::size_t FieldWidth(std::size_t places, std::int64_t value) {
   return (value < 0 ? 1 : 0) + digits + 1;
 }
 
-// Forms the field into the `width` bytes from `field`.
+// Forms the field into the `width` bytes from `field`, which are blanks already: the digits
+// and any sign go in on the right, and a too-wide number's "%" in front.
 void PlaceField(std::size_t places, std::int64_t value, std::size_t width, char* field) {
-  const char* const start = PutNumber(value, field + width, '\0');
+  PutNumber(value, field + width, '\0');
   if (width > places) {
     field[0] = '%';  // the digits fill the rest
-    return;
   }
-  std::fill(field, field + (start - field), ' ');
 }
 
 }  // namespace

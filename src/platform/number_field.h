@@ -17,8 +17,8 @@ std::string FormatNumberField(std::string_view pattern, std::int64_t value);
 // The width of that field, without forming it. Raises as FormatNumberField does.
 std::size_t NumberFieldWidth(std::string_view pattern, std::int64_t value);
 
-// Forms the same field into the `width` bytes from `field`, where `width` is what
-// NumberFieldWidth(pattern, value) gave: the pattern was checked then.
+// Forms the same field into the `width` bytes from `field`, which must be blanks, where
+// `width` is what NumberFieldWidth(pattern, value) gave: the pattern was checked then.
 void FormNumberField(std::string_view pattern, std::int64_t value, std::size_t width, char* field);
 
 // A plain number item: a blank or "-", the digits of the magnitude, one blank.
