@@ -44,6 +44,12 @@ struct PendingField {
 
 PendingField pendingField;
 
+// A field rewritten for every line of a long log would ask the clock whether a drawing is due
+// millions of times; only every kFieldsPerDrawingCheck-th rewrite asks, which is still many
+// times within a redraw interval. Any other change, and the end of the run, asks at once.
+constexpr int kFieldsPerDrawingCheck = 256;
+int fieldsSinceDrawingCheck = 0;
+
 // Forms the pending field into its cells; every step that changes or shows the cells calls
 // this first. The field was placed so that it fits its row.
 void FormPendingField() {
@@ -176,7 +182,10 @@ void WriteScreenNumberField(std::string_view pattern, std::int64_t value) {
   } else {
     screen.column += static_cast<int>(width);
   }
-  PresentIfDue();
+  if (++fieldsSinceDrawingCheck >= kFieldsPerDrawingCheck) {
+    fieldsSinceDrawingCheck = 0;
+    PresentIfDue();
+  }
 }
 
 void EndScreenLine() {
