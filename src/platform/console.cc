@@ -50,6 +50,13 @@ PendingField pendingField;
 constexpr int kFieldsPerDrawingCheck = 256;
 int fieldsSinceDrawingCheck = 0;
 
+void AskWhetherDrawingIsDue() {
+  if (++fieldsSinceDrawingCheck >= kFieldsPerDrawingCheck) {
+    fieldsSinceDrawingCheck = 0;
+    PresentIfDue();
+  }
+}
+
 // Forms the pending field into its cells; every step that changes or shows the cells calls
 // this first. The field was placed so that it fits its row.
 void FormPendingField() {
@@ -168,6 +175,17 @@ void WriteScreenNumberField(std::string_view pattern, std::int64_t value) {
     WriteScreen(FormatNumberField(pattern, value));  // wraps: formed at once
     return;
   }
+  // The same field rewritten where it stands, as the line count is for every line: only its
+  // value changes.
+  if (pendingField.pending && pendingField.row == screen.row &&
+      pendingField.column == screen.column && pendingField.width == width &&
+      pendingField.patternWidth == pattern.size() && pendingField.attribute == screen.attribute &&
+      lastColumn < static_cast<std::size_t>(kScreenColumns)) {
+    pendingField.value = value;
+    screen.column += static_cast<int>(width);
+    AskWhetherDrawingIsDue();
+    return;
+  }
   // A narrower field leaves cells of the earlier one showing, so that one is formed first.
   if (pendingField.pending &&
       (pendingField.row != screen.row || pendingField.column != screen.column ||
@@ -182,10 +200,7 @@ void WriteScreenNumberField(std::string_view pattern, std::int64_t value) {
   } else {
     screen.column += static_cast<int>(width);
   }
-  if (++fieldsSinceDrawingCheck >= kFieldsPerDrawingCheck) {
-    fieldsSinceDrawingCheck = 0;
-    PresentIfDue();
-  }
+  AskWhetherDrawingIsDue();
 }
 
 void EndScreenLine() {
