@@ -183,6 +183,17 @@ TEST_F(ConsoleTest, NumberFieldsShowAsIfWrittenAtOnce) {
   }
 }
 
+TEST_F(ConsoleTest, NumberFieldRewrittenInANewColourTakesIt) {
+  MoveCursor(5, 48);
+  SetColor(14, 1);
+  WriteScreenNumberField("####", 1);
+  MoveCursor(5, 48);
+  SetColor(11, 0);
+  WriteScreenNumberField("####", 2);
+  ExpectCells(5, 51, 51, '2', 0x0B);
+  ExpectCells(5, 48, 50, ' ', 0x0B);
+}
+
 TEST_F(ConsoleTest, NumberFieldAtTheRowEndWrapsAndScrollsLikeText) {
   MoveCursor(25, 78);
   WriteScreenNumberField("####", 12345);  // "%12345" passes column 80
