@@ -29,7 +29,7 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "Wendrop reads the log of calls of an Ostrel board, picks out the callers\n"
        "who logged on and writes the bulletin the board shows to every caller: a\n"
        "framed, coloured table of the day's calls with the host's colour codes and\n"
-       "control words, byte for byte as the DOS program wrote it. DOS drive letters\n"
+       "control words, in the exact format the host reads and shows. DOS drive letters\n"
        "map onto host directories through WENDROP_DRIVE_ variables.\n"
        "\n"
        "The package also holds wendrop-view, which shows a bulletin on the terminal\n"

@@ -177,8 +177,8 @@ LineKind ReadLogOn(const WordArray& words, int nameWords, const char* lineEnd,
   return LineKind::LogOn;
 }
 
-// Steps 1 to 3: the kinds told by the first byte and " on "; LogOn here means a candidate to
-// split.
+// What the first byte and " on " alone tell of a line; LogOn here means a candidate that is
+// still to be split into words.
 LineKind KindBeforeSplit(std::string_view line) {
   if (!line.empty() && line.front() == '*') {
     return LineKind::CallOpener;
