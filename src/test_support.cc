@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -65,6 +66,64 @@ bool HostFileExists(const std::string& path) {
 
 void MakeHostDirectory(const std::string& path) {
   std::filesystem::create_directories(path);
+}
+
+namespace {
+
+constexpr int kSecondsPerDay = 24 * 60 * 60;
+
+// The second of the day that the program's time text shows for a reading: rounded from 50
+// hundredths up, and running past midnight rather than wrapping.
+int ShownSecondOf(const platform::ClockReading& reading) {
+  return reading.hour * 3600 + reading.minute * 60 + reading.second +
+         (reading.hundredths >= 50 ? 1 : 0);
+}
+
+bool IsDateOfRun(std::string_view text, const ProgramRun& run) {
+  return text == platform::DateTextOf(run.clockBefore) ||
+         text == platform::DateTextOf(run.clockAfter);
+}
+
+bool IsTimeOfRun(std::string_view text, const ProgramRun& run) {
+  const int first = ShownSecondOf(run.clockBefore);
+  int last = ShownSecondOf(run.clockAfter);
+  if (platform::DateTextOf(run.clockAfter) != platform::DateTextOf(run.clockBefore)) {
+    last += kSecondsPerDay;
+  }
+  for (int second = first; second <= last && second - first <= kSecondsPerDay; ++second) {
+    const int ofDay = second % kSecondsPerDay;
+    char shown[16];
+    std::snprintf(shown, sizeof shown, "%02d:%02d:%02d", ofDay / 3600, ofDay / 60 % 60, ofDay % 60);
+    if (text == shown) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Puts `stamp` back wherever `expected` holds it and `actual` holds a date or time of the run.
+void PutStampBack(std::string& actual, std::string_view expected, std::string_view stamp,
+                  const ProgramRun& run) {
+  const bool isDate = stamp == kExampleDate;
+  for (auto at = expected.find(stamp); at != std::string_view::npos;
+       at = expected.find(stamp, at + stamp.size())) {
+    if (at + stamp.size() > actual.size()) {
+      return;
+    }
+    const std::string_view text = std::string_view(actual).substr(at, stamp.size());
+    if (isDate ? IsDateOfRun(text, run) : IsTimeOfRun(text, run)) {
+      actual.replace(at, stamp.size(), stamp);
+    }
+  }
+}
+
+}  // namespace
+
+std::string WithExampleStamps(std::string actual, std::string_view expected,
+                              const ProgramRun& run) {
+  PutStampBack(actual, expected, kExampleDate, run);
+  PutStampBack(actual, expected, kExampleTime, run);
+  return actual;
 }
 
 int FaultNumberOf(const std::function<void()>& action) {

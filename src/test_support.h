@@ -7,7 +7,10 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/clock.h"
 
 namespace wendrop {
 
@@ -44,21 +47,32 @@ int FaultNumberOf(const std::function<void()>& action);
 struct ProgramRun {
   int exitStatus = -1;  // the exit code, or 128 plus the signal's number
   std::string output;   // standard output
+  // The wall clock just before the program started and just after it ended: every date and
+  // time the program read lies between the two.
+  platform::ClockReading clockBefore;
+  platform::ClockReading clockAfter;
 };
 
 // Runs a program in the current directory, standard input from the null device and standard
 // output captured. Linux only: `environment` entries ("NAME=value") are added to the current
 // environment, and a `fileSizeLimit` above 0 caps the size of every file the program writes, as
-// a full disk would. On Windows the command line is the quoted program name and the arguments,
-// each after one blank and unquoted, so a test chooses every byte of the tail.
+// a full disk would; a program that has not ended after kProgramTimeLimitSeconds is killed with
+// everything it started, and the test fails. On Windows the command line is the quoted program
+// name and the arguments, each after one blank and unquoted, so a test chooses every byte of
+// the tail.
+inline constexpr int kProgramTimeLimitSeconds = 30;
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                       const std::vector<std::string>& environment = {}, long fileSizeLimit = 0);
 
-// Runs the built wendrop with the local clock pinned to 1996-03-07 08:15:02 in UTC, through
-// faketime; CanPinTheProgramsClock tells whether it is installed. Linux only.
-ProgramRun RunWendropOn1996March7(const std::vector<std::string>& arguments,
-                                  const std::vector<std::string>& environment = {},
-                                  long fileSizeLimit = 0);
-bool CanPinTheProgramsClock();
+// The example stamps that expected bulletins and error logs carry in place of the run's date
+// and time.
+inline constexpr char kExampleDate[] = "03-07-1996";
+inline constexpr char kExampleTime[] = "08:15:02";
+
+// `actual` with each date or time text that stands where `expected` holds kExampleDate or
+// kExampleTime put back to that stamp, when it is a date or time the run's clock showed while
+// it ran (a time as the program rounds it). Any other text stays, so comparing the result with
+// `expected` shows it: the stamps are checked to the byte without pinning the program's clock.
+std::string WithExampleStamps(std::string actual, std::string_view expected, const ProgramRun& run);
 
 }  // namespace wendrop

@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -8,9 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 
+#include "platform/wall_clock.h"
 #include "test_support_host.h"
 
 extern char** environ;
@@ -56,8 +60,12 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     ADD_FAILURE() << "pipe: " << std::strerror(errno);
     return run;
   }
+  run.clockBefore = platform::ReadWallClock();
   const pid_t child = fork();
   if (child == 0) {
+    // A process group of its own, so that a run past the time limit can be killed with every
+    // process it started.
+    setpgid(0, 0);
     close(pipeEnds[0]);
     dup2(pipeEnds[1], STDOUT_FILENO);
     close(pipeEnds[1]);
@@ -81,32 +89,44 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     _exit(127);
   }
   close(pipeEnds[1]);
+  setpgid(child, child);  // also here, so the group stands before the first wait
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(kProgramTimeLimitSeconds);
+  bool timedOut = false;
   char buffer[4096];
-  for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd output{pipeEnds[0], POLLIN, 0};
+    const int ready = poll(&output, 1, static_cast<int>(std::max<long long>(0, left.count())));
+    if (ready == 0) {
+      timedOut = true;
+      break;
+    }
+    if (ready < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      break;
+    }
+    const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer);
+    if (got <= 0) {
+      break;
+    }
     run.output.append(buffer, static_cast<std::size_t>(got));
+  }
+  if (timedOut) {
+    kill(-child, SIGKILL);
+    ADD_FAILURE() << program << " did not end within " << kProgramTimeLimitSeconds
+                  << " seconds; killed it with all it started. Its output so far:\n"
+                  << run.output;
   }
   close(pipeEnds[0]);
   int status = 0;
   waitpid(child, &status, 0);
+  run.clockAfter = platform::ReadWallClock();
   run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return run;
-}
-
-namespace {
-constexpr char kFaketime[] = "/usr/bin/faketime";
-}  // namespace
-
-bool CanPinTheProgramsClock() {
-  return access(kFaketime, X_OK) == 0;
-}
-
-ProgramRun RunWendropOn1996March7(const std::vector<std::string>& arguments,
-                                  const std::vector<std::string>& environment, long fileSizeLimit) {
-  std::vector<std::string> fullArguments = {"-f", "@1996-03-07 08:15:02", WENDROP_BINARY};
-  fullArguments.insert(fullArguments.end(), arguments.begin(), arguments.end());
-  std::vector<std::string> fullEnvironment = {"TZ=UTC"};
-  fullEnvironment.insert(fullEnvironment.end(), environment.begin(), environment.end());
-  return RunProgram(kFaketime, fullArguments, fullEnvironment, fileSizeLimit);
 }
 
 }  // namespace wendrop

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/wall_clock.h"
 #include "test_support_host.h"
 
 namespace wendrop {
@@ -11,6 +12,7 @@ namespace wendrop {
 namespace {
 
 HANDLE InheritableNullInput() {
+  run.clockBefore = platform::ReadWallClock();
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   return CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -57,6 +59,7 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     ADD_FAILURE() << "variables and file-size limits are for the Linux tests";
     return run;
   }
+  run.clockBefore = platform::ReadWallClock();
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE readEnd = nullptr;
   HANDLE writeEnd = nullptr;
@@ -93,6 +96,7 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
   }
   CloseHandle(readEnd);
   WaitForSingleObject(process.hProcess, INFINITE);
+  run.clockAfter = platform::ReadWallClock();
   DWORD exitCode = 0;
   GetExitCodeProcess(process.hProcess, &exitCode);
   run.exitStatus = static_cast<int>(exitCode);

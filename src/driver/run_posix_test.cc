@@ -1,4 +1,5 @@
-// End-to-end: the built program on a scratch copy of the example board, clock pinned.
+// End-to-end: the built program on a scratch copy of the example board. The program reads the
+// real clock; its date and time texts are checked against the clock's readings around the run.
 
 #include <filesystem>
 #include <sstream>
@@ -13,7 +14,7 @@ namespace {
 const std::string kHeading =
     "Wendrop - The Ostrel Callers Log Bulletin v1.02\r\n" + std::string(79, '-') +
     "\r\nDate          Time      Error Description\r\n" + std::string(79, '-') + "\r\n";
-constexpr char kEntryStart[] = "03-07-1996  08:15:02    ";
+const std::string kEntryStart = std::string(kExampleDate) + "  " + kExampleTime + "    ";
 constexpr char kBulletin[] = "c/ostrel/display/CALLERS.BBS";
 constexpr char kCallersLog[] = "c/ostrel/mwork/callers.log";
 
@@ -38,27 +39,39 @@ class ProgramTest : public TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
-    if (!CanPinTheProgramsClock()) {
-      GTEST_SKIP() << "faketime is not installed";
-    }
     const std::filesystem::path examples = std::filesystem::path(WENDROP_SOURCE_DIR) / "examples";
     std::filesystem::copy(examples / "c", "c", std::filesystem::copy_options::recursive);
     std::filesystem::copy(examples / "wendrop.cfg", "wendrop.cfg");
   }
 
   ProgramRun Run(const std::string& setupFile = "wendrop.cfg", long fileSizeLimit = 0) {
-    return RunWendropOn1996March7({setupFile}, {"WENDROP_DRIVE_C=" + Root() + "/c"}, fileSizeLimit);
+    run_ = RunProgram(WENDROP_BINARY, {setupFile}, {"WENDROP_DRIVE_C=" + Root() + "/c"},
+                      fileSizeLimit);
+    return run_;
+  }
+
+  // A file the last run wrote, its date and time texts checked against the run's clock and
+  // shown as the example stamps where `expected` has them.
+  std::string ReadStamped(const std::string& path, std::string_view expected) {
+    return WithExampleStamps(ReadHostFile(path), expected, run_);
   }
 
   // The one entry a fault leaves in a new error log.
   void ExpectFaultEntry(int faultNumber) {
-    const std::string log = ReadHostFile("WENDROP.ERR");
     const std::string start =
         kHeading + kEntryStart + "Error " + std::to_string(faultNumber) + " at address ";
+    const std::string log = ReadStamped("WENDROP.ERR", start);
     EXPECT_EQ(start, log.substr(0, start.size()));
     EXPECT_EQ(" \r\n", log.substr(log.size() - 3));
     EXPECT_EQ(log.size() - 2, log.find("\r\n", start.size()));  // one entry, one line
   }
+
+  std::string ExampleBulletin() {
+    return ReadHostFile(std::string(WENDROP_SOURCE_DIR) + "/src/driver/testdata/example.bbs");
+  }
+
+ private:
+  ProgramRun run_;
 };
 
 }  // namespace
@@ -66,8 +79,7 @@ class ProgramTest : public TempDirTest {
 TEST_F(ProgramTest, ExampleBoardGivesItsBulletinAndScreen) {
   const ProgramRun run = Run();
   EXPECT_EQ(0, run.exitStatus);
-  EXPECT_EQ(ReadHostFile(std::string(WENDROP_SOURCE_DIR) + "/src/driver/testdata/example.bbs"),
-            ReadHostFile(kBulletin));
+  EXPECT_EQ(ExampleBulletin(), ReadStamped(kBulletin, ExampleBulletin()));
   const std::string closingFrame =
       Utf8("\xc9" + std::string(78, '\xcd') + "\xbb") + "\n" + Utf8("\xba") + std::string(9, ' ') +
       "The list is rebuilt after every call - thanks for calling!" + std::string(11, ' ') +
@@ -94,8 +106,8 @@ TEST_F(ProgramTest, MissingSettingIsNamedOnScreenAndInTheLog) {
   EXPECT_EQ(BannerRows() + std::string(25, ' ') + "Processing Caller Log:\n\n\n" +
                 "OSTREL is not defined in SETUP.CFG\nPlease correct and try again!\n",
             run.output);
-  EXPECT_EQ(kHeading + kEntryStart + "OSTREL is not defined in SETUP.CFG\r\n",
-            ReadHostFile("WENDROP.ERR"));
+  const std::string log = kHeading + kEntryStart + "OSTREL is not defined in SETUP.CFG\r\n";
+  EXPECT_EQ(log, ReadStamped("WENDROP.ERR", log));
 }
 
 TEST_F(ProgramTest, FaultsBeforeThePassLeaveThePreviousBulletin) {
@@ -156,9 +168,8 @@ TEST_F(ProgramTest, FullDiskKeepsWhatFitAndLogsFault61) {
   const long limit = 700;
   const ProgramRun run = Run("wendrop.cfg", limit);
   EXPECT_EQ(2, run.exitStatus);
-  const std::string whole =
-      ReadHostFile(std::string(WENDROP_SOURCE_DIR) + "/src/driver/testdata/example.bbs");
-  EXPECT_EQ(whole.substr(0, limit), ReadHostFile(kBulletin));
+  const std::string kept = ExampleBulletin().substr(0, limit);
+  EXPECT_EQ(kept, ReadStamped(kBulletin, kept));
   ExpectFaultEntry(61);
 }
 
@@ -170,10 +181,9 @@ TEST_F(ProgramTest, FaultDuringThePassKeepsTheCountAndTheRowsWritten) {
   EXPECT_EQ(2, run.exitStatus);
   EXPECT_EQ(FaultScreen("   2"), run.output);
   ExpectFaultEntry(15);
-  const std::string whole =
-      ReadHostFile(std::string(WENDROP_SOURCE_DIR) + "/src/driver/testdata/example.bbs");
+  const std::string whole = ExampleBulletin();
   const std::string headerAndFirstRow = whole.substr(0, whole.find(" @X0F  2"));
-  EXPECT_EQ(headerAndFirstRow, ReadHostFile(kBulletin));
+  EXPECT_EQ(headerAndFirstRow, ReadStamped(kBulletin, headerAndFirstRow));
 }
 
 TEST_F(ProgramTest, ReadOnlyErrorLogEndsWithTheConsoleLineAlone) {

@@ -1,10 +1,10 @@
 // End-to-end on Windows: the built program on a scratch copy of the example board, whose setup
 // file names the host directory by its native drive-letter path, upper-cased over the tree's
-// lower-case names. The program's clock cannot be pinned here, so its dates are today's.
+// lower-case names. The program reads the real clock; its date and time texts are checked
+// against the clock's readings around the run.
 
 #include <filesystem>
 
-#include "platform/clock.h"
 #include "platform/code_page.h"
 #include "test_support.h"
 
@@ -13,7 +13,6 @@ namespace wendrop::driver {
 namespace {
 
 constexpr char kBulletin[] = "c/ostrel/display/CALLERS.BBS";
-constexpr char kExampleDate[] = "03-07-1996";
 
 std::string Utf8(const std::string& cp437) {
   return platform::Cp437ToUtf8(cp437);
@@ -46,23 +45,7 @@ class ProgramTest : public TempDirTest {
                   Replaced(setup, "Ostrel=C:\\Ostrel\r\n", "Ostrel=" + Root() + "\\C\\OSTREL\r\n"));
   }
 
-  // The program's run, with the dates it may have read: the bulletin's or the error log's.
-  ProgramRun Run() {
-    dateBefore_ = platform::CurrentDateText();
-    const ProgramRun run = RunProgram(WENDROP_BINARY, {"wendrop.cfg"});
-    dateAfter_ = platform::CurrentDateText();
-    return run;
-  }
-
-  // True when `actual` is `expected` with one of the run's dates in place of kExampleDate.
-  bool IsAsOnTheRunsDay(const std::string& actual, const std::string& expected) {
-    return actual == Replaced(expected, kExampleDate, dateBefore_) ||
-           actual == Replaced(expected, kExampleDate, dateAfter_);
-  }
-
- private:
-  std::string dateBefore_;
-  std::string dateAfter_;
+  ProgramRun Run() { return RunProgram(WENDROP_BINARY, {"wendrop.cfg"}); }
 };
 
 }  // namespace
@@ -72,8 +55,7 @@ TEST_F(ProgramTest, ExampleBoardGivesItsBulletinAndScreen) {
   EXPECT_EQ(0, run.exitStatus);
   const std::string expected =
       ReadHostFile(std::string(WENDROP_SOURCE_DIR) + "/src/driver/testdata/example.bbs");
-  const std::string bulletin = ReadHostFile(kBulletin);
-  EXPECT_TRUE(IsAsOnTheRunsDay(bulletin, expected)) << bulletin;
+  EXPECT_EQ(expected, WithExampleStamps(ReadHostFile(kBulletin), expected, run));
   const std::string closingFrame = BoxRow('\xc9', '\xbb') + Utf8("\xba") + std::string(9, ' ') +
                                    "The list is rebuilt after every call - thanks for calling!" +
                                    std::string(11, ' ') + Utf8("\xba") + "\n" +
@@ -96,8 +78,9 @@ TEST_F(ProgramTest, ReadOnlyBulletinIsFault75AndStaysAsItWas) {
   EXPECT_EQ("yesterday's bulletin", ReadHostFile(kBulletin));
   const std::string log = ReadHostFile("WENDROP.ERR");
   const std::string entry = log.substr(log.rfind("\r\n", log.size() - 3) + 2);
-  EXPECT_TRUE(IsAsOnTheRunsDay(entry.substr(0, 12), std::string(kExampleDate) + "  ")) << log;
-  EXPECT_EQ(24, entry.find("Error 75 at address ")) << log;
+  const std::string start =
+      std::string(kExampleDate) + "  " + kExampleTime + "    Error 75 at address ";
+  EXPECT_EQ(start, WithExampleStamps(entry.substr(0, start.size()), start, run)) << log;
 }
 
 // The setup file's name is the command line's tail as typed, inner blanks and all, after a
