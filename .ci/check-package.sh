@@ -6,9 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # dpkg-dev gives dpkg-shlibdeps for the package's dependencies, file lets CPack find the
-# programs among the files, groff-base checks the manual pages.
+# programs among the files, groff-base and mandoc check the manual pages.
 source .ci/install-missing.sh
-install_missing cmake ninja-build g++ dpkg-dev file groff-base
+install_missing cmake ninja-build g++ dpkg-dev file groff-base mandoc
 
 failures=0
 pass() { echo "ok    $1"; }
@@ -73,17 +73,15 @@ check "the examples are the source's, byte for byte" diff -r examples "$root/$do
 for page in wendrop.1 wendrop-view.1; do
   check "groff -man -ww -z $page prints nothing" \
     test -z "$(groff -man -ww -z "$root/usr/share/man/man1/$page" 2>&1)"
-  if command -v mandoc >/dev/null; then
-    check "mandoc -Tlint $page prints nothing" \
-      test -z "$(mandoc -Tlint "$root/usr/share/man/man1/$page" 2>&1)"
-  fi
+  check "mandoc -Tlint $page prints nothing" \
+    test -z "$(mandoc -Tlint "$root/usr/share/man/man1/$page" 2>&1)"
 done
 
 echo "== The packaged program on a copy of the packaged example board"
 board=$scratch/board
 cp -R "$root/$doc/examples" "$board"
 status=0
-(cd "$board" && WENDROP_DRIVE_C="$board/c" "$root/usr/bin/wendrop" wendrop.cfg >screen.txt 2>&1) ||
+(cd "$board" && WENDROP_DRIVE_C="$board/c" timeout 60 "$root/usr/bin/wendrop" wendrop.cfg >screen.txt 2>&1) ||
   status=$?
 check "wendrop exits with status 0 (got $status)" test "$status" -eq 0
 bulletin=$board/c/ostrel/display/CALLERS.BBS

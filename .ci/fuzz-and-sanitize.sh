@@ -11,15 +11,14 @@ root=$PWD
 fuzz_seconds=${WENDROP_FUZZ_SECONDS:-30}
 
 source .ci/install-missing.sh
-install_missing cmake ninja-build g++ clang libgtest-dev faketime libbenchmark-dev
+install_missing cmake ninja-build g++ clang libgtest-dev libbenchmark-dev
 # The fuzzer runtime comes with the compiler runtime of clang's own version.
 clang_major=$(clang++ -dumpversion | cut -d. -f1)
 install_missing "libclang-rt-$clang_major-dev"
 
 # --- (a) The test suite under the sanitizers -------------------------------------------------
-# clang links the sanitizer runtime into each program. The end-to-end tests start the program
-# through faketime, which preloads its library, and g++'s shared ASan runtime refuses to run
-# when it is not the first library loaded; the static runtime has no such order to keep.
+# clang links the sanitizer runtime into each program, so the programs that the end-to-end
+# tests start are checked as well as the test binary.
 sanitize_dir=$root/build-ci-sanitize
 reports=$sanitize_dir/sanitizer-reports
 echo "== Sanitizers: Debug build of the tests with address,undefined (clang++)"
@@ -58,7 +57,7 @@ cmake -S . -B "$fuzz_dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DWENDROP_TESTS=
   -DWENDROP_FUZZ=ON -DWENDROP_BENCHMARKS=ON -DWENDROP_WERROR=ON >/dev/null
 cmake --build "$fuzz_dir" >/dev/null
 echo "== Micro-benchmarks: one short pass"
-"$fuzz_dir/wendrop_micro_benchmarks" --benchmark_min_time=0.01 >"$fuzz_dir/micro.log" 2>&1 || {
+timeout 300 "$fuzz_dir/wendrop_micro_benchmarks" --benchmark_min_time=0.01 >"$fuzz_dir/micro.log" 2>&1 || {
   cat "$fuzz_dir/micro.log"
   exit 1
 }
@@ -75,7 +74,8 @@ for target in "${targets[@]}"; do
   echo "== Fuzzing $target for ${fuzz_seconds}s"
   (
     cd "$work"
-    TMPDIR=$work ASAN_OPTIONS=detect_leaks=1 \
+    # The fuzzer stops itself after its time; the outer limit is for a fuzzer that hangs.
+    TMPDIR=$work ASAN_OPTIONS=detect_leaks=1 timeout --kill-after=10 $((fuzz_seconds + 120)) \
       "$fuzz_dir/${target}_fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 \
       -rss_limit_mb=2048 -max_len="$max_len" -artifact_prefix="$work/" corpus >fuzz.log 2>&1
   ) &

@@ -2,10 +2,9 @@
 # The Windows build: cross-compiled with Debian's mingw-w64 toolchain and run under Wine. Builds
 # build-windows, runs its test suite (and the live console test under a pseudo-terminal, which
 # Wine turns into a console), then runs the Windows wendrop.exe on a scratch copy of the example
-# board and compares its bulletin and screen, byte for byte, with the Linux build's. The date in
-# the bulletin's second line is masked for that comparison (the clock cannot be pinned under
-# Wine) and checked to be today's on its own. Last, Ctrl-C in the middle of a pass must end the
-# run with 130 and keep the rows written.
+# board and compares its bulletin and screen, byte for byte, with the Linux build's, both dated
+# by the real clock. Last, Ctrl-C in the middle of a pass must end the run with 130 and keep
+# the rows written. Every step that runs Wine has a time limit, so a hang fails at once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
@@ -39,7 +38,7 @@ finish() {
 }
 trap finish EXIT
 # A fresh prefix; making it says a few things of its own, which are no test's business.
-wineboot -i >"$scratch/wineboot.log" 2>&1
+timeout 300 wineboot -i >"$scratch/wineboot.log" 2>&1
 
 echo "== Windows tests under Wine"
 ctest --test-dir build-windows --output-on-failure -j "$(nproc)"
@@ -48,7 +47,7 @@ echo "== The live console, under a pseudo-terminal"
 # What Wine's console sends the terminal is full of control sequences; without them, the
 # report must say that the one test ran and passed.
 live_test=ConsoleTest.ConsoleShowsTheModelAndIsRestoredAtTheEnd
-script -qec "$wine build-windows/wendrop_tests.exe --gtest_color=no --gtest_filter=$live_test" \
+timeout 120 script -qec "$wine build-windows/wendrop_tests.exe --gtest_color=no --gtest_filter=$live_test" \
   /dev/null </dev/null >"$scratch/live.raw" || true
 LC_ALL=C sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' "$scratch/live.raw" | tr -d '\r' >"$scratch/live.txt"
 if ! grep -q '^\[  PASSED  \] 1 test\.$' "$scratch/live.txt"; then
@@ -59,24 +58,26 @@ fi
 
 echo "== The example board, Windows against Linux"
 # Linux: drive C: is the scratch copy's c/. Windows: C:\Ostrel is drive C: of the Wine prefix,
-# where the copy finds the upper-cased names of the setup file by itself.
-mkdir "$scratch/linux" "$scratch/windows"
-cp -R examples/c examples/wendrop.cfg "$scratch/linux/"
-cp examples/wendrop.cfg "$scratch/windows/"
-cp -R examples/c/ostrel "$WINEPREFIX/drive_c/"
-(cd "$scratch/linux" && WENDROP_DRIVE_C="$scratch/linux/c" "$linux_wendrop" wendrop.cfg >screen.txt)
-day_before=$(date +%m-%d-%Y)
-(cd "$scratch/windows" && "$wine" "$windows_wendrop" wendrop.cfg >screen.txt)
-day_after=$(date +%m-%d-%Y)
+# where the copy finds the upper-cased names of the setup file by itself. Both bulletins carry
+# the day's date, so the pair is run again when midnight falls between them.
 linux_bulletin="$scratch/linux/c/ostrel/display/CALLERS.BBS"
 windows_bulletin="$WINEPREFIX/drive_c/ostrel/display/CALLERS.BBS"
-windows_day=$(LC_ALL=C sed -n '2s/.* For \([0-9-]\{10\}\) .*/\1/p' "$windows_bulletin")
-if [ "$windows_day" != "$day_before" ] && [ "$windows_day" != "$day_after" ]; then
-  echo "The Windows bulletin is dated '$windows_day', not today ($day_after)" >&2
-  exit 1
-fi
-mask_date() { LC_ALL=C sed '2s/ For [0-9][0-9]-[0-9][0-9]-[0-9]\{4\} / For MM-DD-YYYY /' "$1"; }
-cmp <(mask_date "$linux_bulletin") <(mask_date "$windows_bulletin")
+run_both() {
+  rm -rf "$scratch/linux" "$scratch/windows" "$WINEPREFIX/drive_c/ostrel"
+  mkdir "$scratch/linux" "$scratch/windows"
+  cp -R examples/c examples/wendrop.cfg "$scratch/linux/"
+  cp examples/wendrop.cfg "$scratch/windows/"
+  cp -R examples/c/ostrel "$WINEPREFIX/drive_c/"
+  (cd "$scratch/linux" &&
+    WENDROP_DRIVE_C="$scratch/linux/c" timeout 60 "$linux_wendrop" wendrop.cfg >screen.txt)
+  (cd "$scratch/windows" && timeout 120 "$wine" "$windows_wendrop" wendrop.cfg >screen.txt)
+}
+for _ in 1 2; do
+  day_before=$(date +%m-%d-%Y)
+  run_both
+  [ "$(date +%m-%d-%Y)" = "$day_before" ] && break
+done
+cmp "$linux_bulletin" "$windows_bulletin"
 cmp "$scratch/linux/screen.txt" "$scratch/windows/screen.txt"
 for dir in linux windows; do
   if [ -e "$scratch/$dir/WENDROP.ERR" ]; then
@@ -84,7 +85,7 @@ for dir in linux windows; do
     exit 1
   fi
 done
-echo "Same bulletin ($(wc -c <"$windows_bulletin") bytes, dated $windows_day) and same screen"
+echo "Same bulletin ($(wc -c <"$windows_bulletin") bytes, dated $day_before) and same screen"
 
 echo "== Ctrl-C in the middle of the pass"
 # The callers log is a pipe that this script feeds, so the run waits after two lines, one a
@@ -111,7 +112,13 @@ status=0
   done
   sleep 0.5
   kill -INT "$pid"
-  wait "$pid"
+  # A run that does not end on Ctrl-C is killed after a minute, and fails the check below.
+  (sleep 60 && kill -KILL "$pid" 2>/dev/null) >/dev/null 2>&1 &
+  watchdog=$!
+  status=0
+  wait "$pid" || status=$?
+  kill "$watchdog" 2>/dev/null || true
+  exit "$status"
 ) || status=$?
 last_bytes=$(tail -c 2 "$bulletin" 2>/dev/null | od -An -c | tr -d ' ')
 if [ "$status" != 130 ] || ! grep -q ' @X0B  1   Ann ' "$bulletin" ||
