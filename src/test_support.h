@@ -64,6 +64,12 @@ inline constexpr int kProgramTimeLimitSeconds = 30;
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                       const std::vector<std::string>& environment = {}, long fileSizeLimit = 0);
 
+// The same with standard output on a pseudo-terminal of 80 by 25 cells, in raw mode, so that
+// the program draws its screen live. Linux only.
+ProgramRun RunProgramOnTerminal(const std::string& program,
+                                const std::vector<std::string>& arguments,
+                                const std::vector<std::string>& environment = {});
+
 // The example stamps that expected bulletins and error logs carry in place of the run's date
 // and time.
 inline constexpr char kExampleDate[] = "03-07-1996";

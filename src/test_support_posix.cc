@@ -4,9 +4,11 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/console.h"
 #include "platform/wall_clock.h"
 #include "test_support_host.h"
 
@@ -52,23 +55,22 @@ void MakeReadOnly(const std::string& path) {
   ASSERT_EQ(0, chmod(path.c_str(), info.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH))) << path;
 }
 
-ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::vector<std::string>& environment, long fileSizeLimit) {
+namespace {
+
+// Runs the program with standard output on `writeEnd` and gives what came out of `readEnd`.
+ProgramRun RunWithOutputOn(int readEnd, int writeEnd, const std::string& program,
+                           const std::vector<std::string>& arguments,
+                           const std::vector<std::string>& environment, long fileSizeLimit) {
   ProgramRun run;
-  int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) {
-    ADD_FAILURE() << "pipe: " << std::strerror(errno);
-    return run;
-  }
   run.clockBefore = platform::ReadWallClock();
   const pid_t child = fork();
   if (child == 0) {
     // A process group of its own, so that a run past the time limit can be killed with every
     // process it started.
     setpgid(0, 0);
-    close(pipeEnds[0]);
-    dup2(pipeEnds[1], STDOUT_FILENO);
-    close(pipeEnds[1]);
+    close(readEnd);
+    dup2(writeEnd, STDOUT_FILENO);
+    close(writeEnd);
     const int nullInput = open("/dev/null", O_RDONLY);
     dup2(nullInput, STDIN_FILENO);
     for (const auto& entry : environment) {
@@ -88,7 +90,7 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     execv(program.c_str(), argv.data());
     _exit(127);
   }
-  close(pipeEnds[1]);
+  close(writeEnd);
   setpgid(child, child);  // also here, so the group stands before the first wait
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::seconds(kProgramTimeLimitSeconds);
@@ -97,7 +99,7 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
-    pollfd output{pipeEnds[0], POLLIN, 0};
+    pollfd output{readEnd, POLLIN, 0};
     const int ready = poll(&output, 1, static_cast<int>(std::max<long long>(0, left.count())));
     if (ready == 0) {
       timedOut = true;
@@ -109,7 +111,7 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
       }
       break;
     }
-    const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer);
+    const ssize_t got = read(readEnd, buffer, sizeof buffer);
     if (got <= 0) {
       break;
     }
@@ -121,12 +123,43 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
                   << " seconds; killed it with all it started. Its output so far:\n"
                   << run.output;
   }
-  close(pipeEnds[0]);
+  close(readEnd);
   int status = 0;
   waitpid(child, &status, 0);
   run.clockAfter = platform::ReadWallClock();
   run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return run;
+}
+
+}  // namespace
+
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::vector<std::string>& environment, long fileSizeLimit) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) {
+    ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    return ProgramRun{};
+  }
+  return RunWithOutputOn(pipeEnds[0], pipeEnds[1], program, arguments, environment, fileSizeLimit);
+}
+
+ProgramRun RunProgramOnTerminal(const std::string& program,
+                                const std::vector<std::string>& arguments,
+                                const std::vector<std::string>& environment) {
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) {
+    ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
+    return ProgramRun{};
+  }
+  const int programSide = open(ptsname(terminal), O_RDWR | O_NOCTTY);
+  // Raw, so that the bytes arrive as the program sent them; the PC screen's size.
+  termios mode{};
+  tcgetattr(programSide, &mode);
+  cfmakeraw(&mode);
+  tcsetattr(programSide, TCSANOW, &mode);
+  const winsize size{platform::kScreenRows, platform::kScreenColumns, 0, 0};
+  ioctl(programSide, TIOCSWINSZ, &size);
+  return RunWithOutputOn(terminal, programSide, program, arguments, environment, 0);
 }
 
 }  // namespace wendrop

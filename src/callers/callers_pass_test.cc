@@ -126,11 +126,22 @@ TEST_F(CallersPassTest, LocalAndExcludeSettings) {
     const CallerRecord& record;
     bool listed;
   } cases[] = {
-      {"NO", "", local, false},      {"NO ", "", local, true}, {"N", "", local, true},
-      {"", "", local, true},         {"NO", "", jane, true},   {"", "JANE DOE", jane, false},
-      {"", "JANE  DOE", jane, true}, {"", "JANE", jane, true}, {"", "ANN", ann, true},
+      {"NO", "", local, false},
+      {"NO ", "", local, true},
+      {"N", "", local, true},
+      {"", "", local, true},
+      {"NO", "", jane, true},
+      {"", "JANE DOE", jane, false},
+      {"", "JANE  DOE", jane, true},
+      {"", "JANE", jane, true},
+      {"", "ANN", ann, true},
       {"", "ANN ", ann, false},  // a one-word name ends in one blank
       {"", "", ann, true},
+      // Names of the same length that differ in a letter or in the blank between the words.
+      {"", "JOHN DOE", jane, true},
+      {"", "JANE DOF", jane, true},
+      {"", "JANE-DOE", jane, true},
+      {"", "ANN-", ann, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.local) + "/" + c.exclude + "/" + std::string(c.record.firstName));

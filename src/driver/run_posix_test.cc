@@ -1,6 +1,7 @@
 // End-to-end: the built program on a scratch copy of the example board. The program reads the
 // real clock; its date and time texts are checked against the clock's readings around the run.
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -97,6 +98,30 @@ TEST_F(ProgramTest, MissingSetupFileAsksToSetUpAndLeavesNoFile) {
   EXPECT_FALSE(HostFileExists("ABSENT.CFG"));
   EXPECT_FALSE(HostFileExists("absent.cfg"));
   EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
+}
+
+// Behind a pipe nothing sounds, so the tone is heard only on a terminal.
+TEST_F(ProgramTest, EveryFailureSoundsOneToneOnATerminal) {
+  const struct {
+    const char* name;
+    const char* setupFile;
+    int exitStatus;
+    int tones;
+  } cases[] = {
+      {"a normal run", "wendrop.cfg", 0, 0},
+      {"no setup file", "absent.cfg", 1, 1},
+      {"a missing setting", "text-only.cfg", 1, 1},
+      {"a fault", "no-log.cfg", 2, 1},
+  };
+  WriteHostFile("text-only.cfg", "TEXT=CALLERS.BBS\r\n");
+  WriteHostFile("no-log.cfg", "OSTREL=C:\\NOWHERE\r\nTEXT=CALLERS.BBS\r\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProgramRun run =
+        RunProgramOnTerminal(WENDROP_BINARY, {c.setupFile}, {"WENDROP_DRIVE_C=" + Root() + "/c"});
+    EXPECT_EQ(c.exitStatus, run.exitStatus);
+    EXPECT_EQ(c.tones, std::count(run.output.begin(), run.output.end(), '\a'));
+  }
 }
 
 TEST_F(ProgramTest, MissingSettingIsNamedOnScreenAndInTheLog) {

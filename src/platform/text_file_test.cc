@@ -227,6 +227,21 @@ TEST_F(TextFileTest, DirectoriesAndBadNamesAndNumbers) {
   EXPECT_EQ(52, FaultNumberOf([] { FileLength(3); }));
 }
 
+TEST_F(TextFileTest, FileNumbersRunFrom1To255) {
+  const struct {
+    int fileNumber;
+    int faultNumber;
+  } cases[] = {{-1, 52}, {0, 52}, {1, 0}, {2, 0}, {255, 0}, {256, 52}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fileNumber);
+    EXPECT_EQ(c.faultNumber, FaultNumberOf([&c] {
+                OpenFile(c.fileNumber, "f.txt", FileMode::Write);
+                WriteText(c.fileNumber, "x");
+                CloseFile(c.fileNumber);
+              }));
+  }
+}
+
 TEST_F(TextFileTest, TabToPadsOrBreaksTheLine) {
   const struct {
     const char* name;
@@ -267,6 +282,13 @@ TEST_F(TextFileTest, TabToPadsOrBreaksTheLine) {
          WriteText(2, "b");
        },
        "b"},
+      {"256 is the last column",
+       [] {
+         WriteText(2, "a");
+         TabTo(2, 256);
+         WriteText(2, "x");
+       },
+       "a" + std::string(254, ' ') + "x"},
       {"past 256 counts as 1",
        [] {
          WriteText(2, "a");
