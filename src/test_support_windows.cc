@@ -12,7 +12,6 @@ namespace wendrop {
 namespace {
 
 HANDLE InheritableNullInput() {
-  run.clockBefore = platform::ReadWallClock();
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   return CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -59,7 +58,6 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     ADD_FAILURE() << "variables and file-size limits are for the Linux tests";
     return run;
   }
-  run.clockBefore = platform::ReadWallClock();
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE readEnd = nullptr;
   HANDLE writeEnd = nullptr;
@@ -81,6 +79,7 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
   startup.hStdOutput = writeEnd;
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION process{};
+  run.clockBefore = platform::ReadWallClock();
   const bool started = CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
                                       0, nullptr, nullptr, &startup, &process);
   CloseHandle(writeEnd);
