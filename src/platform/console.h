@@ -58,6 +58,10 @@ void StartConsole();
 void FinishConsole();
 // Async-signal-safe: puts a live terminal back as a shell expects (colours, cursor).
 void RestoreTerminalFromSignal();
+// Writes the text to standard output as it is, LF line ends on every host, for what the
+// program prints instead of a run (its usage and version); a failed write is dropped. Not
+// while the console is started.
+void PrintToOutput(std::string_view text);
 
 // The model, for the tests and for the plain final screen.
 ScreenCell CellAt(int row, int column);

@@ -166,4 +166,8 @@ void RestoreTerminalFromSignal() {
   [[maybe_unused]] const ssize_t written = write(STDOUT_FILENO, kRestore, sizeof kRestore - 1);
 }
 
+void PrintToOutput(std::string_view text) {
+  WriteToOutput(text);
+}
+
 }  // namespace wendrop::platform

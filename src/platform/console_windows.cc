@@ -101,11 +101,10 @@ void ClearWindow(const CONSOLE_SCREEN_BUFFER_INFO& info) {
 }
 
 // A write that fails, such as to a closed pipe, is dropped.
-void WriteToOutput(std::string_view bytes) {
+void WriteToOutput(HANDLE output, std::string_view bytes) {
   while (!bytes.empty()) {
     DWORD written = 0;
-    if (!WriteFile(console.output, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-                   nullptr) ||
+    if (!WriteFile(output, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
         written == 0) {
       return;
     }
@@ -180,7 +179,7 @@ void FinishConsole() {
     SetConsoleCursorPosition(console.output, BufferCell(CursorRow(), CursorColumn()));
     SetConsoleCursorInfo(console.output, &console.cursor);
   } else if (presentation == Presentation::PlainAtEnd) {
-    WriteToOutput(PlainScreenText());
+    WriteToOutput(console.output, PlainScreenText());
   }
   presentation = Presentation::Nowhere;
 }
@@ -195,6 +194,10 @@ void RestoreTerminalFromSignal() {
   SetConsoleCursorPosition(console.output, BufferCell(kScreenRows, 1));
   DWORD written = 0;
   WriteConsoleW(console.output, L"\r\n", 2, &written, nullptr);
+}
+
+void PrintToOutput(std::string_view text) {
+  WriteToOutput(GetStdHandle(STD_OUTPUT_HANDLE), text);
 }
 
 }  // namespace wendrop::platform
