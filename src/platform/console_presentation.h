@@ -11,8 +11,27 @@
 
 #include <chrono>
 #include <cmath>
+#include <string_view>
 
 namespace wendrop::platform {
+
+// How the model reaches the user, chosen once by StartConsole.
+enum class ConsoleForm { Live, LiveWithoutColor, PlainAtEnd };
+
+// What the host says about standard output. A variable that is not set is empty; a size the
+// terminal does not give is 0.
+struct OutputReport {
+  bool isTerminal = false;   // a terminal on Linux, a console on Windows
+  std::string_view noColor;  // NO_COLOR
+  std::string_view term;     // TERM; Windows consoles leave it empty
+  int rows = 0;              // the cells the terminal shows
+  int columns = 0;
+};
+
+// Live only on a terminal that is not "dumb" and can show the whole 80 by 25 screen, since a
+// smaller one would wrap and scroll it. A terminal that gives no size is drawn on as 80 by 25.
+// NO_COLOR counts only when it is set to a non-empty value.
+ConsoleForm ChooseConsoleForm(const OutputReport& output);
 
 inline constexpr auto kRedrawInterval = std::chrono::milliseconds(50);
 
