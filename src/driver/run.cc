@@ -6,6 +6,7 @@
 
 #include "bulletin/bulletin_writer.h"
 #include "callers/callers_pass.h"
+#include "driver/command_line_options.h"
 #include "driver/identity.h"
 #include "driver/paths.h"
 #include "driver/screens.h"
@@ -64,6 +65,13 @@ int RunSteps() {
 }  // namespace
 
 int RunWendrop() {
+  // Usage and version are printed instead of a run, before the console starts and the fault
+  // handler is in place: no file is looked at and nothing is drawn.
+  const TailRequest request = RequestOfTail(platform::CommandTailOfAnyLength());
+  if (request != TailRequest::Run) {
+    platform::PrintToOutput(request == TailRequest::Usage ? UsageText() : VersionLine());
+    return kExitNormal;
+  }
   platform::StartConsole();
   platform::InstallInterruptHandlers();
   int exitStatus = errors::kExitFault;

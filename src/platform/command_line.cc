@@ -6,9 +6,14 @@
 namespace wendrop::platform {
 
 std::string CommandTail() {
+  std::string tail = CommandTailOfAnyLength();
+  CheckTextLength(tail.size(), 670);
+  return tail;
+}
+
+std::string CommandTailOfAnyLength() {
   std::string tail = RawCommandTail();
   tail.erase(0, tail.find_first_not_of(' '));
-  CheckTextLength(tail.size(), 670);
   return tail;
 }
 

@@ -12,5 +12,8 @@ void SetCommandLine(int argc, const char* const* argv);
 // arguments joined by single blanks, on Windows the raw tail of the command line, blanks as
 // typed. A tail past the text limit is fault 15.
 std::string CommandTail();
+// The same tail at any length, never raising: for the options, which are looked at before the
+// fault handler is in place.
+std::string CommandTailOfAnyLength();
 
 }  // namespace wendrop::platform

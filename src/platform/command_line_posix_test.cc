@@ -42,6 +42,7 @@ TEST(CommandLine, TailPastTheTextLimitIsFault15) {
   EXPECT_EQ(atLimit, TailOf({atLimit.c_str()}));
   const std::string half(16375, 'a');
   EXPECT_EQ(15, FaultNumberOf([&half] { TailOf({half.c_str(), half.c_str()}); }));
+  EXPECT_EQ(half + " " + half, CommandTailOfAnyLength());
 }
 
 }  // namespace wendrop::platform

@@ -2,13 +2,16 @@
 
 // The PC text console: a model of 80 by 25 cells, each a code page 437 byte with a colour
 // attribute, a cursor and the current attribute. Every console operation acts on the model;
-// how the model reaches the user depends on standard output:
-// - a terminal or console: drawn live at a bounded rate, each byte as its code page 437 glyph
-//   (control bytes too, so no byte can act on the terminal): on Linux with control sequences
-//   and UTF-8, on Windows with the console's own attributes and characters;
-// - anything else (a pipe, a file, a scheduled job): nothing while running, and when the
-//   program ends the final screen as plain UTF-8 text, rows up to the last non-blank one,
-//   trailing blanks dropped, each ended by LF.
+// how the model reaches the user depends on standard output (ChooseConsoleForm):
+// - a terminal or console that shows at least 80 by 25 cells, or does not say its size: drawn
+//   live at a bounded rate, each byte as its code page 437 glyph (control bytes too, so no
+//   byte can act on the terminal): on Linux with control sequences and UTF-8, on Windows with
+//   the console's own attributes and characters. With NO_COLOR set to a non-empty value the
+//   cells keep the terminal's own colours: on Linux no colour sequence is sent at all;
+// - anything else (a pipe, a file, a scheduled job, a smaller terminal, and on Linux a
+//   terminal whose TERM is "dumb"): nothing while running, and when the program ends the final
+//   screen as plain UTF-8 text, rows up to the last non-blank one, trailing blanks dropped,
+//   each ended by LF.
 // Until StartConsole is called (the tests never call it) the model is drawn nowhere.
 //
 // Colour attribute: bits 0-3 foreground, 4-6 background, 7 blink, as on the PC.
@@ -51,13 +54,17 @@ void Beep();
 // drawn live.
 void WaitSeconds(int seconds);
 
-// Picks live drawing or the final plain screen from what standard output is.
+// Picks the form above from what standard output is, its size, NO_COLOR and TERM.
 void StartConsole();
 // Ends the console's part of the run: draws the final state and restores the terminal
 // (colours reset, cursor visible, placed at the model's cursor), or prints the plain screen.
 void FinishConsole();
 // Async-signal-safe: puts a live terminal back as a shell expects (colours, cursor).
 void RestoreTerminalFromSignal();
+// Writes the text to standard output as it is, LF line ends on every host, for what the
+// program prints instead of a run (its usage and version); a failed write is dropped. Not
+// while the console is started.
+void PrintToOutput(std::string_view text);
 
 // The model, for the tests and for the plain final screen.
 ScreenCell CellAt(int row, int column);

@@ -1,10 +1,12 @@
 #include "platform/console.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <thread>
 
 #include "platform/code_page.h"
@@ -24,15 +26,17 @@ constexpr unsigned char kBackgroundBits = 0x70;
 
 struct Terminal {
   ScreenCell cells[kScreenRows][kScreenColumns] = {};
-  bool drawn = false;  // false until the first presentation has drawn every cell
-  int attribute = -1;  // the colours in force there, -1 when not known
+  bool inColor = true;  // false under NO_COLOR: no colour sequence is sent
+  bool drawn = false;   // false until the first presentation has drawn every cell
+  int attribute = -1;   // the colours in force there, -1 when not known
   std::chrono::steady_clock::time_point lastPresented{};
 };
 
 Presentation presentation = Presentation::Nowhere;
 Terminal terminal;
-// Read by the signal handler, so it is the one flag it needs.
+// Read by the signal handler, so these are the flags it needs.
 volatile std::sig_atomic_t drawingLive = 0;
+volatile std::sig_atomic_t drawingInColor = 0;
 
 // A write that fails, such as to a closed pipe, is dropped: the screen must never end the run.
 void WriteToOutput(std::string_view bytes) {
@@ -86,7 +90,7 @@ void PresentLive() {
       if (column != nextColumn) {
         bytes += CursorSequence(row + 1, column + 1);
       }
-      if (cell.attribute != terminal.attribute) {
+      if (terminal.inColor && cell.attribute != terminal.attribute) {
         bytes += ColorSequence(cell.attribute);
         terminal.attribute = cell.attribute;
       }
@@ -102,6 +106,25 @@ void PresentLive() {
 
 void SleepTicks(long ticks) {
   std::this_thread::sleep_for(std::chrono::duration<double>(ticks / kTicksPerSecond));
+}
+
+// A variable that is not set reads as empty.
+std::string_view Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+OutputReport ReportOnOutput() {
+  OutputReport report;
+  report.isTerminal = isatty(STDOUT_FILENO) != 0;
+  report.noColor = Variable("NO_COLOR");
+  report.term = Variable("TERM");
+  winsize size{};
+  if (report.isTerminal && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) {
+    report.rows = size.ws_row;
+    report.columns = size.ws_col;
+  }
+  return report;
 }
 
 }  // namespace
@@ -134,22 +157,26 @@ void WaitSeconds(int seconds) {
 
 void StartConsole() {
   std::signal(SIGPIPE, SIG_IGN);  // a reader that went away must not end the run
-  if (isatty(STDOUT_FILENO) == 0) {
+  const ConsoleForm form = ChooseConsoleForm(ReportOnOutput());
+  if (form == ConsoleForm::PlainAtEnd) {
     presentation = Presentation::PlainAtEnd;
     return;
   }
   presentation = Presentation::Live;
   terminal = Terminal{};
+  terminal.inColor = form == ConsoleForm::Live;
+  drawingInColor = terminal.inColor ? 1 : 0;
   drawingLive = 1;
   // Cursor hidden while drawing; the terminal cleared, so no old text stays beside the screen.
-  WriteToOutput("\x1b[?25l\x1b[0m\x1b[H\x1b[2J");
+  WriteToOutput(terminal.inColor ? "\x1b[?25l\x1b[0m\x1b[H\x1b[2J" : "\x1b[?25l\x1b[H\x1b[2J");
 }
 
 void FinishConsole() {
   if (presentation == Presentation::Live) {
     PresentLive();
     drawingLive = 0;
-    WriteToOutput(CursorSequence(CursorRow(), CursorColumn()) + "\x1b[0m\x1b[?25h");
+    WriteToOutput(CursorSequence(CursorRow(), CursorColumn()) +
+                  (terminal.inColor ? "\x1b[0m\x1b[?25h" : "\x1b[?25h"));
   } else if (presentation == Presentation::PlainAtEnd) {
     WriteToOutput(PlainScreenText());
   }
@@ -162,8 +189,14 @@ void RestoreTerminalFromSignal() {
   }
   drawingLive = 0;
   // Below the drawn rows, so the shell's prompt does not land inside the screen.
-  static constexpr char kRestore[] = "\x1b[0m\x1b[?25h\x1b[25;1H\r\n";
-  [[maybe_unused]] const ssize_t written = write(STDOUT_FILENO, kRestore, sizeof kRestore - 1);
+  constexpr std::string_view kRestore = "\x1b[0m\x1b[?25h\x1b[25;1H\r\n";
+  constexpr std::string_view kRestoreWithoutColor = "\x1b[?25h\x1b[25;1H\r\n";
+  const std::string_view restore = drawingInColor != 0 ? kRestore : kRestoreWithoutColor;
+  [[maybe_unused]] const ssize_t written = write(STDOUT_FILENO, restore.data(), restore.size());
+}
+
+void PrintToOutput(std::string_view text) {
+  WriteToOutput(text);
 }
 
 }  // namespace wendrop::platform

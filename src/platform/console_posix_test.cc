@@ -1,10 +1,12 @@
 // Live drawing on a terminal and the plain screen on a pipe, each in a child process whose
-// standard output is a pseudo-terminal or a pipe.
+// standard output is a pseudo-terminal or a pipe, with the terminal's size and the variables
+// that choose the form set for the child alone.
 
 #include "platform/console.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -33,6 +35,7 @@ struct TerminalPicture {
   bool cursorVisible = true;
   bool cursorHiddenWhileDrawing = true;
   int bells = 0;
+  int colorSequences = 0;
   std::string stray;  // bytes that are neither a known sequence nor a glyph
 };
 
@@ -91,6 +94,7 @@ void ApplySequence(TerminalPicture& picture, std::string_view parameters, char f
     picture.column =
         ParameterValue(parameters.substr(std::min(semicolon + 1, parameters.size())), 1);
   } else if (final == 'm') {
+    ++picture.colorSequences;
     ApplyColors(picture, parameters);
   } else if (parameters == "?25" && (final == 'l' || final == 'h')) {
     picture.cursorVisible = final == 'h';
@@ -141,6 +145,22 @@ TerminalPicture PictureOf(std::string_view output) {
 
 enum class Output { Terminal, Pipe, ClosedPipe };
 
+// What the child's terminal says of itself; a null text leaves the variable unset.
+struct TerminalSetting {
+  unsigned short rows = kScreenRows;
+  unsigned short columns = kScreenColumns;
+  const char* term = "xterm";
+  const char* noColor = nullptr;
+};
+
+void SetVariable(const char* name, const char* value) {
+  if (value == nullptr) {
+    unsetenv(name);
+  } else {
+    setenv(name, value, 1);
+  }
+}
+
 struct ChildRun {
   std::string output;
   int exitStatus = -1;
@@ -149,7 +169,7 @@ struct ChildRun {
 
 // Runs `draw` between StartConsole and FinishConsole in a child whose standard output is a
 // pseudo-terminal or a pipe, and gives what came out.
-ChildRun RunConsoleInChild(Output kind, void (*draw)()) {
+ChildRun RunConsoleInChild(Output kind, void (*draw)(), const TerminalSetting& setting = {}) {
   ChildRun run;
   int readEnd = -1;
   int writeEnd = -1;
@@ -161,6 +181,8 @@ ChildRun RunConsoleInChild(Output kind, void (*draw)()) {
     tcgetattr(writeEnd, &mode);
     cfmakeraw(&mode);
     tcsetattr(writeEnd, TCSANOW, &mode);
+    const winsize size{setting.rows, setting.columns, 0, 0};
+    ioctl(writeEnd, TIOCSWINSZ, &size);
   } else {
     int ends[2];
     EXPECT_EQ(0, pipe(ends));
@@ -175,6 +197,8 @@ ChildRun RunConsoleInChild(Output kind, void (*draw)()) {
   const pid_t child = fork();
   if (child == 0) {
     dup2(writeEnd, STDOUT_FILENO);
+    SetVariable("TERM", setting.term);
+    SetVariable("NO_COLOR", setting.noColor);
     StartConsole();
     draw();
     FinishConsole();
@@ -290,6 +314,67 @@ void WriteAndWait() {
   MoveCursor(6, 1);
   WriteScreen("end");
   MoveCursor(12, 1);
+}
+
+TEST_F(ConsoleTest, NoColorDrawsTheCharactersWithoutAnyColorSequence) {
+  const struct {
+    const char* noColor;
+    bool inColor;
+  } cases[] = {{nullptr, true}, {"", true}, {"1", false}};
+  DrawAFramedScreen();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.noColor == nullptr ? "not set" : c.noColor);
+    const ChildRun run =
+        RunConsoleInChild(Output::Terminal, DrawAFramedScreen, {.noColor = c.noColor});
+    ASSERT_EQ(0, run.exitStatus);
+    const TerminalPicture picture = PictureOf(run.output);
+    EXPECT_EQ(c.inColor, picture.colorSequences > 0);
+    for (int row = 1; row <= kScreenRows; ++row) {
+      for (int column = 1; column <= kScreenColumns; ++column) {
+        ASSERT_EQ(CellAt(row, column).character, picture.cells[row - 1][column - 1].character)
+            << "row " << row << ", column " << column;
+      }
+    }
+    EXPECT_EQ("", picture.stray);
+    EXPECT_TRUE(picture.cursorVisible);
+    EXPECT_EQ(12, picture.row);
+  }
+}
+
+void WriteEndAtRow6() {
+  MoveCursor(6, 1);
+  WriteScreen("end");
+}
+
+TEST_F(ConsoleTest, TerminalThatShowsTheScreenIsDrawnLive) {
+  const TerminalSetting cases[] = {
+      {.rows = 25, .columns = 80},
+      {.rows = 60, .columns = 200, .term = nullptr},
+      {.rows = 0, .columns = 0},  // no size given
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rows << " by " << c.columns);
+    const ChildRun run = RunConsoleInChild(Output::Terminal, WriteEndAtRow6, c);
+    ASSERT_EQ(0, run.exitStatus);
+    EXPECT_EQ("\x1b[?25l", run.output.substr(0, 6));
+    EXPECT_EQ('e', PictureOf(run.output).cells[5][0].character);
+  }
+}
+
+TEST_F(ConsoleTest, SmallOrDumbTerminalGetsOnlyThePlainFinalScreenAtOnce) {
+  const TerminalSetting cases[] = {
+      {.rows = 24, .columns = 80},
+      {.rows = 25, .columns = 79},
+      {.rows = 12, .columns = 40, .noColor = "1"},
+      {.term = "dumb"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rows << " by " << c.columns << ", TERM " << c.term);
+    const ChildRun run = RunConsoleInChild(Output::Terminal, WriteAndWait, c);
+    ASSERT_EQ(0, run.exitStatus);
+    EXPECT_EQ("\n\n ╔═╗ text\n\n\nend\n", run.output);
+    EXPECT_LT(run.seconds, 2.0);  // no beep, no wait
+  }
 }
 
 TEST_F(ConsoleTest, PipeGetsOnlyThePlainFinalScreenAtOnce) {

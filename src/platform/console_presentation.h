@@ -3,7 +3,7 @@
 // Between the console's model (console.cc) and the host's presentation of it
 // (console_posix.cc, console_windows.cc). The presentation reads the model through console.h and
 // defines the operations there that reach the user: Beep, WaitSeconds, StartConsole,
-// FinishConsole, RestoreTerminalFromSignal.
+// FinishConsole, RestoreTerminalFromSignal, PrintToOutput.
 //
 // Live drawing keeps a copy of what the user sees and sends only the cells that differ, at most
 // once per kRedrawInterval while the model changes, and at once before a beep, a wait and the
@@ -11,8 +11,27 @@
 
 #include <chrono>
 #include <cmath>
+#include <string_view>
 
 namespace wendrop::platform {
+
+// How the model reaches the user, chosen once by StartConsole.
+enum class ConsoleForm { Live, LiveWithoutColor, PlainAtEnd };
+
+// What the host says about standard output. A variable that is not set is empty; a size the
+// terminal does not give is 0.
+struct OutputReport {
+  bool isTerminal = false;   // a terminal on Linux, a console on Windows
+  std::string_view noColor;  // NO_COLOR
+  std::string_view term;     // TERM; Windows consoles leave it empty
+  int rows = 0;              // the cells the terminal shows
+  int columns = 0;
+};
+
+// Live only on a terminal that is not "dumb" and can show the whole 80 by 25 screen, since a
+// smaller one would wrap and scroll it. A terminal that gives no size is drawn on as 80 by 25.
+// NO_COLOR counts only when it is set to a non-empty value.
+ConsoleForm ChooseConsoleForm(const OutputReport& output);
 
 inline constexpr auto kRedrawInterval = std::chrono::milliseconds(50);
 

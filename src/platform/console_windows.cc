@@ -15,8 +15,9 @@ namespace wendrop::platform {
 
 // A Windows console, drawn into its buffer cell by cell. The console's attribute is the PC's
 // attribute byte, bit for bit, except that bit 7 shows as a bright background instead of a
-// blink. A console call that fails, as some do under Wine or on a handle that is not quite a
-// console, is ignored: the screen must never end the run.
+// blink; under NO_COLOR every cell keeps the attribute the console had when the run began. A
+// console call that fails, as some do under Wine or on a handle that is not quite a console,
+// is ignored: the screen must never end the run.
 
 namespace {
 
@@ -27,8 +28,10 @@ constexpr DWORD kBeepHertz = 800;
 
 struct Console {
   HANDLE output = INVALID_HANDLE_VALUE;
-  COORD origin{};                        // the buffer cell of row 1, column 1
-  CONSOLE_CURSOR_INFO cursor{25, TRUE};  // the cursor as the user had it
+  bool inColor = true;
+  WORD plainAttribute = kPlainAttribute;  // of the blank window and of what follows the run
+  COORD origin{};                         // the buffer cell of row 1, column 1
+  CONSOLE_CURSOR_INFO cursor{25, TRUE};   // the cursor as the user had it
   ScreenCell shown[kScreenRows][kScreenColumns] = {};
   bool drawn = false;  // false until the first presentation has drawn every cell
   std::chrono::steady_clock::time_point lastPresented{};
@@ -73,7 +76,7 @@ void PresentLive() {
     for (int column = 0; column < kScreenColumns; ++column) {
       const ScreenCell cell = CellAt(row + 1, column + 1);
       cells[column].Char.UnicodeChar = glyphCodes[cell.character];
-      cells[column].Attributes = cell.attribute;
+      cells[column].Attributes = console.inColor ? cell.attribute : console.plainAttribute;
       ScreenCell& shown = console.shown[row][column];
       if (console.drawn && cell.character == shown.character && cell.attribute == shown.attribute) {
         continue;
@@ -97,15 +100,14 @@ void ClearWindow(const CONSOLE_SCREEN_BUFFER_INFO& info) {
                       static_cast<DWORD>(info.srWindow.Bottom - info.srWindow.Top + 1);
   DWORD done = 0;
   FillConsoleOutputCharacterW(console.output, L' ', cells, start, &done);
-  FillConsoleOutputAttribute(console.output, kPlainAttribute, cells, start, &done);
+  FillConsoleOutputAttribute(console.output, console.plainAttribute, cells, start, &done);
 }
 
 // A write that fails, such as to a closed pipe, is dropped.
-void WriteToOutput(std::string_view bytes) {
+void WriteToOutput(HANDLE output, std::string_view bytes) {
   while (!bytes.empty()) {
     DWORD written = 0;
-    if (!WriteFile(console.output, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-                   nullptr) ||
+    if (!WriteFile(output, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
         written == 0) {
       return;
     }
@@ -115,6 +117,17 @@ void WriteToOutput(std::string_view bytes) {
 
 DWORD MillisecondsOfTicks(long ticks) {
   return static_cast<DWORD>(std::lround(ticks * 1000.0 / kTicksPerSecond));
+}
+
+// A variable that is not set reads as empty.
+std::string Variable(const char* name) {
+  const DWORD size = GetEnvironmentVariableA(name, nullptr, 0);
+  if (size == 0) {
+    return {};
+  }
+  std::string value(size, '\0');
+  value.resize(GetEnvironmentVariableA(name, value.data(), size));
+  return value;
 }
 
 }  // namespace
@@ -158,11 +171,23 @@ void StartConsole() {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   console = Console{};
   console.output = output;
-  if (!GetConsoleMode(output, &mode) || !GetConsoleScreenBufferInfo(output, &info)) {
+  // TERM describes terminals that take control sequences, which a console is not.
+  const std::string noColor = Variable("NO_COLOR");
+  OutputReport report;
+  report.isTerminal = GetConsoleMode(output, &mode) && GetConsoleScreenBufferInfo(output, &info);
+  report.noColor = noColor;
+  if (report.isTerminal) {
+    report.rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+    report.columns = info.srWindow.Right - info.srWindow.Left + 1;
+  }
+  const ConsoleForm form = ChooseConsoleForm(report);
+  if (form == ConsoleForm::PlainAtEnd) {
     presentation = Presentation::PlainAtEnd;
     return;
   }
   presentation = Presentation::Live;
+  console.inColor = form == ConsoleForm::Live;
+  console.plainAttribute = console.inColor ? kPlainAttribute : info.wAttributes;
   console.origin = COORD{info.srWindow.Left, info.srWindow.Top};
   GetConsoleCursorInfo(output, &console.cursor);
   CONSOLE_CURSOR_INFO hidden = console.cursor;
@@ -176,11 +201,11 @@ void FinishConsole() {
   if (presentation == Presentation::Live) {
     PresentLive();
     InterlockedExchange(&drawingLive, 0);
-    SetConsoleTextAttribute(console.output, kPlainAttribute);
+    SetConsoleTextAttribute(console.output, console.plainAttribute);
     SetConsoleCursorPosition(console.output, BufferCell(CursorRow(), CursorColumn()));
     SetConsoleCursorInfo(console.output, &console.cursor);
   } else if (presentation == Presentation::PlainAtEnd) {
-    WriteToOutput(PlainScreenText());
+    WriteToOutput(console.output, PlainScreenText());
   }
   presentation = Presentation::Nowhere;
 }
@@ -190,11 +215,15 @@ void RestoreTerminalFromSignal() {
   if (InterlockedExchange(&drawingLive, 0) == 0) {
     return;
   }
-  SetConsoleTextAttribute(console.output, kPlainAttribute);
+  SetConsoleTextAttribute(console.output, console.plainAttribute);
   SetConsoleCursorInfo(console.output, &console.cursor);
   SetConsoleCursorPosition(console.output, BufferCell(kScreenRows, 1));
   DWORD written = 0;
   WriteConsoleW(console.output, L"\r\n", 2, &written, nullptr);
+}
+
+void PrintToOutput(std::string_view text) {
+  WriteToOutput(GetStdHandle(STD_OUTPUT_HANDLE), text);
 }
 
 }  // namespace wendrop::platform

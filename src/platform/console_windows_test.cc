@@ -126,6 +126,7 @@ TEST_F(ConsoleTest, ConsoleShowsTheModelAndIsRestoredAtTheEnd) {
       !GetConsoleCursorInfo(console, &cursorBefore)) {
     GTEST_SKIP() << "no console to draw on";
   }
+  SetEnvironmentVariableA("NO_COLOR", nullptr);  // the colours are part of what is checked
   DrawOn(console, DrawAFramedScreen);
 
   const SHORT left = before.srWindow.Left;
