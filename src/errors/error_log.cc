@@ -32,17 +32,11 @@ void WriteHeading() {
 }  // namespace
 
 void WriteErrorLogEntry(std::string_view description) {
-  // Probe creates an absent log and opens a read-only one for reading, so its size tells a new
-  // log from one that already holds entries.
-  platform::OpenFile(kErrorLogFile, kErrorLogName, platform::FileMode::Probe);
-  const bool isNew = platform::FileLength(kErrorLogFile) == 0;
-  platform::CloseFile(kErrorLogFile);
-  if (isNew) {
-    platform::DeleteFile(kErrorLogName);
-    platform::OpenFile(kErrorLogFile, kErrorLogName, platform::FileMode::Write);
+  // Appending creates an absent log and keeps other runs out until the entry is closed, so
+  // runs that fail at once each add their whole entry, and only the first writes the heading.
+  platform::OpenFile(kErrorLogFile, kErrorLogName, platform::FileMode::Append);
+  if (platform::FileLength(kErrorLogFile) == 0) {
     WriteHeading();
-  } else {
-    platform::OpenFile(kErrorLogFile, kErrorLogName, platform::FileMode::Append);
   }
   platform::WriteText(kErrorLogFile, platform::CurrentDateText());
   platform::TabTo(kErrorLogFile, 13);

@@ -12,8 +12,9 @@ std::int16_t FaultForHostError(int hostError) {
       return kFaultFileNotFound;
     case ENOTDIR:
     case ELOOP:
-    case ENAMETOOLONG:
       return kFaultPathNotFound;
+    case ENAMETOOLONG:
+      return kFaultBadFileName;
     case EACCES:
     case EPERM:
     case EISDIR:

@@ -12,6 +12,9 @@ std::int16_t FaultForHostError(int hostError) {
       return kFaultFileNotFound;
     case ERROR_PATH_NOT_FOUND:
       return kFaultPathNotFound;
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_INVALID_NAME:
+      return kFaultBadFileName;
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:

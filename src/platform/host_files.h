@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace wendrop::platform {
 
@@ -19,17 +18,26 @@ enum class HostAccess { ReadOnly, WriteOnly, ReadWrite };
 enum class HostCreate {
   No,        // the file must exist
   IfAbsent,  // created, empty, when absent
-  Truncate,  // created when absent, cut to 0 bytes when present
 };
 
 // The host path of a DOS name (drive mapping and case folding where the host needs them).
 // Raises fault 68 for a drive the host cannot reach.
 std::string HostPathOf(std::string_view dosName);
 
-// Refuses a directory (75) and writing to a file with the read-only attribute (75); a missing
-// file is 53, a missing directory on the way 76.
+// Opens a regular file. Refuses with 75 a directory, anything else that is not a regular file
+// (a pipe, a socket, a device: the open never waits for one), and writing to a file with the
+// read-only attribute; a missing file is 53, a missing directory on the way 76, a name the host
+// cannot hold 64. When the program runs as the host's administrator, a file that is itself a
+// symbolic link is followed only if the administrator owns the link, else refused with 75, so
+// that nobody who can write in a board's directory can point a run at another file.
 std::int16_t HostOpen(const std::string& hostPath, HostAccess access, HostCreate create,
                       HostHandle& handle);
+// Waits up to `patienceMilliseconds` for the file to be the program's alone among the runs that
+// write it: an exclusive lock, released when the file is closed. 70 when another run keeps it
+// longer. Where the host's file system has no locks, the file is written without one.
+std::int16_t HostLockForWriting(HostHandle handle, int patienceMilliseconds);
+// Cuts the file to `length` bytes.
+std::int16_t HostCut(HostHandle handle, std::int64_t length);
 std::int16_t HostClose(HostHandle handle);
 // `got` is 0 at the end of the file.
 std::int16_t HostRead(HostHandle handle, char* buffer, std::size_t size, std::size_t& got);
@@ -38,6 +46,11 @@ std::int16_t HostRead(HostHandle handle, char* buffer, std::size_t size, std::si
 std::int16_t HostWrite(HostHandle handle, const char* bytes, std::size_t size);
 std::int16_t HostSeek(HostHandle handle, std::int64_t position);
 std::int16_t HostSize(HostHandle handle, std::int64_t& size);
+// The files' turn between the run and the hand-over on a stop from outside, which Windows runs
+// on a thread of its own: a lock there, nothing on Linux, where the signal handler interrupts the
+// run's one thread and the order of the run's own writes is enough.
+void HoldFilesForHandOver();
+void ReleaseFilesForHandOver();
 // Async-signal-safe: hands bytes to the file for the last time, ignoring failures.
 void HostWriteFromSignal(HostHandle handle, const char* bytes, std::size_t size);
 
@@ -47,12 +60,10 @@ struct HostEntry {
   bool isReadOnly = false;
 };
 
-// The entry at a host path; 53 or 76 when there is none.
+// The file a host path names, through any symbolic link; 53 or 76 when there is none. Under the
+// administrator, a symbolic link that somebody else owns is refused with 75.
 std::int16_t HostLookUp(const std::string& hostPath, HostEntry& entry);
-// The names in a directory, without "." and "..", in byte order; 76 for a missing directory.
-std::int16_t HostListDirectory(const std::string& hostDirectory, std::vector<std::string>& names);
-// The path of `name` inside a host directory.
-std::string HostJoin(const std::string& hostDirectory, const std::string& name);
+// Removes the one directory entry at the path: a symbolic link goes, not what it names.
 std::int16_t HostRemove(const std::string& hostPath);
 
 }  // namespace wendrop::platform

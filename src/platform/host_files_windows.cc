@@ -38,16 +38,12 @@ DWORD DesiredAccess(HostAccess access) {
 }
 
 DWORD Disposition(HostCreate create) {
-  switch (create) {
-    case HostCreate::No:
-      return OPEN_EXISTING;
-    case HostCreate::IfAbsent:
-      return OPEN_ALWAYS;
-    case HostCreate::Truncate:
-      return CREATE_ALWAYS;
-  }
-  return OPEN_EXISTING;
+  return create == HostCreate::IfAbsent ? OPEN_ALWAYS : OPEN_EXISTING;
 }
+
+// The runs that write a file lock one byte far past any end a file can have, so that the lock
+// keeps other runs out while the host and the board's other tools still read the text.
+constexpr DWORD kLockOffsetHigh = 0x7fffffff;
 
 // What DOS called a normal file: no directory, device, hidden or system file, and no link.
 bool IsNormalFile(DWORD attributes) {
@@ -82,11 +78,50 @@ std::int16_t HostOpen(const std::string& hostPath, HostAccess access, HostCreate
   if (file == INVALID_HANDLE_VALUE) {
     return LastFault();
   }
+  // A pipe, a console or a device is no file: it could wait for ever or take the bytes away.
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    return kFaultPathFileAccessError;
+  }
   handle = reinterpret_cast<HostHandle>(file);
   return 0;
 }
 
+std::int16_t HostLockForWriting(HostHandle handle, int patienceMilliseconds) {
+  constexpr int kStepMilliseconds = 20;
+  for (int waited = 0;; waited += kStepMilliseconds) {
+    OVERLAPPED place{};
+    place.OffsetHigh = kLockOffsetHigh;
+    if (LockFileEx(HandleOf(handle), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                   &place)) {
+      return 0;
+    }
+    const DWORD error = GetLastError();
+    if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION) {
+      return 0;  // no locks on this file system
+    }
+    if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) {
+      return FaultForHostError(static_cast<int>(error));
+    }
+    if (waited >= patienceMilliseconds) {
+      return kFaultPermissionDenied;
+    }
+    Sleep(kStepMilliseconds);
+  }
+}
+
+std::int16_t HostCut(HostHandle handle, std::int64_t length) {
+  if (const auto fault = HostSeek(handle, length); fault != 0) {
+    return fault;
+  }
+  return SetEndOfFile(HandleOf(handle)) ? 0 : LastFault();
+}
+
 std::int16_t HostClose(HostHandle handle) {
+  // The lock goes first: Windows may release it some time after the handle is closed.
+  OVERLAPPED place{};
+  place.OffsetHigh = kLockOffsetHigh;
+  UnlockFileEx(HandleOf(handle), 0, 1, 0, &place);
   return CloseHandle(HandleOf(handle)) ? 0 : LastFault();
 }
 
@@ -112,6 +147,18 @@ std::int16_t HostWrite(HostHandle handle, const char* bytes, std::size_t size) {
     size -= put;
   }
   return 0;
+}
+
+namespace {
+SRWLOCK filesTurn = SRWLOCK_INIT;
+}  // namespace
+
+void HoldFilesForHandOver() {
+  AcquireSRWLockExclusive(&filesTurn);
+}
+
+void ReleaseFilesForHandOver() {
+  ReleaseSRWLockExclusive(&filesTurn);
 }
 
 void HostWriteFromSignal(HostHandle handle, const char* bytes, std::size_t size) {
@@ -149,36 +196,6 @@ std::int16_t HostLookUp(const std::string& hostPath, HostEntry& entry) {
   entry.isNormalFile = IsNormalFile(attributes);
   entry.isReadOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
   return 0;
-}
-
-std::int16_t HostListDirectory(const std::string& hostDirectory, std::vector<std::string>& names) {
-  names.clear();
-  WIN32_FIND_DATAA found{};
-  const HANDLE search = FindFirstFileA(HostJoin(hostDirectory, "*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) {
-    // A drive's root has no "." entry, so an empty one matches nothing at all.
-    const DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND ? 0 : FaultForHostError(static_cast<int>(error));
-  }
-  do {
-    const std::string name = found.cFileName;
-    if (name != "." && name != "..") {
-      names.push_back(name);
-    }
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
-  std::sort(names.begin(), names.end());
-  return 0;
-}
-
-// "D:" and "D:\BBS\" take the name as it is: "D:NAME" is NAME in drive D's current directory.
-std::string HostJoin(const std::string& hostDirectory, const std::string& name) {
-  if (hostDirectory.empty()) {
-    return name;
-  }
-  const char last = hostDirectory.back();
-  return last == '\\' || last == '/' || last == ':' ? hostDirectory + name
-                                                    : hostDirectory + "\\" + name;
 }
 
 std::int16_t HostRemove(const std::string& hostPath) {

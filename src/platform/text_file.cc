@@ -4,7 +4,6 @@
 #include <array>
 #include <atomic>
 #include <bit>
-#include <csignal>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -20,16 +19,28 @@ namespace wendrop::platform {
 namespace {
 
 constexpr int kHighestFileNumber = 255;
-constexpr std::size_t kMaxNameLength = 255;
-constexpr std::size_t kMaxDeleteNameLength = 256;
 constexpr std::size_t kWriteBufferSlack = 8;  // for FillBlanks' last word
 constexpr std::size_t kReadBlockSlack = 64;   // for FindCarriageReturn's last 64 bytes
 constexpr std::int64_t kAppendSearchLength = 256;
+// How long a run waits for another run to finish writing the same file: long enough for any
+// normal run, short enough that a stuck one cannot hold up every later after-call event.
+constexpr int kLockPatienceMilliseconds = 60 * 1000;
 constexpr char kEndOfText = 26;  // Ctrl-Z
 
+// A stop from outside hands every file's settled bytes over (HandOverFilesFromSignal), and on
+// Windows it does so on a thread of its own while the run goes on. It takes the files' turn and
+// never gives it back, so the run holds the turn whenever it changes what the hand-over reads
+// of a slot: the handle, the gathered bytes and how many of them are settled. Settling itself
+// needs no turn: the count is published after the bytes it covers.
+struct FilesTurn {
+  FilesTurn() { HoldFilesForHandOver(); }
+  ~FilesTurn() { ReleaseFilesForHandOver(); }
+  FilesTurn(const FilesTurn&) = delete;
+  FilesTurn& operator=(const FilesTurn&) = delete;
+};
+
 struct FileSlot {
-  // Read by the signal handler as well, hence atomic-at-a-signal.
-  volatile std::sig_atomic_t open = 0;
+  std::atomic<bool> open{false};  // read by the hand-over too
   HostHandle handle = -1;
   FileMode mode = FileMode::Read;
   std::uint32_t column = 0;  // bytes written since the last line end
@@ -39,19 +50,20 @@ struct FileSlot {
   std::size_t index = 0;
   std::size_t textEnd = 0;  // the block's first Ctrl-Z, or `fill`: the reader never passes it
   std::string line;         // a line that runs past the end of its block
+  bool lineFeedMayFollow = false;  // the data ended just after a CR
   // Write and Append: bytes written but not yet handed to the host. They count as written:
   // every way the run ends hands them over first. `settled` is how many of them belong to
   // finished writes, which is what a signal hands over; it is brought up to `gathered` as each
   // write ends.
   std::unique_ptr<char[]> pending;
   std::size_t gathered = 0;
-  volatile std::sig_atomic_t settled = 0;
+  std::atomic<std::size_t> settled{0};
 };
 
 std::array<FileSlot, kHighestFileNumber + 1> openFiles;
 
 void ReleaseSlot(FileSlot& slot) {
-  slot.open = 0;
+  slot.open = false;
   slot.handle = -1;
   slot.column = 0;
   slot.block.reset();
@@ -59,9 +71,10 @@ void ReleaseSlot(FileSlot& slot) {
   slot.index = 0;
   slot.textEnd = 0;
   slot.line.clear();
+  slot.lineFeedMayFollow = false;
   slot.pending.reset();
   slot.gathered = 0;
-  slot.settled = 0;
+  slot.settled.store(0, std::memory_order_relaxed);
 }
 
 void RaiseIfFault(std::int16_t faultNumber, std::int32_t location) {
@@ -71,7 +84,7 @@ void RaiseIfFault(std::int16_t faultNumber, std::int32_t location) {
 }
 
 FileSlot& OpenSlot(int fileNumber, std::int32_t location) {
-  if (fileNumber < 1 || fileNumber > kHighestFileNumber || openFiles[fileNumber].open == 0) {
+  if (fileNumber < 1 || fileNumber > kHighestFileNumber || !openFiles[fileNumber].open) {
     RaiseFault(kFaultBadFileNumber, location);
   }
   return openFiles[fileNumber];
@@ -101,7 +114,8 @@ std::int16_t FlushPending(FileSlot& slot) {
   if (size == 0) {
     return 0;
   }
-  slot.settled = 0;
+  const FilesTurn turn;
+  slot.settled.store(0, std::memory_order_relaxed);
   slot.gathered = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   return HostWrite(slot.handle, slot.pending.get(), size);
@@ -126,8 +140,16 @@ void Gathered(FileSlot& slot, std::size_t size) {
 
 // Ends each write: from here on a signal hands its bytes over too.
 void Settle(FileSlot& slot) {
-  std::atomic_signal_fence(std::memory_order_seq_cst);  // the bytes first, then their count
-  slot.settled = static_cast<std::sig_atomic_t>(slot.gathered);
+  slot.settled.store(slot.gathered, std::memory_order_release);  // the bytes first
+}
+
+// Hands over what is gathered and closes the file; gives the first fault of the two.
+std::int16_t CloseSlot(FileSlot& slot) {
+  const auto flushFault = FlushPending(slot);
+  const FilesTurn turn;
+  const auto closeFault = HostClose(slot.handle);
+  ReleaseSlot(slot);
+  return flushFault != 0 ? flushFault : closeFault;
 }
 
 // Blanks a word at a time; the buffer's slack takes what the last word writes past them.
@@ -141,6 +163,7 @@ void FillBlanks(char* to, std::size_t count) {
 void WriteBytes(FileSlot& slot, std::string_view bytes, std::int32_t location) {
   char* room = MakeRoom(slot, bytes.size(), location);
   if (room == nullptr) {
+    const FilesTurn turn;
     RaiseIfFault(HostWrite(slot.handle, bytes.data(), bytes.size()), location);
     return;
   }
@@ -213,17 +236,26 @@ std::size_t ItemsSize(std::span<const LineItem> items, std::uint32_t column, Ite
 }
 
 // Makes sure a Read file's block has a byte at its index, reading the next block when the last
-// is used up. False at the physical end of the file.
+// is used up. False at the physical end of the file. The host may still be writing the log: a
+// line whose CR came last in what it had written has its LF dropped when it arrives.
 bool HasNextByte(FileSlot& slot) {
-  if (slot.index < slot.fill) {
-    return true;
+  while (slot.index >= slot.fill) {
+    RaiseIfFault(HostRead(slot.handle, slot.block.get(), kReadBlockSize, slot.fill), 623);
+    slot.index = 0;
+    if (slot.fill == 0) {
+      slot.textEnd = 0;
+      return false;
+    }
+    if (slot.lineFeedMayFollow && slot.block[0] == '\n') {
+      slot.index = 1;
+    }
+    slot.lineFeedMayFollow = false;
+    // Looked for once a block, so that each line needs one scan, for its CR.
+    const auto* mark =
+        static_cast<const char*>(std::memchr(slot.block.get(), kEndOfText, slot.fill));
+    slot.textEnd = mark != nullptr ? static_cast<std::size_t>(mark - slot.block.get()) : slot.fill;
   }
-  RaiseIfFault(HostRead(slot.handle, slot.block.get(), kReadBlockSize, slot.fill), 623);
-  slot.index = 0;
-  // Looked for once a block, so that each line needs one scan, for its CR.
-  const auto* mark = static_cast<const char*>(std::memchr(slot.block.get(), kEndOfText, slot.fill));
-  slot.textEnd = mark != nullptr ? static_cast<std::size_t>(mark - slot.block.get()) : slot.fill;
-  return slot.fill > 0;
+  return true;
 }
 
 // Where the line at the reader's index ends within its block: how many bytes come before its CR
@@ -268,8 +300,9 @@ LineEnd FindLineEnd(const FileSlot& slot) {
   return {available, slot.textEnd < slot.fill ? kEndOfText : '\0'};
 }
 
-// Places the writing position of an Append file: on the first Ctrl-Z among its last 256
-// bytes, which the next write covers, else at its end.
+// Places the writing position of an Append file on the first Ctrl-Z among its last 256 bytes,
+// else at its end. The file is cut at that Ctrl-Z, so the new text ends the file and no older
+// bytes behind it come back into view.
 std::int16_t SeekToEndOfText(HostHandle handle) {
   std::int64_t length = 0;
   if (const auto fault = HostSize(handle, length); fault != 0) {
@@ -287,14 +320,21 @@ std::int16_t SeekToEndOfText(HostHandle handle) {
     return fault;
   }
   const auto mark = std::find(tail.begin(), tail.begin() + got, kEndOfText);
-  return HostSeek(handle, start + (mark - tail.begin()));
+  const std::int64_t endOfText = start + (mark - tail.begin());
+  if (endOfText < length) {
+    if (const auto fault = HostCut(handle, endOfText); fault != 0) {
+      return fault;
+    }
+  }
+  return HostSeek(handle, endOfText);
 }
 
 // Probe falls back from read-write to write-only to read-only and fails only when all three
 // are refused, with the first refusal's fault.
 std::int16_t OpenForProbe(const std::string& hostPath, HostHandle& handle) {
   const auto fault = HostOpen(hostPath, HostAccess::ReadWrite, HostCreate::IfAbsent, handle);
-  if (fault == 0 || fault == kFaultFileNotFound || fault == kFaultPathNotFound) {
+  if (fault == 0 || fault == kFaultFileNotFound || fault == kFaultPathNotFound ||
+      fault == kFaultBadFileName) {
     return fault;
   }
   if (HostOpen(hostPath, HostAccess::WriteOnly, HostCreate::IfAbsent, handle) == 0 ||
@@ -304,23 +344,31 @@ std::int16_t OpenForProbe(const std::string& hostPath, HostHandle& handle) {
   return fault;
 }
 
+// Write and Append files are the run's alone among the runs that write them: the lock is taken
+// before anything in the file changes, so two runs at once take turns and neither tears the
+// other's output.
+std::int16_t OpenForWriting(const std::string& hostPath, FileMode mode, HostHandle& handle) {
+  const HostAccess access = mode == FileMode::Write ? HostAccess::WriteOnly : HostAccess::ReadWrite;
+  if (const auto fault = HostOpen(hostPath, access, HostCreate::IfAbsent, handle); fault != 0) {
+    return fault;
+  }
+  auto fault = HostLockForWriting(handle, kLockPatienceMilliseconds);
+  if (fault == 0) {
+    fault = mode == FileMode::Write ? HostCut(handle, 0) : SeekToEndOfText(handle);
+  }
+  if (fault != 0) {
+    HostClose(handle);  // a failed open leaves nothing open under its number
+  }
+  return fault;
+}
+
 std::int16_t OpenInMode(const std::string& hostPath, FileMode mode, HostHandle& handle) {
   switch (mode) {
     case FileMode::Read:
       return HostOpen(hostPath, HostAccess::ReadOnly, HostCreate::No, handle);
     case FileMode::Write:
-      return HostOpen(hostPath, HostAccess::WriteOnly, HostCreate::Truncate, handle);
-    case FileMode::Append: {
-      const auto fault = HostOpen(hostPath, HostAccess::ReadWrite, HostCreate::IfAbsent, handle);
-      if (fault != 0) {
-        return fault;
-      }
-      const auto seekFault = SeekToEndOfText(handle);
-      if (seekFault != 0) {
-        HostClose(handle);  // a failed open leaves nothing open under its number
-      }
-      return seekFault;
-    }
+    case FileMode::Append:
+      return OpenForWriting(hostPath, mode, handle);
     case FileMode::Probe:
       return OpenForProbe(hostPath, handle);
   }
@@ -339,79 +387,38 @@ unsigned char FoldAsciiCase(unsigned char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
 }
 
-// DOS wildcards on a host name: "*" any run, "?" any one byte, letters a to z in either case;
-// "*.*" matches every name, with or without a dot.
-bool MatchesWildcard(std::string_view pattern, std::string_view name) {
-  if (pattern == "*.*") {
-    return true;
+// A DOS file name as the host is asked for it: whole, never cut, so it can name no other file,
+// and its letters a to z upper-cased. Faults 64 for an empty name, one with a wildcard and one
+// holding a NUL byte, which no host name can; 75 for a name ending in a separator, which names
+// a directory.
+std::string FileNameOf(std::string_view name, std::int32_t location) {
+  if (name.empty() || HasWildcard(name) || name.find('\0') != std::string_view::npos) {
+    RaiseFault(kFaultBadFileName, location);
   }
-  std::size_t p = 0;
-  std::size_t n = 0;
-  std::size_t starAt = std::string_view::npos;
-  std::size_t starMatch = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() &&
-        (pattern[p] == '?' || FoldAsciiCase(static_cast<unsigned char>(pattern[p])) ==
-                                  FoldAsciiCase(static_cast<unsigned char>(name[n])))) {
-      ++p;
-      ++n;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      starAt = p++;
-      starMatch = n;
-    } else if (starAt != std::string_view::npos) {
-      p = starAt + 1;
-      n = ++starMatch;
-    } else {
-      return false;
-    }
+  if (IsSeparator(name.back())) {
+    RaiseFault(kFaultPathFileAccessError, location);
   }
-  while (p < pattern.size() && pattern[p] == '*') {
-    ++p;
+  std::string dosName(name);
+  for (char& c : dosName) {
+    c = static_cast<char>(FoldAsciiCase(static_cast<unsigned char>(c)));
   }
-  return p == pattern.size();
-}
-
-// The normal files that a DOS name with wildcards matches, in byte order.
-std::vector<HostEntry> MatchingFiles(const std::string& hostDirectory, std::string_view pattern) {
-  std::vector<std::string> names;
-  RaiseIfFault(HostListDirectory(hostDirectory, names), 631);
-  std::vector<HostEntry> matches;
-  for (const auto& name : names) {
-    HostEntry entry;
-    if (MatchesWildcard(pattern, name) && HostLookUp(HostJoin(hostDirectory, name), entry) == 0 &&
-        entry.isNormalFile) {
-      matches.push_back(entry);
-    }
-  }
-  return matches;
-}
-
-void DeleteEntry(const HostEntry& entry) {
-  if (entry.isReadOnly) {
-    RaiseFault(kFaultPathFileAccessError, 634);
-  }
-  RaiseIfFault(HostRemove(entry.path), 635);
+  return dosName;
 }
 
 }  // namespace
 
 void OpenFile(int fileNumber, std::string_view name, FileMode mode) {
-  std::string dosName(name.substr(0, kMaxNameLength));
-  for (char& c : dosName) {
-    c = static_cast<char>(FoldAsciiCase(static_cast<unsigned char>(c)));
-  }
-  if (dosName.empty() || HasWildcard(dosName)) {
-    RaiseFault(kFaultBadFileName, 615);
-  }
+  const std::string dosName = FileNameOf(name, 615);
   if (fileNumber < 1 || fileNumber > kHighestFileNumber) {
     RaiseFault(kFaultBadFileNumber, 616);
   }
-  if (openFiles[fileNumber].open != 0) {
+  if (openFiles[fileNumber].open) {
     RaiseFault(kFaultFileAlreadyOpen, 617);
   }
   HostHandle handle = -1;
   RaiseIfFault(OpenInMode(HostPathOf(dosName), mode, handle), 618);
   FileSlot& slot = openFiles[fileNumber];
+  const FilesTurn turn;
   ReleaseSlot(slot);
   slot.handle = handle;
   slot.mode = mode;
@@ -420,28 +427,19 @@ void OpenFile(int fileNumber, std::string_view name, FileMode mode) {
   } else if (mode == FileMode::Write || mode == FileMode::Append) {
     slot.pending = std::make_unique<char[]>(kWriteBufferSize + kWriteBufferSlack);
   }
-  slot.open = 1;
+  slot.open.store(true, std::memory_order_release);
 }
 
 void CloseFile(int fileNumber) {
-  FileSlot& slot = OpenSlot(fileNumber, 620);
-  const auto flushFault = FlushPending(slot);
-  const auto closeFault = HostClose(slot.handle);
-  ReleaseSlot(slot);
-  RaiseIfFault(flushFault != 0 ? flushFault : closeFault, 621);
+  RaiseIfFault(CloseSlot(OpenSlot(fileNumber, 620)), 621);
 }
 
 void CloseAllFiles() {
   std::int16_t firstFault = 0;
-  for (int fileNumber = 1; fileNumber <= kHighestFileNumber; ++fileNumber) {
-    FileSlot& slot = openFiles[fileNumber];
-    if (slot.open != 0) {
-      const auto flushFault = FlushPending(slot);
-      const auto closeFault = HostClose(slot.handle);
-      ReleaseSlot(slot);
-      if (firstFault == 0) {
-        firstFault = flushFault != 0 ? flushFault : closeFault;
-      }
+  for (FileSlot& slot : openFiles) {
+    if (slot.open) {
+      const auto fault = CloseSlot(slot);
+      firstFault = firstFault != 0 ? firstFault : fault;
     }
   }
   RaiseIfFault(firstFault, 619);
@@ -449,19 +447,19 @@ void CloseAllFiles() {
 
 void CloseAllFilesAfterFault() {
   for (FileSlot& slot : openFiles) {
-    if (slot.open != 0) {
-      FlushPending(slot);
-      HostClose(slot.handle);
-      ReleaseSlot(slot);
+    if (slot.open) {
+      CloseSlot(slot);
     }
   }
 }
 
 void HandOverFilesFromSignal() {
+  HoldFilesForHandOver();  // for good: the process ends after this
   for (FileSlot& slot : openFiles) {
-    if (slot.open != 0 && slot.settled > 0) {
-      HostWriteFromSignal(slot.handle, slot.pending.get(), static_cast<std::size_t>(slot.settled));
-      slot.settled = 0;
+    const std::size_t settled = slot.settled.load(std::memory_order_acquire);
+    if (slot.open.load(std::memory_order_acquire) && settled > 0) {
+      HostWriteFromSignal(slot.handle, slot.pending.get(), settled);
+      slot.settled.store(0, std::memory_order_relaxed);
     }
   }
 }
@@ -482,7 +480,9 @@ void ReadLine(int fileNumber, std::string& line) {
     }
     if (end.byte == '\r') {
       ++slot.index;
-      if (HasNextByte(slot) && slot.block[slot.index] == '\n') {
+      if (!HasNextByte(slot)) {
+        slot.lineFeedMayFollow = true;
+      } else if (slot.block[slot.index] == '\n') {
         ++slot.index;
       }
       return;
@@ -599,35 +599,18 @@ std::int64_t FileLength(int fileNumber) {
 }
 
 void DeleteFile(std::string_view name) {
-  const std::string_view dosName = name.substr(0, kMaxDeleteNameLength);
-  if (dosName.empty()) {
+  if (name.empty()) {
     RaiseFault(kFaultIllegalFunctionCall, 638);
   }
-  // "D:" or "D:\BBS\" stand for every file there.
-  const bool wholeDirectory = dosName.back() == ':' || IsSeparator(dosName.back());
-  if (!wholeDirectory && !HasWildcard(dosName)) {
-    HostEntry entry;
-    RaiseIfFault(HostLookUp(HostPathOf(dosName), entry), 632);
-    if (!entry.isNormalFile) {
-      RaiseFault(kFaultFileNotFound, 633);
-    }
-    DeleteEntry(entry);
-    return;
+  HostEntry entry;
+  RaiseIfFault(HostLookUp(HostPathOf(FileNameOf(name, 639)), entry), 632);
+  if (!entry.isNormalFile) {
+    RaiseFault(kFaultPathFileAccessError, 633);
   }
-  std::size_t split = dosName.size();
-  while (split > 0 && !IsSeparator(dosName[split - 1]) && !(split == 2 && dosName[1] == ':')) {
-    --split;
+  if (entry.isReadOnly) {
+    RaiseFault(kFaultPathFileAccessError, 634);
   }
-  const std::string_view directory = dosName.substr(0, split);
-  const std::string_view pattern = wholeDirectory ? "*.*" : dosName.substr(split);
-  const std::vector<HostEntry> matches =
-      MatchingFiles(directory.empty() ? "." : HostPathOf(directory), pattern);
-  if (matches.empty()) {
-    RaiseFault(kFaultFileNotFound, 639);
-  }
-  for (const auto& entry : matches) {
-    DeleteEntry(entry);
-  }
+  RaiseIfFault(HostRemove(entry.path), 635);
 }
 
 }  // namespace wendrop::platform

@@ -6,13 +6,18 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <string>
 
+#include "platform/host_files.h"
 #include "test_support.h"
 
 namespace wendrop::platform {
@@ -72,6 +77,94 @@ TEST_F(TextFileTest, ClosingReportsAHandOverTheDiskRefused) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(std::string(10, 'x'), ReadHostFile("FULL.TXT"));  // what fitted stays
   EXPECT_EQ(std::string(10, 'y'), ReadHostFile("FULL2.TXT"));
+}
+
+// Nothing that is not a regular file is opened, and nothing waits for one: a pipe with no
+// writer would hold a scheduled run up for ever.
+TEST_F(TextFileTest, PipesSocketsAndDevicesAreFault75AtOnce) {
+  ASSERT_EQ(0, mkfifo("fifo", 0644));
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", "socket");
+  ASSERT_EQ(0, bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address));
+  for (const char* name : {"fifo", "socket", "/dev/null"}) {
+    for (const FileMode mode :
+         {FileMode::Read, FileMode::Write, FileMode::Append, FileMode::Probe}) {
+      SCOPED_TRACE(std::string(name) + " " + std::to_string(static_cast<int>(mode)));
+      EXPECT_EQ(75, FaultNumberOf([name, mode] { OpenFile(1, name, mode); }));
+    }
+  }
+  close(listener);
+}
+
+// A log the host is still writing: its last line's CR came first, its LF with the next line.
+TEST_F(TextFileTest, LineFeedArrivingAfterItsCarriageReturnIsDropped) {
+  WriteHostFile("log.txt", "first\r");
+  OpenFile(1, "log.txt", FileMode::Read);
+  EXPECT_EQ("first", ReadLineView(1));
+  EXPECT_TRUE(AtEndOfFile(1));
+  std::ofstream("log.txt", std::ios::binary | std::ios::app) << "\nsecond\r\n\nthird";
+  EXPECT_FALSE(AtEndOfFile(1));
+  EXPECT_EQ("second", ReadLineView(1));
+  EXPECT_EQ("\nthird", ReadLine(1));  // a LF after a CR LF is a byte of the line
+  CloseFile(1);
+}
+
+// Under the administrator, a file that is a symbolic link is followed only when the
+// administrator owns the link; anyone else's is refused and neither it nor its target changes.
+// Any other user follows every link.
+TEST_F(TextFileTest, LinksAreFollowedUnderTheAdministratorOnlyWhenTheirsToo) {
+  const bool administrator = geteuid() == 0;
+  const uid_t somebodyElse = 65534;
+  WriteHostFile("target.txt", "keep");
+  const struct {
+    const char* link;
+    const char* target;
+    bool ownedBySomebodyElse;
+  } links[] = {
+      {"theirs.bbs", "target.txt", true},
+      {"dangling.bbs", "created.txt", true},
+      {"mine.bbs", "target.txt", false},
+  };
+  for (const auto& l : links) {
+    ASSERT_EQ(0, symlink(l.target, l.link));
+    if (l.ownedBySomebodyElse && administrator) {
+      ASSERT_EQ(0, lchown(l.link, somebodyElse, somebodyElse));
+    }
+  }
+  for (const auto& l : links) {
+    SCOPED_TRACE(l.link);
+    const bool refused = administrator && l.ownedBySomebodyElse;
+    for (const FileMode mode : {FileMode::Write, FileMode::Append, FileMode::Probe}) {
+      EXPECT_EQ(refused ? 75 : 0, FaultNumberOf([&l, mode] {
+                  OpenFile(2, l.link, mode);
+                  CloseFile(2);
+                }));
+    }
+    EXPECT_EQ(refused ? 75 : 0, FaultNumberOf([&l] { DeleteFile(l.link); }));
+    EXPECT_EQ(refused, HostFileExists(l.link));
+  }
+  if (administrator) {
+    EXPECT_FALSE(HostFileExists("created.txt"));
+    EXPECT_EQ("", ReadHostFile("target.txt"));  // written through root's own link
+  }
+}
+
+// Runs that write one file take turns: the second waits for the first to close it, and gives
+// up with fault 70 when it waits too long.
+TEST_F(TextFileTest, AWriterWaitsForAnotherToCloseTheFile) {
+  OpenFile(2, "shared.txt", FileMode::Write);
+  WriteText(2, "first");
+  HostHandle other = -1;
+  ASSERT_EQ(0, HostOpen(HostPathOf("SHARED.TXT"), HostAccess::WriteOnly, HostCreate::No, other));
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(70, HostLockForWriting(other, 200));
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(200));
+  CloseFile(2);
+  EXPECT_EQ(0, HostLockForWriting(other, 200));
+  HostClose(other);
+  EXPECT_EQ("first", ReadHostFile("SHARED.TXT"));
 }
 
 }  // namespace wendrop::platform

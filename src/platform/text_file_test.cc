@@ -172,7 +172,8 @@ TEST_F(TextFileTest, ModesOnExistingFiles) {
   EXPECT_EQ("new", ReadHostFile("old.txt"));
 }
 
-TEST_F(TextFileTest, AppendWritesOverTheFirstCtrlZNearTheEnd) {
+// The file is cut at the Ctrl-Z, so the bytes it hid never come back into view.
+TEST_F(TextFileTest, AppendWritesOverTheFirstCtrlZNearTheEndAndCutsThere) {
   const struct {
     const char* name;
     std::string before;
@@ -180,10 +181,12 @@ TEST_F(TextFileTest, AppendWritesOverTheFirstCtrlZNearTheEnd) {
   } cases[] = {
       {"no Ctrl-Z", "log\r\n", "log\r\nXY"},
       {"ends in Ctrl-Z", "log\r\n\x1a", "log\r\nXY"},
-      {"first of several", "log\x1a\x1a\x1a\x1a", "logXY\x1a\x1a"},
+      {"first of several", "log\x1a\x1a\x1a\x1a", "logXY"},
       {"Ctrl-Z too far back", "\x1a" + std::string(300, 'a'),
        "\x1a" + std::string(300, 'a') + "XY"},
-      {"Ctrl-Z just inside", "\x1a" + std::string(255, 'a'), "XY" + std::string(254, 'a')},
+      {"Ctrl-Z just inside", "\x1a" + std::string(255, 'a'), "XY"},
+      {"hidden bytes after it", std::string(100, 'x') + "\x1a" + std::string(255, 'y'),
+       std::string(100, 'x') + "XY"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -390,34 +393,27 @@ TEST_F(TextFileTest, WriteItemsWritesWhatTabToAndWriteTextWould) {
   EXPECT_EQ("before  !", ReadHostFile("OUT.TXT"));
 }
 
-TEST_F(TextFileTest, DeleteFileWithAndWithoutWildcards) {
+// Only the one file named goes: no name stands for a pattern or a directory's files.
+TEST_F(TextFileTest, DeleteFileRemovesTheOneFileNamedAndNothingElse) {
   WriteHostFile("d/a.txt", "");
   WriteHostFile("d/b.txt", "");
-  WriteHostFile("d/c.log", "");
   WriteHostFile("d/sub/keep.txt", "");
   DeleteFile("D\\A.TXT");
   EXPECT_FALSE(HostFileExists("d/a.txt"));
-  EXPECT_EQ(53, FaultNumberOf([] { DeleteFile("d\\a.txt"); }));
-  EXPECT_EQ(76, FaultNumberOf([] { DeleteFile("nodir\\a.txt"); }));
-  EXPECT_EQ(5, FaultNumberOf([] { DeleteFile(""); }));
-  EXPECT_EQ(53, FaultNumberOf([] { DeleteFile("d\\*.bak"); }));
-  DeleteFile("d\\*.TXT");
-  EXPECT_FALSE(HostFileExists("d/b.txt"));
-  EXPECT_TRUE(HostFileExists("d/c.log"));
-  DeleteFile("d\\");  // every normal file there; the subdirectory stays
-  EXPECT_FALSE(HostFileExists("d/c.log"));
+  const struct {
+    const char* name;
+    int faultNumber;
+  } refused[] = {
+      {"d\\a.txt", 53}, {"nodir\\a.txt", 76}, {"", 5},         {"d\\*.TXT", 64},
+      {"d\\?.txt", 64}, {"d\\", 75},          {"d/", 75},      {"d", 75},
+      {"d\\sub", 75},   {"cfg:", 53},         {"d\\old:", 53},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.faultNumber, FaultNumberOf([&c] { DeleteFile(c.name); }));
+  }
+  EXPECT_TRUE(HostFileExists("d/b.txt"));
   EXPECT_TRUE(HostFileExists("d/sub/keep.txt"));
-}
-
-TEST_F(TextFileTest, ReadOnlyMatchStopsTheDeletion) {
-  WriteHostFile("d/1.txt", "");
-  WriteHostFile("d/2.txt", "");
-  WriteHostFile("d/3.txt", "");
-  MakeReadOnly("d/2.txt");
-  EXPECT_EQ(75, FaultNumberOf([] { DeleteFile("d/?.txt"); }));
-  EXPECT_FALSE(HostFileExists("d/1.txt"));
-  EXPECT_TRUE(HostFileExists("d/2.txt"));
-  EXPECT_TRUE(HostFileExists("d/3.txt"));
 }
 
 }  // namespace wendrop::platform

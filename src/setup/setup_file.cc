@@ -12,7 +12,7 @@ constexpr int kMaxNameLength = 30;
 constexpr int kMaxBulletinNameLength = 12;
 
 // The presence test: opening in Probe mode creates a missing file, so a missing and an empty
-// setup file look alike, and both are deleted.
+// setup file look alike, and both are deleted: the one file of that name, nothing else.
 bool SetupFileIsPresent(const std::string& setupFileName) {
   platform::OpenFile(kSetupFile, setupFileName, platform::FileMode::Probe);
   const bool empty = platform::FileLength(kSetupFile) == 0;

@@ -1,5 +1,10 @@
 #include "setup/setup_file.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "platform/text_file.h"
 #include "test_support.h"
 
@@ -118,6 +123,45 @@ TEST_F(SetupFileTest, ReadOnlySetupFiles) {
   MakeReadOnly("roempty.cfg");
   EXPECT_EQ(75, FaultNumberOf([] { ReadSetupFile("ROEMPTY.CFG"); }));
   EXPECT_TRUE(HostFileExists("roempty.cfg"));
+}
+
+// The presence test creates and deletes the one file named, and no name can make it touch
+// another: none is cut short, none stands for a pattern or for a directory's files.
+TEST_F(SetupFileTest, NoSetupFileNameTouchesAnotherFile) {
+  WriteHostFile("keep.cfg", "TEXT=T\r\n");
+  WriteHostFile("sub/keep.bbs", "bulletin");
+  const std::string longest(255, 'L');  // the longest name a Linux directory holds
+  WriteHostFile(std::string(255, 'l'), "OSTREL=C:\r\nTEXT=T\r\n");
+  const auto treeNow = [] {
+    std::vector<std::string> paths;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(".")) {
+      paths.push_back(entry.path().string());
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+  };
+  const std::vector<std::string> tree = treeNow();
+  const struct {
+    std::string name;
+    int faultNumber;
+  } cases[] = {
+      {"CFG:", 0},
+      {"SUB\\OLD:", 0},
+      {"NEWNAME\\", 75},
+      {"SUB\\", 75},
+      {"SUB", 75},
+      {longest + "X", 64},
+      {std::string("A\0B.CFG", 7), 64},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name.substr(0, 20));
+    EXPECT_EQ(c.faultNumber, FaultNumberOf([&c] {
+                EXPECT_EQ(SetupOutcome::NotSetUp, ReadSetupFile(c.name).outcome);
+              }));
+    platform::CloseAllFiles();
+    EXPECT_EQ(tree, treeNow());
+  }
+  EXPECT_EQ(SetupOutcome::Ready, ReadSetupFile(longest).outcome);  // whole, not cut
 }
 
 TEST_F(SetupFileTest, BadNamesAndMissingDirectories) {
