@@ -1,6 +1,8 @@
 #include "platform/console.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "platform/code_page.h"
 #include "platform/console_presentation.h"
@@ -123,14 +125,6 @@ int ForegroundBits(int foreground) {
   return (foreground >= 16 ? kBlinkBit : 0) | (foreground & 0x0F);
 }
 
-std::string TrimmedRowText(int row) {
-  std::string text = ScreenRowText(row);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) {
-    text.pop_back();
-  }
-  return text;
-}
-
 }  // namespace
 
 void SetColor(int foreground) {
@@ -237,15 +231,55 @@ unsigned char CurrentAttribute() {
   return screen.attribute;
 }
 
+std::size_t FormPlainScreenText(char* to) {
+  // The rows as they show, the pending field formed in a copy: the model itself is not
+  // changed, since a signal may have stopped it half way through a change.
+  unsigned char rows[kScreenRows][kScreenColumns];
+  for (int row = 0; row < kScreenRows; ++row) {
+    for (int column = 0; column < kScreenColumns; ++column) {
+      rows[row][column] = screen.cells[row][column].character;
+    }
+  }
+  constexpr std::string_view kSigns = "################";
+  if (pendingField.pending && pendingField.patternWidth <= kSigns.size()) {
+    char field[kScreenColumns];
+    const std::size_t width =
+        std::min<std::size_t>(pendingField.width, kScreenColumns - (pendingField.column - 1));
+    if (width == pendingField.width) {
+      std::memset(field, ' ', width);
+      FormNumberField(kSigns.substr(0, pendingField.patternWidth), pendingField.value, width,
+                      field);
+      std::memcpy(&rows[pendingField.row - 1][pendingField.column - 1], field, width);
+    }
+  }
+  // Trailing blanks dropped, and the blank rows after the last one that shows anything.
+  std::size_t lengths[kScreenRows];
+  int lastRow = 0;
+  for (int row = 0; row < kScreenRows; ++row) {
+    std::size_t length = kScreenColumns;
+    while (length > 0 && (rows[row][length - 1] == ' ' || rows[row][length - 1] == '\0')) {
+      --length;
+    }
+    lengths[row] = length;
+    if (length > 0) {
+      lastRow = row + 1;
+    }
+  }
+  char* at = to;
+  for (int row = 0; row < lastRow; ++row) {
+    for (std::size_t column = 0; column < lengths[row]; ++column) {
+      const std::string_view glyph = Cp437Glyph(rows[row][column]);
+      std::memcpy(at, glyph.data(), glyph.size());
+      at += glyph.size();
+    }
+    *at++ = '\n';
+  }
+  return static_cast<std::size_t>(at - to);
+}
+
 std::string PlainScreenText() {
-  int lastRow = kScreenRows;
-  while (lastRow >= 1 && TrimmedRowText(lastRow).empty()) {
-    --lastRow;
-  }
-  std::string text;
-  for (int row = 1; row <= lastRow; ++row) {
-    text += Cp437ToUtf8(TrimmedRowText(row)) + "\n";
-  }
+  std::string text(kLongestPlainScreenText, '\0');
+  text.resize(FormPlainScreenText(text.data()));
   return text;
 }
 

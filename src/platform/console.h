@@ -16,6 +16,7 @@
 //
 // Colour attribute: bits 0-3 foreground, 4-6 background, 7 blink, as on the PC.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -59,8 +60,10 @@ void StartConsole();
 // Ends the console's part of the run: draws the final state and restores the terminal
 // (colours reset, cursor visible, placed at the model's cursor), or prints the plain screen.
 void FinishConsole();
-// Async-signal-safe: puts a live terminal back as a shell expects (colours, cursor).
-void RestoreTerminalFromSignal();
+// Async-signal-safe: ends the console's part of a run stopped from outside. A live terminal is
+// put back as a shell expects (colours, cursor); any other output gets the plain screen as it
+// stood, so that a scheduled job's log shows how far the run got.
+void FinishConsoleFromSignal();
 // Writes the text to standard output as it is, LF line ends on every host, for what the
 // program prints instead of a run (its usage and version); a failed write is dropped. Not
 // while the console is started.
@@ -73,6 +76,11 @@ int CursorRow();
 int CursorColumn();
 unsigned char CurrentAttribute();
 std::string PlainScreenText();
+// The longest plain screen: every cell a glyph of three bytes, and a line end for every row.
+inline constexpr std::size_t kLongestPlainScreenText = kScreenRows * (kScreenColumns * 3 + 1);
+// Async-signal-safe: the plain screen into the kLongestPlainScreenText bytes from `to`; gives
+// how many it took. The model is only read.
+std::size_t FormPlainScreenText(char* to);
 // Back to the start state: blank light grey on black, cursor at row 1, column 1.
 void ResetConsole();
 

@@ -36,6 +36,7 @@ Presentation presentation = Presentation::Nowhere;
 Terminal terminal;
 // Read by the signal handler, so these are the flags it needs.
 volatile std::sig_atomic_t drawingLive = 0;
+volatile std::sig_atomic_t printingAtEnd = 0;
 volatile std::sig_atomic_t drawingInColor = 0;
 
 // A write that fails, such as to a closed pipe, is dropped: the screen must never end the run.
@@ -160,6 +161,7 @@ void StartConsole() {
   const ConsoleForm form = ChooseConsoleForm(ReportOnOutput());
   if (form == ConsoleForm::PlainAtEnd) {
     presentation = Presentation::PlainAtEnd;
+    printingAtEnd = 1;
     return;
   }
   presentation = Presentation::Live;
@@ -178,12 +180,19 @@ void FinishConsole() {
     WriteToOutput(CursorSequence(CursorRow(), CursorColumn()) +
                   (terminal.inColor ? "\x1b[0m\x1b[?25h" : "\x1b[?25h"));
   } else if (presentation == Presentation::PlainAtEnd) {
+    printingAtEnd = 0;
     WriteToOutput(PlainScreenText());
   }
   presentation = Presentation::Nowhere;
 }
 
-void RestoreTerminalFromSignal() {
+void FinishConsoleFromSignal() {
+  if (printingAtEnd != 0) {
+    printingAtEnd = 0;
+    static char text[kLongestPlainScreenText];
+    WriteToOutput(std::string_view(text, FormPlainScreenText(text)));
+    return;
+  }
   if (drawingLive == 0) {
     return;
   }
@@ -191,8 +200,7 @@ void RestoreTerminalFromSignal() {
   // Below the drawn rows, so the shell's prompt does not land inside the screen.
   constexpr std::string_view kRestore = "\x1b[0m\x1b[?25h\x1b[25;1H\r\n";
   constexpr std::string_view kRestoreWithoutColor = "\x1b[?25h\x1b[25;1H\r\n";
-  const std::string_view restore = drawingInColor != 0 ? kRestore : kRestoreWithoutColor;
-  [[maybe_unused]] const ssize_t written = write(STDOUT_FILENO, restore.data(), restore.size());
+  WriteToOutput(drawingInColor != 0 ? kRestore : kRestoreWithoutColor);
 }
 
 void PrintToOutput(std::string_view text) {

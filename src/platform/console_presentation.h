@@ -3,7 +3,7 @@
 // Between the console's model (console.cc) and the host's presentation of it
 // (console_posix.cc, console_windows.cc). The presentation reads the model through console.h and
 // defines the operations there that reach the user: Beep, WaitSeconds, StartConsole,
-// FinishConsole, RestoreTerminalFromSignal, PrintToOutput.
+// FinishConsole, FinishConsoleFromSignal, PrintToOutput.
 //
 // Live drawing keeps a copy of what the user sees and sends only the cells that differ, at most
 // once per kRedrawInterval while the model changes, and at once before a beep, a wait and the

@@ -41,6 +41,7 @@ Presentation presentation = Presentation::Nowhere;
 Console console;
 // Read by the console event handler, which Windows runs on a thread of its own.
 volatile LONG drawingLive = 0;
+volatile LONG printingAtEnd = 0;
 
 // The UTF-16 code of each byte's glyph; every code page 437 glyph is a single UTF-16 unit.
 std::array<WCHAR, 256> GlyphCodes() {
@@ -183,6 +184,7 @@ void StartConsole() {
   const ConsoleForm form = ChooseConsoleForm(report);
   if (form == ConsoleForm::PlainAtEnd) {
     presentation = Presentation::PlainAtEnd;
+    InterlockedExchange(&printingAtEnd, 1);
     return;
   }
   presentation = Presentation::Live;
@@ -205,16 +207,23 @@ void FinishConsole() {
     SetConsoleCursorPosition(console.output, BufferCell(CursorRow(), CursorColumn()));
     SetConsoleCursorInfo(console.output, &console.cursor);
   } else if (presentation == Presentation::PlainAtEnd) {
+    InterlockedExchange(&printingAtEnd, 0);
     WriteToOutput(console.output, PlainScreenText());
   }
   presentation = Presentation::Nowhere;
 }
 
-// Below the drawn rows, so the shell's prompt does not land inside the screen.
-void RestoreTerminalFromSignal() {
+void FinishConsoleFromSignal() {
+  if (InterlockedExchange(&printingAtEnd, 0) != 0) {
+    static char text[kLongestPlainScreenText];
+    WriteToOutput(GetStdHandle(STD_OUTPUT_HANDLE),
+                  std::string_view(text, FormPlainScreenText(text)));
+    return;
+  }
   if (InterlockedExchange(&drawingLive, 0) == 0) {
     return;
   }
+  // Below the drawn rows, so the shell's prompt does not land inside the screen.
   SetConsoleTextAttribute(console.output, console.plainAttribute);
   SetConsoleCursorInfo(console.output, &console.cursor);
   SetConsoleCursorPosition(console.output, BufferCell(kScreenRows, 1));

@@ -4,11 +4,14 @@
 
 namespace wendrop::platform {
 
-// Ctrl-C, a hang-up or a termination request ends the run at once with status 128 plus the
-// signal's number (on Windows: 130 for Ctrl-C, 143 for Ctrl-Break and closing the console):
-// every file keeps the bytes written so far, the terminal is put back, and no error-log entry
-// is written. On Linux a file-size limit is reported as a full disk (fault 61) instead of
-// killing the program.
+// Ctrl-C, a hang-up, a termination request or any other signal whose default course would end
+// the process ends the run at once with status 128 plus the signal's number (on Windows: 130
+// for Ctrl-C, 143 for Ctrl-Break and closing the console): every file keeps the bytes written so
+// far, a live terminal is put back, any other output gets the screen as it stood, and no
+// error-log entry is written. A signal that reports a fault of the program itself takes its
+// default course after that, core and all. Signals the program was started with ignored stay
+// ignored. On Linux a file-size limit is reported as a full disk (fault 61) instead of killing
+// the program, and a closed screen pipe does not end the run.
 void InstallInterruptHandlers();
 
 }  // namespace wendrop::platform

@@ -17,7 +17,7 @@ constexpr UINT kStatusOnOtherEnds = 128 + 15;
 // signal handler would: hand the gathered bytes over, put the console back, end the process.
 BOOL WINAPI EndOnConsoleEvent(DWORD event) {
   HandOverFilesFromSignal();
-  RestoreTerminalFromSignal();
+  FinishConsoleFromSignal();
   ExitProcess(event == CTRL_C_EVENT ? kStatusOnCtrlC : kStatusOnOtherEnds);
 }
 

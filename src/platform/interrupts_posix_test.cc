@@ -1,0 +1,100 @@
+#include "platform/interrupts.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/console.h"
+#include "platform/text_file.h"
+#include "test_support.h"
+
+namespace wendrop::platform {
+
+namespace {
+
+constexpr char kWritten[] = "first line\r\nsecond line, not yet ended";
+constexpr int kIgnoredSignalWentBy = 7;
+
+struct SignalEnd {
+  int status = 0;
+  std::string output;  // the child's standard output
+};
+
+// A child with its screen on a pipe writes a little to a file, less than one block, so that
+// all of it is still gathered, and is then sent `signalNumber`.
+SignalEnd StopChildWith(int signalNumber, bool startedIgnored) {
+  int pipeEnds[2];
+  EXPECT_EQ(0, pipe(pipeEnds));
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipeEnds[0]);
+    dup2(pipeEnds[1], STDOUT_FILENO);
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    if (startedIgnored) {
+      signal(signalNumber, SIG_IGN);
+    }
+    StartConsole();
+    InstallInterruptHandlers();
+    WriteScreen("Halfway there");
+    OpenFile(1, "out.txt", FileMode::Write);
+    WriteText(1, kWritten);
+    raise(signalNumber);
+    _exit(kIgnoredSignalWentBy);
+  }
+  close(pipeEnds[1]);
+  SignalEnd end;
+  char buffer[512];
+  for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+    end.output.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(pipeEnds[0]);
+  EXPECT_EQ(child, waitpid(child, &end.status, 0));
+  return end;
+}
+
+}  // namespace
+
+using InterruptsTest = TempDirTest;
+
+// Whatever ends the run from outside, the file holds every byte written, and the screen as it
+// stood goes to the output that is not a terminal.
+TEST_F(InterruptsTest, EverySignalThatWouldEndTheRunHandsTheFilesOverFirst) {
+  const int endingSignals[] = {SIGHUP,    SIGINT,  SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,  SIGALRM,
+                               SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR,  SIGIO,   SIGRTMIN, SIGRTMAX};
+  for (const int signalNumber : endingSignals) {
+    SCOPED_TRACE(signalNumber);
+    const SignalEnd end = StopChildWith(signalNumber, false);
+    EXPECT_TRUE(WIFEXITED(end.status));
+    EXPECT_EQ(128 + signalNumber, WEXITSTATUS(end.status));
+    EXPECT_EQ(kWritten, ReadHostFile("OUT.TXT"));
+    EXPECT_EQ("Halfway there\n", end.output);
+  }
+}
+
+// A signal that reports a fault of the program still takes its default course, after the
+// hand-over, so the crash shows as one.
+TEST_F(InterruptsTest, AProgramFaultSignalHandsOverAndThenEndsByItsOwnCourse) {
+  for (const int signalNumber : {SIGABRT, SIGTRAP}) {
+    SCOPED_TRACE(signalNumber);
+    const SignalEnd end = StopChildWith(signalNumber, false);
+    EXPECT_TRUE(WIFSIGNALED(end.status));
+    EXPECT_EQ(signalNumber, WTERMSIG(end.status));
+    EXPECT_EQ(kWritten, ReadHostFile("OUT.TXT"));
+  }
+}
+
+// A scheduler that starts the program with a signal ignored keeps it ignored.
+TEST_F(InterruptsTest, ASignalIgnoredAtTheStartStaysIgnored) {
+  for (const int signalNumber : {SIGHUP, SIGUSR1}) {
+    SCOPED_TRACE(signalNumber);
+    const SignalEnd end = StopChildWith(signalNumber, true);
+    EXPECT_TRUE(WIFEXITED(end.status));
+    EXPECT_EQ(kIgnoredSignalWentBy, WEXITSTATUS(end.status));
+  }
+}
+
+}  // namespace wendrop::platform
