@@ -64,6 +64,13 @@ inline constexpr int kProgramTimeLimitSeconds = 30;
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                       const std::vector<std::string>& environment = {}, long fileSizeLimit = 0);
 
+// The same, and once the program holds `heldFile` open (a path relative to the current
+// directory) and a moment has passed, it is sent `signalNumber`. Linux only.
+ProgramRun RunProgramUntilSignal(const std::string& program,
+                                 const std::vector<std::string>& arguments,
+                                 const std::vector<std::string>& environment,
+                                 const std::string& heldFile, int signalNumber);
+
 // The same with standard output on a pseudo-terminal of 80 by 25 cells, in raw mode, so that
 // the program draws its screen live. Linux only.
 ProgramRun RunProgramOnTerminal(const std::string& program,

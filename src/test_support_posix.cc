@@ -57,10 +57,29 @@ void MakeReadOnly(const std::string& path) {
 
 namespace {
 
+// A signal for the program once it holds a file open.
+struct SignalOnOpen {
+  std::string path;  // absolute; empty for none
+  int signalNumber = 0;
+};
+
+// True once the process has a descriptor open on `path`.
+bool HoldsOpen(pid_t process, const std::string& path) {
+  std::error_code failed;
+  const std::filesystem::path descriptors = "/proc/" + std::to_string(process) + "/fd";
+  for (const auto& entry : std::filesystem::directory_iterator(descriptors, failed)) {
+    if (std::filesystem::read_symlink(entry.path(), failed) == path) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Runs the program with standard output on `writeEnd` and gives what came out of `readEnd`.
 ProgramRun RunWithOutputOn(int readEnd, int writeEnd, const std::string& program,
                            const std::vector<std::string>& arguments,
-                           const std::vector<std::string>& environment, long fileSizeLimit) {
+                           const std::vector<std::string>& environment, long fileSizeLimit,
+                           const SignalOnOpen& signalOnOpen = {}) {
   ProgramRun run;
   run.clockBefore = platform::ReadWallClock();
   const pid_t child = fork();
@@ -95,12 +114,28 @@ ProgramRun RunWithOutputOn(int readEnd, int writeEnd, const std::string& program
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::seconds(kProgramTimeLimitSeconds);
   bool timedOut = false;
+  bool signalDue = !signalOnOpen.path.empty();
+  std::chrono::steady_clock::time_point signalTime = deadline;
   char buffer[4096];
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
+    const auto now = std::chrono::steady_clock::now();
+    if (signalDue && signalTime == deadline && HoldsOpen(child, signalOnOpen.path)) {
+      // A moment more, so that the program is well into what it does with the file.
+      signalTime = now + std::chrono::milliseconds(200);
+    }
+    if (signalDue && now >= signalTime) {
+      kill(child, signalOnOpen.signalNumber);
+      signalDue = false;
+    }
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
+    if (signalDue) {
+      left = std::min(left, std::chrono::milliseconds(10));
+    }
     pollfd output{readEnd, POLLIN, 0};
     const int ready = poll(&output, 1, static_cast<int>(std::max<long long>(0, left.count())));
+    if (ready == 0 && signalDue && std::chrono::steady_clock::now() < deadline) {
+      continue;
+    }
     if (ready == 0) {
       timedOut = true;
       break;
@@ -141,6 +176,21 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     return ProgramRun{};
   }
   return RunWithOutputOn(pipeEnds[0], pipeEnds[1], program, arguments, environment, fileSizeLimit);
+}
+
+ProgramRun RunProgramUntilSignal(const std::string& program,
+                                 const std::vector<std::string>& arguments,
+                                 const std::vector<std::string>& environment,
+                                 const std::string& heldFile, int signalNumber) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) {
+    ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    return ProgramRun{};
+  }
+  const SignalOnOpen signalOnOpen{std::filesystem::weakly_canonical(heldFile).string(),
+                                  signalNumber};
+  return RunWithOutputOn(pipeEnds[0], pipeEnds[1], program, arguments, environment, 0,
+                         signalOnOpen);
 }
 
 ProgramRun RunProgramOnTerminal(const std::string& program,

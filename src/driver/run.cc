@@ -27,10 +27,13 @@ constexpr int kExitNormal = 0;
 
 // The run from the command line to the closing frame. Faults leave it for the handler.
 int RunSteps() {
-  const std::string setupFileName = platform::UpperCase(platform::CommandTail());
+  // The file is opened by the name as given, so that bytes beyond ASCII, which the host's names
+  // may hold, stay as they are; the screen and the messages show the name upper-cased.
+  const std::string commandTail = platform::CommandTail();
+  const std::string setupFileName = platform::UpperCase(commandTail);
   ShowBanner(kTitleText, kVersionText);
 
-  const setup::SetupResult setup = setup::ReadSetupFile(setupFileName);
+  const setup::SetupResult setup = setup::ReadSetupFile(commandTail);
   if (setup.outcome == setup::SetupOutcome::NotSetUp) {
     ShowPleaseSetUp();
     return errors::kExitSetupIncomplete;

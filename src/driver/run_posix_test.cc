@@ -1,6 +1,11 @@
 // End-to-end: the built program on a scratch copy of the example board. The program reads the
 // real clock; its date and time texts are checked against the clock's readings around the run.
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
@@ -98,6 +103,24 @@ TEST_F(ProgramTest, MissingSetupFileAsksToSetUpAndLeavesNoFile) {
   EXPECT_FALSE(HostFileExists("ABSENT.CFG"));
   EXPECT_FALSE(HostFileExists("absent.cfg"));
   EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
+}
+
+// Names beyond ASCII, as Linux keeps them in UTF-8: found as they are, whatever upper-casing
+// does to their bytes on the screen, and a file the run makes keeps them.
+TEST_F(ProgramTest, NamesInUtf8AreFoundAndKeptAsGiven) {
+  std::string setup = ReadHostFile("wendrop.cfg");
+  setup.replace(setup.find("Callers.bbs"), 11, "B\xc3\xa4r.bbs");
+  WriteHostFile("B\xc3\xa4r.cfg", setup);
+  WriteHostFile("B\xc3\xa4r/s.cfg", setup);
+  for (const char* setupFile : {"B\xc3\xa4r.cfg", "B\xc3\xa4r/s.cfg"}) {
+    SCOPED_TRACE(setupFile);
+    std::filesystem::remove("c/ostrel/display/B\xc3\xa4R.BBS");
+    const ProgramRun run = Run(setupFile);
+    EXPECT_EQ(0, run.exitStatus);
+    // The screen shows code page 437: each byte upper-cased there and drawn as its glyph.
+    EXPECT_NE(std::string::npos, run.output.find("Writing Output File " + Utf8("B\xc3\xa5R.BBS")));
+    EXPECT_EQ(ExampleBulletin(), ReadStamped("c/ostrel/display/B\xc3\xa4R.BBS", ExampleBulletin()));
+  }
 }
 
 // Behind a pipe nothing sounds, so the tone is heard only on a terminal.
@@ -225,28 +248,24 @@ TEST_F(ProgramTest, ReadOnlyErrorLogEndsWithTheConsoleLineAlone) {
   EXPECT_EQ("earlier entries\r\n", ReadHostFile("WENDROP.ERR"));
 }
 
-TEST_F(ProgramTest, TerminationSignalEndsTheRunKeepingTheFiles) {
-  // The callers log is a pipe that this test feeds, so the run is stopped in the middle of
-  // its pass: after two lines, of which one is a listed call.
-  std::filesystem::remove(kCallersLog);
-  const std::string script =
-      "mkfifo " + std::string(kCallersLog) +
-      " && (\"$0\" wendrop.cfg > screen.txt & pid=$!; "
-      "exec 3> " +
-      kCallersLog +
-      "; printf '*\\r\\nAnn logged in on x 09:02 with 2400 baud "
-      "to node 2\\r\\n' >&3; "
-      // The bulletin is opened after the log; from then on the two lines take no time.
-      "for i in $(seq 100); do [ -e " +
-      kBulletin + " ] && break; sleep 0.1; done; sleep 0.5; kill -TERM $pid; wait $pid; echo $?)";
-  const ProgramRun run =
-      RunProgram("/bin/sh", {"-c", script, WENDROP_BINARY}, {"WENDROP_DRIVE_C=" + Root() + "/c"});
-  EXPECT_EQ("143\n", run.output);
-  const std::string bulletin = ReadHostFile(kBulletin);
-  EXPECT_NE(std::string::npos, bulletin.find(" @X0B  1   Ann "));
-  EXPECT_EQ(std::string::npos, bulletin.find("@PAUSE@"));
-  EXPECT_EQ("\r\n", bulletin.substr(bulletin.size() - 2));
-  EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
+// The bulletin is held by another run, so this one waits for it with the callers log open and
+// its screen drawn up to there; each signal then ends it at once with the files as they were.
+TEST_F(ProgramTest, ASignalWhileWaitingForTheBulletinEndsTheRunLeavingItAsItWas) {
+  const std::string lastRun = "last run's bulletin\r\n";
+  WriteHostFile(kBulletin, lastRun);
+  const int holder = open(kBulletin, O_RDWR);
+  ASSERT_EQ(0, flock(holder, LOCK_EX));
+  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGALRM, SIGRTMIN}) {
+    SCOPED_TRACE(signalNumber);
+    const ProgramRun run =
+        RunProgramUntilSignal(WENDROP_BINARY, {"wendrop.cfg"}, {"WENDROP_DRIVE_C=" + Root() + "/c"},
+                              kBulletin, signalNumber);
+    EXPECT_EQ(128 + signalNumber, run.exitStatus);
+    EXPECT_EQ(BannerRows() + std::string(25, ' ') + "Processing Caller Log:\n", run.output);
+    EXPECT_EQ(lastRun, ReadHostFile(kBulletin));
+    EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
+  }
+  close(holder);
 }
 
 }  // namespace wendrop::driver
