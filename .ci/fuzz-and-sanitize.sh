@@ -54,7 +54,7 @@ fuzz_dir=$root/build-ci-fuzz
 runs=$fuzz_dir/fuzz-runs
 targets=(parse_callers_line number_reader setup_file line_reader)
 echo "== Fuzzers: clang build of the fuzz targets and the micro-benchmarks"
-cmake -S . -B "$fuzz_dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DWENDROP_TESTS=OFF \
+cmake -S . -B "$fuzz_dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DBUILD_TESTING=OFF \
   -DWENDROP_FUZZ=ON -DWENDROP_BENCHMARKS=ON -DWENDROP_WERROR=ON >/dev/null
 cmake --build "$fuzz_dir" >/dev/null
 echo "== Micro-benchmarks: one short pass"
