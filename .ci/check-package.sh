@@ -6,9 +6,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # dpkg-dev gives dpkg-shlibdeps for the package's dependencies, file lets CPack find the
-# programs among the files, groff-base checks the manual pages.
+# programs among the files, groff-base and mandoc check the manual pages, lintian the package,
+# devscripts' hardening-check the programs.
 source .ci/install-missing.sh
-install_missing cmake ninja-build g++ dpkg-dev file groff-base
+install_missing cmake ninja-build g++ dpkg-dev file groff-base mandoc lintian devscripts
 
 failures=0
 pass() { echo "ok    $1"; }
@@ -56,8 +57,9 @@ check "Depends names libc6: $(field Depends)" grep -q 'libc6' <<<"$(field Depend
 
 dpkg-deb -c "$deb" | awk '{ print $NF }' | sed 's#^\./##' >"$scratch/contents"
 doc=usr/share/doc/wendrop
-for path in usr/bin/wendrop usr/bin/wendrop-view usr/share/man/man1/wendrop.1 \
-  usr/share/man/man1/wendrop-view.1 "$doc/README.md" "$doc/examples/wendrop.cfg" \
+for path in usr/bin/wendrop usr/bin/wendrop-view usr/share/man/man1/wendrop.1.gz \
+  usr/share/man/man1/wendrop-view.1.gz "$doc/README.md" "$doc/copyright" "$doc/changelog.gz" \
+  "$doc/examples/wendrop.cfg" \
   "$doc/examples/run-example.sh" "$doc/examples/c/ostrel/mwork/callers.log" \
   "$doc/examples/c/ostrel/display/" "$doc/examples/scheduled/wendrop.cron" \
   "$doc/examples/scheduled/wendrop.service" "$doc/examples/scheduled/wendrop.timer" \
@@ -71,13 +73,32 @@ dpkg -x "$deb" "$root"
 # diff compares bytes, so the CR LF line ends and the display folder's .keep count too.
 check "the examples are the source's, byte for byte" diff -r examples "$root/$doc/examples"
 for page in wendrop.1 wendrop-view.1; do
+  packed=$root/usr/share/man/man1/$page.gz
+  check "$page.gz is the source's page" cmp -s "doc/$page" <(zcat "$packed")
   check "groff -man -ww -z $page prints nothing" \
-    test -z "$(groff -man -ww -z "$root/usr/share/man/man1/$page" 2>&1)"
-  if command -v mandoc >/dev/null; then
-    check "mandoc -Tlint $page prints nothing" \
-      test -z "$(mandoc -Tlint "$root/usr/share/man/man1/$page" 2>&1)"
-  fi
+    test -z "$(zcat "$packed" | groff -man -ww -z 2>&1)"
+  check "mandoc -Tlint $page prints nothing" test -z "$(mandoc -Tlint "$packed" 2>&1)"
 done
+check "the copyright file holds the licence's text" \
+  grep -qF " Permission is hereby granted, free of charge," "$root/$doc/copyright"
+zcat "$root/$doc/changelog.gz" >"$scratch/changelog"
+check "the changelog's first entry is version $version" \
+  test "$(dpkg-parsechangelog -l "$scratch/changelog" -S Version)" = "$version"
+
+echo "== lintian --pedantic -I: no error or warning"
+# Info and pedantic tags are shown but do not fail the check.
+lintian_status=0
+lintian --pedantic -I --fail-on error,warning "$deb" 2> >(grep -v '^running with root' >&2) ||
+  lintian_status=$?
+check "lintian finds no error or warning (status $lintian_status)" test "$lintian_status" -eq 0
+
+echo "== hardening-check"
+# The string checks are compiled in (-D_FORTIFY_SOURCE), but where every size is known to be
+# safe no checked call is left for hardening-check to find; so the flag is checked instead.
+check "the programs are PIE, stack-protected, with full RELRO" \
+  hardening-check --quiet --nofortify --nocfprotection "$root/usr/bin/wendrop" "$root/usr/bin/wendrop-view"
+check "the programs are compiled with -D_FORTIFY_SOURCE" \
+  grep -q -- '-D_FORTIFY_SOURCE=' "$build/build.ninja"
 
 echo "== The packaged program on a copy of the packaged example board"
 board=$scratch/board
