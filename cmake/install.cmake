@@ -96,3 +96,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)
+
+# No source package: CPack would pack the whole directory, build trees and all. A release's
+# source is the committed tree, `git archive --prefix=wendrop-VERSION/` (see the README).
+file(REMOVE ${PROJECT_BINARY_DIR}/CPackSourceConfig.cmake)
