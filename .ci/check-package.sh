@@ -10,6 +10,9 @@ cd "$(dirname "$0")/.."
 # devscripts' hardening-check the programs.
 source .ci/install-missing.sh
 install_missing cmake ninja-build g++ dpkg-dev file groff-base mandoc lintian devscripts
+# systemd-analyze checks the units without a running systemd, and calls man-db's man for the
+# unit's manual page; logrotate tries the log's rotation.
+install_missing systemd man-db logrotate
 
 failures=0
 pass() { echo "ok    $1"; }
@@ -61,9 +64,10 @@ for path in usr/bin/wendrop usr/bin/wendrop-view usr/share/man/man1/wendrop.1.gz
   usr/share/man/man1/wendrop-view.1.gz "$doc/README.md" "$doc/copyright" "$doc/changelog.gz" \
   "$doc/examples/wendrop.cfg" \
   "$doc/examples/run-example.sh" "$doc/examples/c/ostrel/mwork/callers.log" \
-  "$doc/examples/c/ostrel/display/" "$doc/examples/scheduled/wendrop.cron" \
-  "$doc/examples/scheduled/wendrop.service" "$doc/examples/scheduled/wendrop.timer" \
-  "$doc/examples/scheduled/afterjob.bat" "$doc/examples/scheduled/afterjob.sh"; do
+  "$doc/examples/c/ostrel/display/" "$doc/examples/scheduled/wendrop.cron.d" \
+  "$doc/examples/scheduled/wendrop.logrotate" "$doc/examples/scheduled/wendrop.service" \
+  "$doc/examples/scheduled/wendrop.timer" "$doc/examples/scheduled/afterjob.bat" \
+  "$doc/examples/scheduled/afterjob.sh"; do
   check "lists $path" grep -qxF "$path" "$scratch/contents"
 done
 
@@ -116,6 +120,35 @@ check "the final screen names the bulletin" grep -q "Writing Output File CALLERS
   "$board/screen.txt"
 check "wendrop-view --plain shows the board's name" \
   grep -q "The Lighthouse BBS" <<<"$("$root/usr/bin/wendrop-view" --plain "$bulletin")"
+
+echo "== The scheduled-run files"
+scheduled=$root/$doc/examples/scheduled
+# verify needs the program the unit starts and the manual page it names: a copy of the unit
+# starts the unpacked program, and man looks in the unpacked pages.
+units=$scratch/units
+mkdir "$units"
+sed "s#^ExecStart=/usr/bin/wendrop #ExecStart=$root/usr/bin/wendrop #" "$scheduled/wendrop.service" \
+  >"$units/wendrop.service"
+cp "$scheduled/wendrop.timer" "$units/"
+check "the unit copy starts the unpacked program" grep -q "^ExecStart=$root/usr/bin/wendrop " \
+  "$units/wendrop.service"
+check "systemd-analyze verify passes for wendrop.service and wendrop.timer" \
+  env MANPATH="$root/usr/share/man" systemd-analyze verify "$units/wendrop.service" \
+  "$units/wendrop.timer"
+security=$(systemd-analyze security --offline=true --threshold=20 "$scheduled/wendrop.service") &&
+  status=0 || status=$?
+check "systemd-analyze security rates wendrop.service 2.0 or lower:$(grep -o ' [0-9.]* [A-Z]*' \
+  <<<"$security" | tail -n 1)" test "$status" -eq 0
+# The rotation of a log in a scratch board, as this machine's user rather than the board's.
+rotated=$scratch/rotated
+mkdir "$rotated"
+sed -e "s#/srv/ostrel/#$rotated/#" -e "s/ bbs bbs$/ $(id -un) $(id -gn)/" \
+  "$scheduled/wendrop.logrotate" >"$scratch/wendrop.logrotate"
+echo "a final screen" >"$rotated/wendrop.log"
+check "logrotate rotates wendrop.log" \
+  logrotate --force --state "$scratch/logrotate.state" "$scratch/wendrop.logrotate"
+check "the old log is wendrop.log.1, and a new wendrop.log is made" \
+  test -s "$rotated/wendrop.log.1" -a -e "$rotated/wendrop.log" -a ! -s "$rotated/wendrop.log"
 
 if [ "$failures" -gt 0 ]; then
   echo "== Package check failed: $failures check(s)"
