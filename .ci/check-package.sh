@@ -33,7 +33,7 @@ trap 'rm -rf "$scratch"' EXIT
 echo "== Building the package in $build"
 rm -f "$build"/wendrop_*.deb
 build_package() {
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF &&
+  cmake --preset release -B "$build" &&
     cmake --build "$build" &&
     (cd "$build" && cpack -G DEB)
 }

@@ -23,8 +23,7 @@ install_missing "libclang-rt-$clang_major-dev"
 sanitize_dir=$root/build-ci-sanitize
 reports=$sanitize_dir/sanitizer-reports
 echo "== Sanitizers: Debug build of the tests with address,undefined (clang++)"
-cmake -S . -B "$sanitize_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
-  -DWENDROP_SANITIZE=address,undefined -DWENDROP_WERROR=ON >/dev/null
+cmake --preset asan -B "$sanitize_dir" -DWENDROP_WERROR=ON >/dev/null
 cmake --build "$sanitize_dir" >/dev/null
 rm -rf "$reports"
 mkdir -p "$reports"
