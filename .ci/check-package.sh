@@ -6,9 +6,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # dpkg-dev gives dpkg-shlibdeps for the package's dependencies, file lets CPack find the
-# programs among the files, groff-base and mandoc check the manual pages.
+# programs among the files, groff-base and mandoc check the manual pages, lintian the package,
+# devscripts' hardening-check the programs.
 source .ci/install-missing.sh
-install_missing cmake ninja-build g++ dpkg-dev file groff-base mandoc
+install_missing cmake ninja-build g++ dpkg-dev file groff-base mandoc lintian devscripts
+# systemd-analyze checks the units without a running systemd, and calls man-db's man for the
+# unit's manual page; logrotate tries the log's rotation.
+install_missing systemd man-db logrotate
 
 failures=0
 pass() { echo "ok    $1"; }
@@ -29,7 +33,7 @@ trap 'rm -rf "$scratch"' EXIT
 echo "== Building the package in $build"
 rm -f "$build"/wendrop_*.deb
 build_package() {
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DWENDROP_TESTS=OFF &&
+  cmake --preset release -B "$build" &&
     cmake --build "$build" &&
     (cd "$build" && cpack -G DEB)
 }
@@ -56,12 +60,14 @@ check "Depends names libc6: $(field Depends)" grep -q 'libc6' <<<"$(field Depend
 
 dpkg-deb -c "$deb" | awk '{ print $NF }' | sed 's#^\./##' >"$scratch/contents"
 doc=usr/share/doc/wendrop
-for path in usr/bin/wendrop usr/bin/wendrop-view usr/share/man/man1/wendrop.1 \
-  usr/share/man/man1/wendrop-view.1 "$doc/README.md" "$doc/examples/wendrop.cfg" \
+for path in usr/bin/wendrop usr/bin/wendrop-view usr/share/man/man1/wendrop.1.gz \
+  usr/share/man/man1/wendrop-view.1.gz "$doc/README.md" "$doc/copyright" "$doc/changelog.gz" \
+  "$doc/examples/wendrop.cfg" \
   "$doc/examples/run-example.sh" "$doc/examples/c/ostrel/mwork/callers.log" \
-  "$doc/examples/c/ostrel/display/" "$doc/examples/scheduled/wendrop.cron" \
-  "$doc/examples/scheduled/wendrop.service" "$doc/examples/scheduled/wendrop.timer" \
-  "$doc/examples/scheduled/afterjob.bat" "$doc/examples/scheduled/afterjob.sh"; do
+  "$doc/examples/c/ostrel/display/" "$doc/examples/scheduled/wendrop.cron.d" \
+  "$doc/examples/scheduled/wendrop.logrotate" "$doc/examples/scheduled/wendrop.service" \
+  "$doc/examples/scheduled/wendrop.timer" "$doc/examples/scheduled/afterjob.bat" \
+  "$doc/examples/scheduled/afterjob.sh"; do
   check "lists $path" grep -qxF "$path" "$scratch/contents"
 done
 
@@ -71,11 +77,32 @@ dpkg -x "$deb" "$root"
 # diff compares bytes, so the CR LF line ends and the display folder's .keep count too.
 check "the examples are the source's, byte for byte" diff -r examples "$root/$doc/examples"
 for page in wendrop.1 wendrop-view.1; do
+  packed=$root/usr/share/man/man1/$page.gz
+  check "$page.gz is the source's page" cmp -s "doc/$page" <(zcat "$packed")
   check "groff -man -ww -z $page prints nothing" \
-    test -z "$(groff -man -ww -z "$root/usr/share/man/man1/$page" 2>&1)"
-  check "mandoc -Tlint $page prints nothing" \
-    test -z "$(mandoc -Tlint "$root/usr/share/man/man1/$page" 2>&1)"
+    test -z "$(zcat "$packed" | groff -man -ww -z 2>&1)"
+  check "mandoc -Tlint $page prints nothing" test -z "$(mandoc -Tlint "$packed" 2>&1)"
 done
+check "the copyright file holds the licence's text" \
+  grep -qF " Permission is hereby granted, free of charge," "$root/$doc/copyright"
+zcat "$root/$doc/changelog.gz" >"$scratch/changelog"
+check "the changelog's first entry is version $version" \
+  test "$(dpkg-parsechangelog -l "$scratch/changelog" -S Version)" = "$version"
+
+echo "== lintian --pedantic -I: no error or warning"
+# Info and pedantic tags are shown but do not fail the check.
+lintian_status=0
+lintian --pedantic -I --fail-on error,warning "$deb" 2> >(grep -v '^running with root' >&2) ||
+  lintian_status=$?
+check "lintian finds no error or warning (status $lintian_status)" test "$lintian_status" -eq 0
+
+echo "== hardening-check"
+# The string checks are compiled in (-D_FORTIFY_SOURCE), but where every size is known to be
+# safe no checked call is left for hardening-check to find; so the flag is checked instead.
+check "the programs are PIE, stack-protected, with full RELRO" \
+  hardening-check --quiet --nofortify --nocfprotection "$root/usr/bin/wendrop" "$root/usr/bin/wendrop-view"
+check "the programs are compiled with -D_FORTIFY_SOURCE" \
+  grep -q -- '-D_FORTIFY_SOURCE=' "$build/build.ninja"
 
 echo "== The packaged program on a copy of the packaged example board"
 board=$scratch/board
@@ -93,6 +120,35 @@ check "the final screen names the bulletin" grep -q "Writing Output File CALLERS
   "$board/screen.txt"
 check "wendrop-view --plain shows the board's name" \
   grep -q "The Lighthouse BBS" <<<"$("$root/usr/bin/wendrop-view" --plain "$bulletin")"
+
+echo "== The scheduled-run files"
+scheduled=$root/$doc/examples/scheduled
+# verify needs the program the unit starts and the manual page it names: a copy of the unit
+# starts the unpacked program, and man looks in the unpacked pages.
+units=$scratch/units
+mkdir "$units"
+sed "s#^ExecStart=/usr/bin/wendrop #ExecStart=$root/usr/bin/wendrop #" "$scheduled/wendrop.service" \
+  >"$units/wendrop.service"
+cp "$scheduled/wendrop.timer" "$units/"
+check "the unit copy starts the unpacked program" grep -q "^ExecStart=$root/usr/bin/wendrop " \
+  "$units/wendrop.service"
+check "systemd-analyze verify passes for wendrop.service and wendrop.timer" \
+  env MANPATH="$root/usr/share/man" systemd-analyze verify "$units/wendrop.service" \
+  "$units/wendrop.timer"
+security=$(systemd-analyze security --offline=true --threshold=20 "$scheduled/wendrop.service") &&
+  status=0 || status=$?
+check "systemd-analyze security rates wendrop.service 2.0 or lower:$(grep -o ' [0-9.]* [A-Z]*' \
+  <<<"$security" | tail -n 1)" test "$status" -eq 0
+# The rotation of a log in a scratch board, as this machine's user rather than the board's.
+rotated=$scratch/rotated
+mkdir "$rotated"
+sed -e "s#/srv/ostrel/#$rotated/#" -e "s/ bbs bbs$/ $(id -un) $(id -gn)/" \
+  "$scheduled/wendrop.logrotate" >"$scratch/wendrop.logrotate"
+echo "a final screen" >"$rotated/wendrop.log"
+check "logrotate rotates wendrop.log" \
+  logrotate --force --state "$scratch/logrotate.state" "$scratch/wendrop.logrotate"
+check "the old log is wendrop.log.1, and a new wendrop.log is made" \
+  test -s "$rotated/wendrop.log.1" -a -e "$rotated/wendrop.log" -a ! -s "$rotated/wendrop.log"
 
 if [ "$failures" -gt 0 ]; then
   echo "== Package check failed: $failures check(s)"

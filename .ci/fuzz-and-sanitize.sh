@@ -22,8 +22,7 @@ install_missing "libclang-rt-$clang_major-dev"
 sanitize_dir=$root/build-ci-sanitize
 reports=$sanitize_dir/sanitizer-reports
 echo "== Sanitizers: Debug build of the tests with address,undefined (clang++)"
-cmake -S . -B "$sanitize_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
-  -DWENDROP_SANITIZE=address,undefined -DWENDROP_WERROR=ON >/dev/null
+cmake --preset asan -B "$sanitize_dir" -DWENDROP_WERROR=ON >/dev/null
 cmake --build "$sanitize_dir" >/dev/null
 rm -rf "$reports"
 mkdir -p "$reports"
@@ -53,7 +52,7 @@ fuzz_dir=$root/build-ci-fuzz
 runs=$fuzz_dir/fuzz-runs
 targets=(parse_callers_line number_reader setup_file line_reader)
 echo "== Fuzzers: clang build of the fuzz targets and the micro-benchmarks"
-cmake -S . -B "$fuzz_dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DWENDROP_TESTS=OFF \
+cmake -S . -B "$fuzz_dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DBUILD_TESTING=OFF \
   -DWENDROP_FUZZ=ON -DWENDROP_BENCHMARKS=ON -DWENDROP_WERROR=ON >/dev/null
 cmake --build "$fuzz_dir" >/dev/null
 echo "== Micro-benchmarks: one short pass"

@@ -15,8 +15,7 @@ source .ci/install-missing.sh
 install_missing cmake ninja-build googletest g++-mingw-w64-x86-64-posix wine64 wine
 
 echo "== Windows build"
-cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DWENDROP_WERROR=ON >/dev/null
+cmake --preset windows -DWENDROP_WERROR=ON >/dev/null
 cmake --build build-windows
 # The Linux program the bulletin is compared with; .ci/run has built it by now.
 linux_build=${WENDROP_LINUX_BUILD:-build}

@@ -57,7 +57,7 @@ fi
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
   echo "== Configuring the Release tree $build_dir" >&2
   cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DWENDROP_TESTS=OFF >/dev/null
+    -DBUILD_TESTING=OFF >/dev/null
 fi
 echo "== Building wendrop and wendrop-generate-log" >&2
 cmake --build "$build_dir" --target wendrop wendrop-generate-log >/dev/null
