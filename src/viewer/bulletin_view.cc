@@ -1,27 +1,11 @@
 #include "viewer/bulletin_view.h"
 
-#include <algorithm>
-
 #include "platform/code_page.h"
+#include "viewer/bulletin_reader.h"
 
 namespace wendrop::viewer {
 
 namespace {
-
-constexpr std::string_view kControlWords[] = {"@CLS@", "@MOREON@", "@PAUSE@"};
-
-int HexValue(char digit) {
-  if (digit >= '0' && digit <= '9') {
-    return digit - '0';
-  }
-  if (digit >= 'A' && digit <= 'F') {
-    return digit - 'A' + 10;
-  }
-  if (digit >= 'a' && digit <= 'f') {
-    return digit - 'a' + 10;
-  }
-  return -1;
-}
 
 // A PC colour has blue in bit 0 and red in bit 2; a terminal colour has them the other way round.
 int AnsiColorOffset(int pcColor) {
@@ -29,63 +13,40 @@ int AnsiColorOffset(int pcColor) {
   return kOffsets[pcColor & 7];
 }
 
-std::string ColourSequence(int background, int foreground) {
-  const int ansiForeground = (foreground >= 8 ? 90 : 30) + AnsiColorOffset(foreground);
+std::string ColourSequence(TextColours colours) {
+  const int ansiForeground =
+      (colours.foreground >= 8 ? 90 : 30) + AnsiColorOffset(colours.foreground);
   return "\x1b[" + std::to_string(ansiForeground) + ";" +
-         std::to_string(40 + AnsiColorOffset(background)) + "m";
+         std::to_string(40 + AnsiColorOffset(colours.background)) + "m";
 }
 
-bool IsColourCode(std::string_view text) {
-  return text.size() >= 4 && text.starts_with("@X") && HexValue(text[2]) >= 0 &&
-         HexValue(text[3]) >= 0;
-}
+class TerminalView : public BulletinReader {
+ public:
+  TerminalView(ViewForm form, std::string& out) : form_(form), out_(out) {}
 
-std::size_t ControlWordLength(std::string_view text) {
-  for (const std::string_view word : kControlWords) {
-    if (text.starts_with(word)) {
-      return word.size();
+  void Colours(TextColours colours) override {
+    if (form_ == ViewForm::Colour) {
+      out_ += ColourSequence(colours);
     }
   }
-  return 0;
-}
-
-void RenderLine(std::string_view line, ViewForm form, std::string& out) {
-  for (std::size_t at = 0; at < line.size();) {
-    const std::string_view rest = line.substr(at);
-    if (const std::size_t length = ControlWordLength(rest); length > 0) {
-      at += length;
-    } else if (IsColourCode(rest)) {
-      if (form == ViewForm::Colour) {
-        out += ColourSequence(HexValue(rest[2]), HexValue(rest[3]));
-      }
-      at += 4;
-    } else {
-      out += platform::Cp437Glyph(static_cast<unsigned char>(rest[0]));
-      ++at;
+  void Text(std::string_view bytes) override {
+    for (const char byte : bytes) {
+      out_ += platform::Cp437Glyph(static_cast<unsigned char>(byte));
     }
   }
-}
+  void LineEnd() override { out_ += '\n'; }
+
+ private:
+  ViewForm form_;
+  std::string& out_;
+};
 
 }  // namespace
 
 std::string RenderBulletin(std::string_view bulletin, ViewForm form) {
-  std::string out = form == ViewForm::Colour ? ColourSequence(0, 7) : "";
-  for (std::size_t start = 0; start < bulletin.size();) {
-    const std::size_t end = std::min(bulletin.find('\r', start), bulletin.size());
-    const std::string_view line = bulletin.substr(start, end - start);
-    const bool ended = end < bulletin.size();
-    start = end + 1;
-    if (ended && start < bulletin.size() && bulletin[start] == '\n') {
-      ++start;
-    }
-    if (line == "@PAUSE@") {
-      continue;
-    }
-    RenderLine(line, form, out);
-    if (ended) {
-      out += "\n";
-    }
-  }
+  std::string out = form == ViewForm::Colour ? ColourSequence(kStartColours) : "";
+  TerminalView view(form, out);
+  ReadBulletin(bulletin, view);
   if (form == ViewForm::Colour) {
     out += "\x1b[0m";
   }

@@ -5,6 +5,8 @@
 #include "viewer/bulletin_view.h"
 
 #include "test_support.h"
+#include "viewer/bulletin_page.h"
+#include "viewer/view_options.h"
 
 namespace wendrop::viewer {
 
@@ -16,6 +18,16 @@ constexpr char kBulletin[] =
     "\xBA @X0aNo callers yet today!\r\n"
     "@PAUSE@\r\n";
 
+// Runs a shell command line, to see standard error or send standard output elsewhere.
+ProgramRun RunShell(const std::string& commandLine,
+                    const std::vector<std::string>& environment = {}) {
+  return RunProgram("/bin/sh", {"-c", commandLine}, environment);
+}
+
+std::string Viewer() {
+  return std::string("'") + WENDROP_VIEWER_BINARY + "'";
+}
+
 using ViewerProgramTest = TempDirTest;
 
 TEST_F(ViewerProgramTest, ShowsTheBulletinNamed) {
@@ -24,7 +36,83 @@ TEST_F(ViewerProgramTest, ShowsTheBulletinNamed) {
   EXPECT_EQ(0, run.exitStatus);
   EXPECT_EQ("╔══╗\n Ostrel Callers\n║ No callers yet today!\n", run.output);
   EXPECT_EQ(RenderBulletin(kBulletin, ViewForm::Colour),
-            RunProgram(WENDROP_VIEWER_BINARY, {"today.bbs"}).output);
+            RunProgram(WENDROP_VIEWER_BINARY, {"--colour=always", "today.bbs"}).output);
+}
+
+TEST_F(ViewerProgramTest, ColoursOnlyForATerminalUnlessAsked) {
+  WriteHostFile("today.bbs", kBulletin);
+  const std::string plain = RenderBulletin(kBulletin, ViewForm::Plain);
+  const std::string colour = RenderBulletin(kBulletin, ViewForm::Colour);
+  const struct {
+    std::vector<std::string> arguments;
+    std::vector<std::string> environment;
+    const std::string& shown;
+  } cases[] = {
+      // Standard output is a pipe here, so auto means no colours.
+      {{"today.bbs"}, {}, plain},
+      {{"--colour=auto", "today.bbs"}, {"TERM=xterm"}, plain},
+      {{"--colour=always", "today.bbs"}, {"NO_COLOR=1", "TERM=dumb"}, colour},
+      {{"--color=always", "today.bbs"}, {}, colour},
+      {{"--colour=never", "today.bbs"}, {}, plain},
+      {{"--plain", "today.bbs"}, {}, plain},
+      {{"--plain", "--colour=always", "today.bbs"}, {}, colour},
+      {{"today.bbs", "--colour=always", "--plain"}, {}, plain},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.arguments.front() << ", " << c.arguments.size() << " arguments");
+    const ProgramRun run = RunProgram(WENDROP_VIEWER_BINARY, c.arguments, c.environment);
+    EXPECT_EQ(0, run.exitStatus);
+    EXPECT_EQ(c.shown, run.output);
+  }
+}
+
+TEST_F(ViewerProgramTest, DoubleDashEndsTheOptions) {
+  WriteHostFile("--plain", "@X0Fdash");
+  const ProgramRun run = RunProgram(WENDROP_VIEWER_BINARY, {"--plain", "--", "--plain"});
+  EXPECT_EQ(0, run.exitStatus);
+  EXPECT_EQ("dash", run.output);
+}
+
+TEST_F(ViewerProgramTest, HelpAndVersionAreTheirTexts) {
+  EXPECT_EQ(UsageText(), RunProgram(WENDROP_VIEWER_BINARY, {"--help"}).output);
+  EXPECT_EQ(UsageText(), RunProgram(WENDROP_VIEWER_BINARY, {"--plain", "-h", "--bad"}).output);
+  EXPECT_EQ("wendrop-view " WENDROP_RELEASE_VERSION " (bulletin format 1.02)\n",
+            RunProgram(WENDROP_VIEWER_BINARY, {"--version"}).output);
+}
+
+TEST_F(ViewerProgramTest, AFileThatCannotBeReadIsNamedWithTheReason) {
+  MakeHostDirectory("display");
+  const ProgramRun missing = RunShell(Viewer() + " missing.bbs 2>&1");
+  EXPECT_EQ(1, missing.exitStatus);
+  EXPECT_EQ("wendrop-view: missing.bbs: No such file or directory\n", missing.output);
+  const ProgramRun directory = RunShell(Viewer() + " --html display 2>&1");
+  EXPECT_EQ(1, directory.exitStatus);
+  EXPECT_EQ("wendrop-view: display: Is a directory\n", directory.output);
+}
+
+TEST_F(ViewerProgramTest, WrongArgumentsSayWhatIsWrongOnStandardError) {
+  const ProgramRun run = RunShell(Viewer() + " --colour=sometimes x.bbs 2>&1 >/dev/null");
+  EXPECT_EQ(2, run.exitStatus);
+  EXPECT_EQ(ProblemText("--colour takes auto, always or never, not 'sometimes'"), run.output);
+}
+
+TEST_F(ViewerProgramTest, AFailedWriteIsExit1WithTheReason) {
+  WriteHostFile("today.bbs", kBulletin);
+  for (const char* arguments : {"today.bbs", "--html today.bbs", "--help", "--version"}) {
+    SCOPED_TRACE(arguments);
+    const ProgramRun run = RunShell(Viewer() + " " + arguments + " 2>&1 >/dev/full");
+    EXPECT_EQ(1, run.exitStatus);
+    EXPECT_EQ("wendrop-view: cannot write to standard output: No space left on device\n",
+              run.output);
+  }
+}
+
+TEST_F(ViewerProgramTest, HtmlWritesThePageOfTheBulletin) {
+  WriteHostFile("today.bbs", kBulletin);
+  const ProgramRun run = RunProgram(WENDROP_VIEWER_BINARY, {"--html", "today.bbs"});
+  EXPECT_EQ(0, run.exitStatus);
+  EXPECT_EQ(RenderBulletinPage(kBulletin, "today.bbs"), run.output);
 }
 
 }  // namespace

@@ -64,6 +64,14 @@ TEST(BulletinView, WhatIsNoCodeStaysText) {
   }
 }
 
+TEST(BulletinView, ColoursAreResetHoweverTheBulletinEnds) {
+  // In a colour without a final line end, and with the last line's colour still in force.
+  EXPECT_EQ("\x1b[37;40m\x1b[97;44mcut\x1b[0m", RenderBulletin("@X1Fcut", ViewForm::Colour));
+  EXPECT_EQ("\x1b[37;40m\x1b[91;46mend\n\x1b[0m", RenderBulletin("@X3Cend\r\n", ViewForm::Colour));
+  EXPECT_EQ("\x1b[37;40m\x1b[0m", RenderBulletin("", ViewForm::Colour));
+  EXPECT_EQ("\x1b[37;40m@X1\x1b[0m", RenderBulletin("@X1", ViewForm::Colour));
+}
+
 TEST(BulletinView, CarriageReturnsEndLines) {
   EXPECT_EQ("a\nb\nc◙d\n\n", RenderBulletin("a\rb\r\nc\nd\r\r\n@PAUSE@", ViewForm::Plain));
 }
@@ -76,8 +84,17 @@ TEST_F(ViewerProgramTest, MissingFileIsExit1AndBadArgumentsExit2) {
     std::vector<std::string> arguments;
     int exitStatus;
   } cases[] = {
-      {{"absent.bbs"}, 1}, {{"--plain", "absent.bbs"}, 1},  {{"display"}, 1}, {{}, 2},
-      {{"--plain"}, 2},    {{"--colour", "absent.bbs"}, 2}, {{"a", "b"}, 2},
+      {{"absent.bbs"}, 1},
+      {{"--plain", "absent.bbs"}, 1},
+      {{"--html", "absent.bbs"}, 1},
+      {{"display"}, 1},
+      {{}, 2},
+      {{"--plain"}, 2},
+      {{"--colour", "absent.bbs"}, 2},
+      {{"--colour=sometimes", "absent.bbs"}, 2},
+      {{"--html", "--plain", "absent.bbs"}, 2},
+      {{"-x", "absent.bbs"}, 2},
+      {{"a", "b"}, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.arguments.size() << " arguments, exit " << c.exitStatus);
@@ -85,6 +102,18 @@ TEST_F(ViewerProgramTest, MissingFileIsExit1AndBadArgumentsExit2) {
     EXPECT_EQ(c.exitStatus, run.exitStatus);
     EXPECT_EQ("", run.output);
   }
+}
+
+TEST_F(ViewerProgramTest, HelpAndVersionGoToStandardOutputWithExit0) {
+  for (const char* option : {"-h", "--help"}) {
+    SCOPED_TRACE(option);
+    const ProgramRun run = RunProgram(WENDROP_VIEWER_BINARY, {option});
+    EXPECT_EQ(0, run.exitStatus);
+    EXPECT_NE(std::string::npos, run.output.find("usage: wendrop-view"));
+  }
+  const ProgramRun run = RunProgram(WENDROP_VIEWER_BINARY, {"--version"});
+  EXPECT_EQ(0, run.exitStatus);
+  EXPECT_EQ(0u, run.output.find("wendrop-view " WENDROP_RELEASE_VERSION " (bulletin format 1.02)"));
 }
 
 }  // namespace

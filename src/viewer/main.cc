@@ -1,29 +1,59 @@
-// wendrop-view [--plain] BULLETIN: shows a bulletin on the terminal as a caller would see it.
+// wendrop-view: shows a bulletin on the terminal, or as a web page, as a caller would see it.
+// The options are read in view_options.cc; here they are carried out.
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/host_terminal.h"
+#include "viewer/bulletin_page.h"
 #include "viewer/bulletin_view.h"
+#include "viewer/view_files.h"
+#include "viewer/view_options.h"
+
+namespace {
+
+int Complain(const std::string& message, int status) {
+  std::fputs(("wendrop-view: " + message + "\n").c_str(), stderr);
+  return status;
+}
+
+// Status 0 when all of `text` reached standard output, else 1 with the reason said.
+int Put(const std::string& text) {
+  const std::string reason = wendrop::viewer::WriteToStandardOutput(text);
+  return reason.empty() ? 0 : Complain("cannot write to standard output: " + reason, 1);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  using wendrop::viewer::ViewForm;
-  const bool plain = argc == 3 && std::string_view(argv[1]) == "--plain";
-  const char* name = argc == 2 || plain ? argv[argc - 1] : nullptr;
-  if (name == nullptr || std::string_view(name).starts_with("--")) {
-    std::cerr << "usage: wendrop-view [--plain] BULLETIN\n";
-    return 2;
+  using namespace wendrop::viewer;
+  const ViewOptions options =
+      ParseViewOptions(std::vector<std::string_view>(argv + 1, argv + argc));
+  switch (options.action) {
+    case ViewAction::Help:
+      return Put(UsageText());
+    case ViewAction::Version:
+      return Put(VersionText());
+    case ViewAction::Wrong:
+      std::fputs(ProblemText(options.problem).c_str(), stderr);
+      return 2;
+    case ViewAction::Show:
+    case ViewAction::Page:
+      break;
   }
-  std::ifstream in(name, std::ios::binary);
-  if (!in || std::filesystem::is_directory(name)) {
-    std::cerr << "wendrop-view: cannot read " << name << "\n";
-    return 1;
+  std::string bulletin;
+  if (const std::string reason = ReadWholeFile(options.bulletin, bulletin); !reason.empty()) {
+    return Complain(options.bulletin + ": " + reason, 1);
   }
-  const std::string bulletin{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  std::cout << wendrop::viewer::RenderBulletin(bulletin,
-                                               plain ? ViewForm::Plain : ViewForm::Colour);
-  return 0;
+  if (options.action == ViewAction::Page) {
+    const std::string title = std::filesystem::path(options.bulletin).filename().string();
+    return Put(RenderBulletinPage(bulletin, title));
+  }
+  const bool colour = ColourWanted(options.colour, wendrop::platform::StandardOutputIsTerminal(),
+                                   std::getenv("NO_COLOR"), std::getenv("TERM"));
+  return Put(RenderBulletin(bulletin, colour ? ViewForm::Colour : ViewForm::Plain));
 }

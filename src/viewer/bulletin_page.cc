@@ -1,0 +1,141 @@
+#include "viewer/bulletin_page.h"
+
+#include <array>
+
+#include "platform/code_page.h"
+#include "viewer/bulletin_reader.h"
+
+namespace wendrop::viewer {
+
+namespace {
+
+// The VGA text mode's palette.
+constexpr std::array<std::string_view, 16> kPalette = {
+    "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
+    "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff",
+};
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+void AppendEscaped(std::string_view glyph, std::string& out) {
+  for (const char c : glyph) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
+    }
+  }
+}
+
+std::string Style() {
+  const std::string px = "px";
+  std::string style =
+      "body{margin:0;padding:" + std::to_string(kPageMarginPx) + px + ";background:#303030}\n" +
+      "pre{margin:0;padding:0;width:" + std::to_string(kScreenColumns) +
+      "ch;min-height:" + std::to_string(kScreenRows * kRowHeightPx) + px +
+      ";background:#000000;color:#aaaaaa;white-space:pre;overflow:hidden;font:" +
+      std::to_string(kFontSizePx) + px + "/" + std::to_string(kRowHeightPx) + px +
+      " \"DejaVu Sans Mono\",\"Liberation Mono\",Consolas,monospace}\n" +
+      // Each run of one colour pair fills its row's whole height, so backgrounds meet.
+      "pre span{display:inline-block;height:" + std::to_string(kRowHeightPx) + px +
+      ";vertical-align:top}\n";
+  for (int colour = 0; colour < 8; ++colour) {
+    style += std::string(".b") + kHexDigits[colour] +
+             "{background:" + std::string(kPalette[colour]) + "}\n";
+  }
+  for (int colour = 0; colour < 16; ++colour) {
+    style +=
+        std::string(".f") + kHexDigits[colour] + "{color:" + std::string(kPalette[colour]) + "}\n";
+  }
+  return style;
+}
+
+// The screen's rows: one span per run of a colour pair, closed at the end of each row.
+class PageView : public BulletinReader {
+ public:
+  explicit PageView(std::string& out) : out_(out) {}
+
+  void Colours(TextColours colours) override { colours_ = colours; }
+  void Text(std::string_view bytes) override {
+    for (const char byte : bytes) {
+      if (column_ == kScreenColumns) {
+        EndRow();
+      }
+      if (!spanOpen_ || spanColours_ != colours_) {
+        CloseSpan();
+        out_ += "<span class=\"b";
+        out_ += kHexDigits[colours_.background];
+        out_ += " f";
+        out_ += kHexDigits[colours_.foreground];
+        out_ += "\">";
+        spanOpen_ = true;
+        spanColours_ = colours_;
+      }
+      AppendEscaped(platform::Cp437Glyph(static_cast<unsigned char>(byte)), out_);
+      ++column_;
+    }
+  }
+  void LineEnd() override { EndRow(); }
+  void Finish() { CloseSpan(); }
+
+ private:
+  void CloseSpan() {
+    if (spanOpen_) {
+      out_ += "</span>";
+      spanOpen_ = false;
+    }
+  }
+  void EndRow() {
+    CloseSpan();
+    out_ += '\n';
+    column_ = 0;
+  }
+
+  std::string& out_;
+  TextColours colours_ = kStartColours;
+  TextColours spanColours_;
+  bool spanOpen_ = false;
+  int column_ = 0;
+};
+
+}  // namespace
+
+std::string_view PageColour(int pcColour) {
+  return kPalette[static_cast<std::size_t>(pcColour & 15)];
+}
+
+std::string RenderBulletinPage(std::string_view bulletin, std::string_view title) {
+  std::string out =
+      "<!DOCTYPE html>\n"
+      "<html>\n"
+      "<head>\n"
+      "<meta charset=\"utf-8\">\n"
+      "<meta http-equiv=\"Content-Security-Policy\" "
+      "content=\"default-src 'none'; style-src 'unsafe-inline'\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width\">\n"
+      "<title>";
+  AppendEscaped(title, out);
+  // The parser drops a line end just after <pre>: this one, so the bulletin's first row stays.
+  out += "</title>\n<style>\n" + Style() + "</style>\n</head>\n<body>\n<pre>\n";
+  PageView view(out);
+  ReadBulletin(bulletin, view);
+  view.Finish();
+  out += "</pre>\n</body>\n</html>\n";
+  return out;
+}
+
+}  // namespace wendrop::viewer

@@ -1,0 +1,34 @@
+#pragma once
+
+// A bulletin as one self-contained web page, for a board that also keeps one: the screen a
+// caller sees, read as bulletin_reader.h tells, on a grid of 80 columns. The page loads nothing
+// and runs nothing: its style is inline and its policy forbids scripts and every other source.
+//
+// The grid's geometry is fixed by the style, so that a test can find a cell in a picture of the
+// page: the screen starts kPageMarginPx from the page's top and left edges, each row is
+// kRowHeightPx high, each column 1ch wide (the monospace font's advance), and the screen is 80
+// columns wide and at least kScreenRows rows high. A line longer than 80 columns goes on in the
+// next row, as on the caller's screen. Colours are the sixteen of the PC's text mode, each
+// background one of the first eight.
+//
+// Every byte of the bulletin stands in the page as its glyph, escaped where HTML would read it
+// (& < > " '), so no bulletin text can become markup; the title too is escaped.
+
+#include <string>
+#include <string_view>
+
+namespace wendrop::viewer {
+
+inline constexpr int kPageMarginPx = 16;
+inline constexpr int kFontSizePx = 16;
+inline constexpr int kRowHeightPx = 20;
+inline constexpr int kScreenColumns = 80;
+inline constexpr int kScreenRows = 25;
+
+// The colour of PC colour 0 to 15 as CSS writes it, such as "#55ffff" for 11, light cyan.
+std::string_view PageColour(int pcColour);
+
+// `title` is the page's title, such as the bulletin's file name.
+std::string RenderBulletinPage(std::string_view bulletin, std::string_view title);
+
+}  // namespace wendrop::viewer

@@ -1,0 +1,42 @@
+#pragma once
+
+// How the host reads a bulletin, apart from how it is shown: the terminal view and the web page
+// both take a bulletin through ReadBulletin, so the two cannot come to read it differently.
+//
+// A colour code, "@X" and two hex digits (background, then foreground, either case), takes no
+// place: it sets the colours of what follows; a background of 8 to F shows as that of its low
+// three bits. The host's control words "@CLS@", "@MOREON@" and "@PAUSE@" are left out, and a
+// line that held only "@PAUSE@" goes whole. CR LF and a lone CR end a line; every other byte is
+// text, shown as its code page 437 glyph. "@X" without two hex digits is text. Before the first
+// code the colours are light grey on black.
+
+#include <string_view>
+
+namespace wendrop::viewer {
+
+// A PC text-mode colour pair: background 0 to 7, foreground 0 to 15 (8 to 15 the bright ones).
+struct TextColours {
+  int background = 0;
+  int foreground = 7;
+  friend bool operator==(TextColours, TextColours) = default;
+};
+
+inline constexpr TextColours kStartColours{};
+
+// What a bulletin holds, in order, as the host would show it.
+class BulletinReader {
+ public:
+  virtual ~BulletinReader() = default;
+  // A colour code: what follows is in `colours`. Given for every code, even one that changes
+  // nothing.
+  virtual void Colours(TextColours colours) = 0;
+  // Bytes that stand on the screen, each its code page 437 glyph: never empty, never holding a
+  // CR.
+  virtual void Text(std::string_view bytes) = 0;
+  // The end of a line (CR LF or a lone CR). A last line without one gives none.
+  virtual void LineEnd() = 0;
+};
+
+void ReadBulletin(std::string_view bulletin, BulletinReader& reader);
+
+}  // namespace wendrop::viewer

@@ -1,0 +1,54 @@
+#include "viewer/bulletin_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace wendrop::viewer {
+
+namespace {
+
+// What a bulletin gives, written out: "{bf}" a colour code, "[text]" a run, "/" a line end.
+class Record : public BulletinReader {
+ public:
+  void Colours(TextColours colours) override {
+    constexpr char kHex[] = "0123456789ABCDEF";
+    text += {'{', kHex[colours.background], kHex[colours.foreground], '}'};
+  }
+  void Text(std::string_view bytes) override { text += "[" + std::string(bytes) + "]"; }
+  void LineEnd() override { text += "/"; }
+
+  std::string text;
+};
+
+std::string Read(std::string_view bulletin) {
+  Record record;
+  ReadBulletin(bulletin, record);
+  return record.text;
+}
+
+TEST(BulletinReader, GivesColoursRunsAndLineEndsInOrder) {
+  EXPECT_EQ("{0F}[ab]{1E}[c]/[d]/", Read("@CLS@@MOREON@@X0Fab@X1Ec\r\nd\r\n@PAUSE@\r\n"));
+}
+
+TEST(BulletinReader, ABackgroundOf8ToFIsItsLowThreeBits) {
+  EXPECT_EQ("{1C}[x]{7F}[y]{00}", Read("@X9cx@XFFy@X80"));
+}
+
+TEST(BulletinReader, ControlWordsGoAndWhatIsNoCodeStaysText) {
+  EXPECT_EQ("[@X]{1F}[!]", Read("@X@X1F!"));
+  EXPECT_EQ("[mail@X]", Read("mail@X"));
+  EXPECT_EQ("[@CLS @PAUSE]", Read("@CLS @PAUSE"));
+  EXPECT_EQ("[a][b]", Read("a@PAUSE@b"));
+  EXPECT_EQ("[go]/", Read("go@PAUSE@\r\n"));
+}
+
+TEST(BulletinReader, CarriageReturnsEndLinesAndALastLineNeedsNone) {
+  EXPECT_EQ("[a]/[b]/[c\nd]//", Read("a\rb\r\nc\nd\r\r\n@PAUSE@"));
+  EXPECT_EQ("[end]", Read("end"));
+  EXPECT_EQ("", Read(""));
+}
+
+}  // namespace
+
+}  // namespace wendrop::viewer

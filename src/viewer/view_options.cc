@@ -1,0 +1,134 @@
+#include "viewer/view_options.h"
+
+#include <utility>
+
+#include "driver/identity.h"
+
+#ifndef WENDROP_RELEASE_VERSION
+#error "WENDROP_RELEASE_VERSION, the project's version, comes from CMakeLists.txt"
+#endif
+
+namespace wendrop::viewer {
+
+namespace {
+
+constexpr std::string_view kSynopsis =
+    "usage: wendrop-view [--plain | --colour=WHEN] [--] BULLETIN\n"
+    "       wendrop-view --html [--] BULLETIN\n"
+    "       wendrop-view -h | --help | --version\n";
+
+ViewOptions Wrong(std::string problem) {
+  ViewOptions options;
+  options.action = ViewAction::Wrong;
+  options.problem = std::move(problem);
+  return options;
+}
+
+bool ReadColourChoice(std::string_view when, ColourChoice& choice) {
+  if (when == "auto") {
+    choice = ColourChoice::Auto;
+  } else if (when == "always") {
+    choice = ColourChoice::Always;
+  } else if (when == "never") {
+    choice = ColourChoice::Never;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+ViewOptions ParseViewOptions(const std::vector<std::string_view>& arguments) {
+  ViewOptions options;
+  bool html = false;
+  bool colourGiven = false;
+  std::vector<std::string_view> names;
+  bool optionsEnded = false;
+  for (const std::string_view argument : arguments) {
+    if (optionsEnded || argument == "-" || !argument.starts_with("-")) {
+      names.push_back(argument);
+    } else if (argument == "--") {
+      optionsEnded = true;
+    } else if (argument == "-h" || argument == "--help") {
+      options.action = ViewAction::Help;
+      return options;
+    } else if (argument == "--version") {
+      options.action = ViewAction::Version;
+      return options;
+    } else if (argument == "--html") {
+      html = true;
+    } else if (argument == "--plain") {
+      options.colour = ColourChoice::Never;
+      colourGiven = true;
+    } else if (argument.starts_with("--colour=") || argument.starts_with("--color=")) {
+      const std::string_view when = argument.substr(argument.find('=') + 1);
+      if (!ReadColourChoice(when, options.colour)) {
+        return Wrong("--colour takes auto, always or never, not '" + std::string(when) + "'");
+      }
+      colourGiven = true;
+    } else {
+      return Wrong("unknown option '" + std::string(argument) + "'");
+    }
+  }
+  if (names.empty()) {
+    return Wrong("no bulletin named");
+  }
+  if (names.size() > 1) {
+    return Wrong("one bulletin at a time, not " + std::to_string(names.size()));
+  }
+  if (html && colourGiven) {
+    return Wrong("--html always has its colours: it takes no --plain or --colour");
+  }
+  options.action = html ? ViewAction::Page : ViewAction::Show;
+  options.bulletin = std::string(names.front());
+  return options;
+}
+
+bool ColourWanted(ColourChoice choice, bool outputIsTerminal, const char* noColor,
+                  const char* term) {
+  switch (choice) {
+    case ColourChoice::Always:
+      return true;
+    case ColourChoice::Never:
+      return false;
+    case ColourChoice::Auto:
+      break;
+  }
+  const bool noColorSet = noColor != nullptr && *noColor != '\0';
+  const bool dumb = term != nullptr && std::string_view(term) == "dumb";
+  return outputIsTerminal && !noColorSet && !dumb;
+}
+
+std::string UsageText() {
+  std::string usage(kSynopsis);
+  usage +=
+      "\n"
+      "Shows an Ostrel bulletin as a caller sees it: colour codes as colours, control words\n"
+      "left out, code page 437 as UTF-8.\n"
+      "\n"
+      "  --colour=WHEN  colours on the terminal: auto (the default: when standard output is\n"
+      "                 a terminal, NO_COLOR is unset or empty and TERM is not \"dumb\"),\n"
+      "                 always or never; --color=WHEN is the same\n"
+      "  --plain        the same as --colour=never\n"
+      "  --html         the bulletin as one self-contained web page instead\n"
+      "  -h, --help     this help\n"
+      "  --version      the program's version and the bulletin format's\n"
+      "  --             ends the options: a BULLETIN that starts with \"-\" may follow\n"
+      "\n"
+      "Exit status: 0 shown, 1 the bulletin could not be read or the output not written,\n"
+      "2 wrong arguments.\n";
+  return usage;
+}
+
+std::string VersionText() {
+  return "wendrop-view " WENDROP_RELEASE_VERSION " (bulletin format " +
+         std::string(driver::kVersionText) + ")\n";
+}
+
+std::string ProblemText(std::string_view problem) {
+  return "wendrop-view: " + std::string(problem) + "\n" + std::string(kSynopsis) +
+         "Try 'wendrop-view --help' for more.\n";
+}
+
+}  // namespace wendrop::viewer

@@ -1,0 +1,53 @@
+#pragma once
+
+// wendrop-view's command line, read without touching the world, so the tests can try it alone.
+//
+//   wendrop-view [--plain | --colour=WHEN] [--] BULLETIN
+//   wendrop-view --html [--] BULLETIN
+//   wendrop-view -h | --help | --version
+//
+// Options may stand before or after the bulletin's name, up to "--", after which everything is
+// a name. "--color=WHEN" is the same as "--colour=WHEN"; of several colour options the last
+// counts. The arguments are read in order: "--help", "--version" or an unknown option ends the
+// reading there; a missing or second name, or --html with a colour option, is found at the end.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wendrop::viewer {
+
+enum class ViewAction {
+  Show,     // the bulletin on standard output, for a terminal
+  Page,     // the bulletin as a web page (--html)
+  Help,     // the usage on standard output, exit 0
+  Version,  // the version on standard output, exit 0
+  Wrong,    // a mistake in the arguments: `problem` and the usage on standard error, exit 2
+};
+
+enum class ColourChoice { Auto, Always, Never };
+
+struct ViewOptions {
+  ViewAction action = ViewAction::Show;
+  ColourChoice colour = ColourChoice::Auto;
+  std::string bulletin;  // the file to show (Show and Page)
+  std::string problem;   // what is wrong (Wrong), such as "unknown option '--x'"
+};
+
+// The arguments after the program's name.
+ViewOptions ParseViewOptions(const std::vector<std::string_view>& arguments);
+
+// Whether the terminal view has colours. auto: standard output is a terminal, NO_COLOR is unset
+// or empty, and TERM is not "dumb". `noColor` and `term` are the variables' values, or null
+// when unset.
+bool ColourWanted(ColourChoice choice, bool outputIsTerminal, const char* noColor,
+                  const char* term);
+
+// The --help text.
+std::string UsageText();
+// The --version line: "wendrop-view 1.3.0 (bulletin format 1.02)".
+std::string VersionText();
+// What a Wrong reading prints on standard error.
+std::string ProblemText(std::string_view problem);
+
+}  // namespace wendrop::viewer

@@ -1,0 +1,123 @@
+#include "viewer/view_options.h"
+
+#include <gtest/gtest.h>
+
+namespace wendrop::viewer {
+
+namespace {
+
+ViewOptions Parse(std::vector<std::string_view> arguments) {
+  return ParseViewOptions(arguments);
+}
+
+TEST(ViewOptions, ABulletinAloneIsShownInColoursAsTheOutputAllows) {
+  const ViewOptions options = Parse({"CALLERS.BBS"});
+  EXPECT_EQ(ViewAction::Show, options.action);
+  EXPECT_EQ(ColourChoice::Auto, options.colour);
+  EXPECT_EQ("CALLERS.BBS", options.bulletin);
+}
+
+TEST(ViewOptions, ColourOptionsAndTheLastOneCounts) {
+  const struct {
+    std::vector<std::string_view> arguments;
+    ColourChoice colour;
+  } cases[] = {
+      {{"--plain", "b"}, ColourChoice::Never},
+      {{"b", "--plain"}, ColourChoice::Never},
+      {{"--colour=never", "b"}, ColourChoice::Never},
+      {{"--colour=always", "b"}, ColourChoice::Always},
+      {{"--color=always", "b"}, ColourChoice::Always},
+      {{"--colour=auto", "b"}, ColourChoice::Auto},
+      {{"--plain", "--colour=always", "b"}, ColourChoice::Always},
+      {{"--colour=always", "b", "--plain"}, ColourChoice::Never},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    const ViewOptions options = Parse(c.arguments);
+    EXPECT_EQ(ViewAction::Show, options.action);
+    EXPECT_EQ(c.colour, options.colour);
+    EXPECT_EQ("b", options.bulletin);
+  }
+}
+
+TEST(ViewOptions, HtmlMakesThePage) {
+  const ViewOptions options = Parse({"--html", "CALLERS.BBS"});
+  EXPECT_EQ(ViewAction::Page, options.action);
+  EXPECT_EQ("CALLERS.BBS", options.bulletin);
+  EXPECT_EQ(ViewAction::Page, Parse({"b", "--html"}).action);
+}
+
+TEST(ViewOptions, HelpAndVersionEndTheReading) {
+  EXPECT_EQ(ViewAction::Help, Parse({"--help"}).action);
+  EXPECT_EQ(ViewAction::Help, Parse({"-h"}).action);
+  EXPECT_EQ(ViewAction::Help, Parse({"a", "b", "--plain", "-h", "--bad"}).action);
+  EXPECT_EQ(ViewAction::Version, Parse({"--version"}).action);
+  EXPECT_EQ(ViewAction::Version, Parse({"--version", "--help"}).action);
+  EXPECT_EQ(ViewAction::Wrong, Parse({"--bad", "--help"}).action);
+}
+
+TEST(ViewOptions, DoubleDashEndsTheOptions) {
+  const ViewOptions options = Parse({"--plain", "--", "--help"});
+  EXPECT_EQ(ViewAction::Show, options.action);
+  EXPECT_EQ(ColourChoice::Never, options.colour);
+  EXPECT_EQ("--help", options.bulletin);
+  EXPECT_EQ("-", Parse({"-"}).bulletin);
+  EXPECT_EQ("--", Parse({"--", "--"}).bulletin);
+}
+
+TEST(ViewOptions, MistakesAreSaid) {
+  const struct {
+    std::vector<std::string_view> arguments;
+    const char* problem;
+  } cases[] = {
+      {{}, "no bulletin named"},
+      {{"--plain"}, "no bulletin named"},
+      {{"--"}, "no bulletin named"},
+      {{"a", "b"}, "one bulletin at a time, not 2"},
+      {{"a", "--", "b"}, "one bulletin at a time, not 2"},
+      {{"--colour", "b"}, "unknown option '--colour'"},
+      {{"--colour=", "b"}, "--colour takes auto, always or never, not ''"},
+      {{"--color=yes", "b"}, "--colour takes auto, always or never, not 'yes'"},
+      {{"-x", "b"}, "unknown option '-x'"},
+      {{"--HTML", "b"}, "unknown option '--HTML'"},
+      {{"--html", "--plain", "b"},
+       "--html always has its colours: it takes no --plain or --colour"},
+      {{"--colour=never", "--html", "b"},
+       "--html always has its colours: it takes no --plain or --colour"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.problem);
+    const ViewOptions options = Parse(c.arguments);
+    EXPECT_EQ(ViewAction::Wrong, options.action);
+    EXPECT_EQ(c.problem, options.problem);
+  }
+}
+
+TEST(ViewOptions, AutoMeansATerminalWithoutNoColorAndNotDumb) {
+  EXPECT_TRUE(ColourWanted(ColourChoice::Auto, true, nullptr, nullptr));
+  EXPECT_TRUE(ColourWanted(ColourChoice::Auto, true, nullptr, "xterm-256color"));
+  EXPECT_TRUE(ColourWanted(ColourChoice::Auto, true, "", "xterm"));
+  EXPECT_FALSE(ColourWanted(ColourChoice::Auto, false, nullptr, "xterm"));
+  EXPECT_FALSE(ColourWanted(ColourChoice::Auto, true, "1", "xterm"));
+  EXPECT_FALSE(ColourWanted(ColourChoice::Auto, true, "0", "xterm"));
+  EXPECT_FALSE(ColourWanted(ColourChoice::Auto, true, nullptr, "dumb"));
+  EXPECT_TRUE(ColourWanted(ColourChoice::Always, false, "1", "dumb"));
+  EXPECT_FALSE(ColourWanted(ColourChoice::Never, true, nullptr, "xterm"));
+}
+
+TEST(ViewOptions, TheTexts) {
+  EXPECT_EQ("wendrop-view 1.3.0 (bulletin format 1.02)\n", VersionText());
+  EXPECT_EQ("wendrop-view " WENDROP_RELEASE_VERSION " (bulletin format 1.02)\n", VersionText());
+  EXPECT_EQ(0u, UsageText().find("usage: wendrop-view [--plain | --colour=WHEN] [--] BULLETIN\n"));
+  EXPECT_EQ(
+      "wendrop-view: no bulletin named\n"
+      "usage: wendrop-view [--plain | --colour=WHEN] [--] BULLETIN\n"
+      "       wendrop-view --html [--] BULLETIN\n"
+      "       wendrop-view -h | --help | --version\n"
+      "Try 'wendrop-view --help' for more.\n",
+      ProblemText("no bulletin named"));
+}
+
+}  // namespace
+
+}  // namespace wendrop::viewer
