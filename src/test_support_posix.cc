@@ -171,7 +171,7 @@ ProgramRun RunWithOutputOn(int readEnd, int writeEnd, const std::string& program
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                       const std::vector<std::string>& environment, long fileSizeLimit) {
   int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) {
+  if (pipe2(pipeEnds, O_CLOEXEC) != 0) {  // so runs started at once share no pipe
     ADD_FAILURE() << "pipe: " << std::strerror(errno);
     return ProgramRun{};
   }
@@ -183,7 +183,7 @@ ProgramRun RunProgramUntilSignal(const std::string& program,
                                  const std::vector<std::string>& environment,
                                  const std::string& heldFile, int signalNumber) {
   int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) {
+  if (pipe2(pipeEnds, O_CLOEXEC) != 0) {  // so runs started at once share no pipe
     ADD_FAILURE() << "pipe: " << std::strerror(errno);
     return ProgramRun{};
   }
