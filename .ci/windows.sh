@@ -3,8 +3,9 @@
 # build-windows, runs its test suite (and the live console test under a pseudo-terminal, which
 # Wine turns into a console), then runs the Windows wendrop.exe on a scratch copy of the example
 # board and compares its bulletin and screen, byte for byte, with the Linux build's, both dated
-# by the real clock. Last, Ctrl-C in the middle of a pass must end the run with 130 and keep
-# the rows written. Every step that runs Wine has a time limit, so a hang fails at once.
+# by the real clock. Last, Ctrl-C at many moments of a large run must each end it with 130 and
+# a whole-line beginning of the bulletin. Every step that runs Wine has a time limit, so a hang
+# fails at once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
@@ -86,46 +87,57 @@ for dir in linux windows; do
 done
 echo "Same bulletin ($(wc -c <"$windows_bulletin") bytes, dated $day_before) and same screen"
 
-echo "== Ctrl-C in the middle of the pass"
-# The callers log is a pipe that this script feeds, so the run waits after two lines, one a
-# listed call; Wine hands SIGINT to the program as Ctrl-C. Opened for reading and writing, the
-# pipe never blocks this script, even when the program does not get as far as the log.
-interrupted="$scratch/interrupted"
-mkdir "$interrupted"
-cp -R examples/c "$interrupted/"
-printf 'OSTREL=C\\OSTREL\r\nTEXT=CALLERS.BBS\r\n' >"$interrupted/setup.cfg"
-rm "$interrupted/c/ostrel/mwork/callers.log"
-mkfifo "$interrupted/c/ostrel/mwork/callers.log"
-bulletin="$interrupted/c/ostrel/display/CALLERS.BBS"
-status=0
-(
-  cd "$interrupted"
-  "$wine" "$windows_wendrop" setup.cfg >screen.txt &
-  pid=$!
-  exec 3<>c/ostrel/mwork/callers.log
-  printf '*\r\nAnn logged in on x 09:02 with 2400 baud to node 2\r\n' >&3
-  # The bulletin is opened after the log: from then on the two lines take no time.
-  for _ in $(seq 200); do
-    [ -e "$bulletin" ] && break
-    sleep 0.1
-  done
-  sleep 0.5
-  kill -INT "$pid"
-  # A run that does not end on Ctrl-C is killed after a minute, and fails the check below.
-  (sleep 60 && kill -KILL "$pid" 2>/dev/null) >/dev/null 2>&1 &
-  watchdog=$!
+echo "== Ctrl-C again and again during a large run"
+# Thousands of listed calls make a bulletin of many blocks. Wine hands SIGINT to the program as
+# Ctrl-C, on a thread of its own while the run goes on. Sent at a different moment of the run
+# each round, it must end the run with 130 and leave a whole-line beginning of the full
+# bulletin (a run that ended first leaves all of it), and never an error log.
+large="$scratch/large"
+mkdir "$large"
+cp -R examples/c "$large/"
+printf 'OSTREL=C\\OSTREL\r\nTEXT=CALLERS.BBS\r\n' >"$large/setup.cfg"
+awk 'BEGIN { for (i = 0; i < 300000; i++)
+  printf "Caller Number%d logged in on 12-22-26 09:%02d with 2400 baud to node %d\r\n", i, i % 60, i % 9 + 1 }' \
+  >"$large/c/ostrel/mwork/callers.log"
+bulletin="$large/c/ostrel/display/CALLERS.BBS"
+(cd "$large" && timeout 300 "$wine" "$windows_wendrop" setup.cfg >/dev/null)
+cp "$bulletin" "$scratch/full.bbs"
+full_size=$(wc -c <"$scratch/full.bbs")
+cut_short=0
+for delay in 0.5 0.8 1.1 1.4 1.7 2.0 2.3 2.6 2.9 3.2; do
+  rm -f "$bulletin"
   status=0
-  wait "$pid" || status=$?
-  kill "$watchdog" 2>/dev/null || true
-  exit "$status"
-) || status=$?
-last_bytes=$(tail -c 2 "$bulletin" 2>/dev/null | od -An -c | tr -d ' ')
-if [ "$status" != 130 ] || ! grep -q ' @X0B  1   Ann ' "$bulletin" ||
-  grep -q '@PAUSE@' "$bulletin" || [ "$last_bytes" != '\r\n' ] ||
-  [ -e "$interrupted/WENDROP.ERR" ]; then
-  echo "Ctrl-C ended the run with $status, not 130 with the rows written kept" >&2
+  (
+    cd "$large"
+    "$wine" "$windows_wendrop" setup.cfg >/dev/null &
+    pid=$!
+    sleep "$delay"
+    kill -INT "$pid" 2>/dev/null || true
+    # A run that does not end on Ctrl-C is killed after a minute, and fails the check below.
+    (sleep 60 && kill -KILL "$pid" 2>/dev/null) >/dev/null 2>&1 &
+    watchdog=$!
+    status=0
+    wait "$pid" || status=$?
+    kill "$watchdog" 2>/dev/null || true
+    exit "$status"
+  ) || status=$?
+  size=$(wc -c <"$bulletin" 2>/dev/null || echo 0)
+  last_bytes=$(tail -c 2 "$bulletin" 2>/dev/null | od -An -c | tr -d ' ')
+  if [ -e "$large/WENDROP.ERR" ] || { [ "$status" != 130 ] && [ "$status" != 0 ]; } ||
+    { [ "$status" = 0 ] && [ "$size" != "$full_size" ]; } ||
+    { [ "$size" -gt 0 ] && ! cmp -s -n "$size" "$bulletin" "$scratch/full.bbs"; } ||
+    { [ "$size" -gt 0 ] && [ "$last_bytes" != '\r\n' ]; }; then
+    echo "Ctrl-C after ${delay}s: status $status, $size of $full_size bytes, not a whole-line beginning" >&2
+    exit 1
+  fi
+  if [ "$status" = 130 ] && [ "$size" -gt 0 ] && [ "$size" -lt "$full_size" ]; then
+    cut_short=$((cut_short + 1))
+  fi
+  echo "Ctrl-C after ${delay}s: status $status, $size of $full_size bytes"
+done
+if [ "$cut_short" -lt 3 ]; then
+  echo "Only $cut_short of the runs were stopped partway; the test did not test" >&2
   exit 1
 fi
-echo "Ended with 130, the listed call's row kept"
 
 echo "== Windows build passed"

@@ -15,7 +15,8 @@ namespace wendrop::platform {
 
 namespace {
 
-constexpr char kWritten[] = "first line\r\nsecond line, not yet ended";
+constexpr char kEndedLine[] = "first line\r\n";
+constexpr char kUnendedLine[] = "second line, not yet ended";
 constexpr int kIgnoredSignalWentBy = 7;
 
 struct SignalEnd {
@@ -23,9 +24,10 @@ struct SignalEnd {
   std::string output;  // the child's standard output
 };
 
-// A child with its screen on a pipe writes a little to a file, less than one block, so that
-// all of it is still gathered, and is then sent `signalNumber`.
-SignalEnd StopChildWith(int signalNumber, bool startedIgnored) {
+// A child with its screen on a pipe writes `lines` to a file, then the start of a line not yet
+// ended in two writes, and is then sent `signalNumber`.
+SignalEnd StopChildWith(int signalNumber, bool startedIgnored,
+                        const std::string& lines = kEndedLine) {
   int pipeEnds[2];
   EXPECT_EQ(0, pipe(pipeEnds));
   const pid_t child = fork();
@@ -41,7 +43,14 @@ SignalEnd StopChildWith(int signalNumber, bool startedIgnored) {
     InstallInterruptHandlers();
     WriteScreen("Halfway there");
     OpenFile(1, "out.txt", FileMode::Write);
-    WriteText(1, kWritten);
+    for (std::size_t at = 0; at < lines.size();) {
+      const std::size_t end = lines.find("\r\n", at);
+      WriteText(1, std::string_view(lines).substr(at, end - at));
+      EndLine(1);
+      at = end + 2;
+    }
+    WriteText(1, kUnendedLine);
+    WriteText(1, kUnendedLine);
     raise(signalNumber);
     _exit(kIgnoredSignalWentBy);
   }
@@ -60,8 +69,8 @@ SignalEnd StopChildWith(int signalNumber, bool startedIgnored) {
 
 using InterruptsTest = TempDirTest;
 
-// Whatever ends the run from outside, the file holds every byte written, and the screen as it
-// stood goes to the output that is not a terminal.
+// Whatever ends the run from outside, the file holds every line written up to the last line
+// end, and the screen as it stood goes to the output that is not a terminal.
 TEST_F(InterruptsTest, EverySignalThatWouldEndTheRunHandsTheFilesOverFirst) {
   const int endingSignals[] = {SIGHUP,    SIGINT,  SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,  SIGALRM,
                                SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR,  SIGIO,   SIGRTMIN, SIGRTMAX};
@@ -70,7 +79,7 @@ TEST_F(InterruptsTest, EverySignalThatWouldEndTheRunHandsTheFilesOverFirst) {
     const SignalEnd end = StopChildWith(signalNumber, false);
     EXPECT_TRUE(WIFEXITED(end.status));
     EXPECT_EQ(128 + signalNumber, WEXITSTATUS(end.status));
-    EXPECT_EQ(kWritten, ReadHostFile("OUT.TXT"));
+    EXPECT_EQ(kEndedLine, ReadHostFile("OUT.TXT"));
     EXPECT_EQ("Halfway there\n", end.output);
   }
 }
@@ -83,8 +92,22 @@ TEST_F(InterruptsTest, AProgramFaultSignalHandsOverAndThenEndsByItsOwnCourse) {
     const SignalEnd end = StopChildWith(signalNumber, false);
     EXPECT_TRUE(WIFSIGNALED(end.status));
     EXPECT_EQ(signalNumber, WTERMSIG(end.status));
-    EXPECT_EQ(kWritten, ReadHostFile("OUT.TXT"));
+    EXPECT_EQ(kEndedLine, ReadHostFile("OUT.TXT"));
   }
+}
+
+// A line that runs past the gathered block is not handed to the host with that block, so the
+// file still ends with a whole line: here the second half of the unended line does not fit.
+TEST_F(InterruptsTest, ALineAcrossTheBlockEdgeIsLeftOutUntilItEnds) {
+  const std::size_t wanted = kWriteBufferSize - 30;
+  std::string lines;
+  while (lines.size() + 200 < wanted) {
+    lines += std::string(98, 'x') + "\r\n";
+  }
+  lines += std::string(wanted - lines.size() - 2, 'y') + "\r\n";
+  const SignalEnd end = StopChildWith(SIGTERM, false, lines);
+  EXPECT_EQ(128 + SIGTERM, WEXITSTATUS(end.status));
+  EXPECT_EQ(lines, ReadHostFile("OUT.TXT"));
 }
 
 // A scheduler that starts the program with a signal ignored keeps it ignored.

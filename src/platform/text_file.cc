@@ -106,11 +106,19 @@ FileSlot& WriteSlot(int fileNumber, std::int32_t location) {
   return slot;
 }
 
-// Hands the pending bytes to the host. They leave the buffer before the host call, so a signal
+// The gathered bytes of the line not yet ended: a stop from outside leaves them out, so that
+// every file it hands over ends with a whole line.
+std::size_t UnfinishedLineSize(const FileSlot& slot) {
+  return std::min<std::size_t>(slot.column, slot.gathered);
+}
+
+// Hands the pending bytes to the host, or with `keepUnfinishedLine` those up to the last line
+// end, moving the rest to the front. They leave the buffer before the host call, so a signal
 // arriving meanwhile cannot hand them over twice; bytes the host refuses are lost, as a write
 // that fails is.
-std::int16_t FlushPending(FileSlot& slot) {
-  const std::size_t size = slot.gathered;
+std::int16_t FlushPending(FileSlot& slot, bool keepUnfinishedLine = false) {
+  const std::size_t kept = keepUnfinishedLine ? UnfinishedLineSize(slot) : 0;
+  const std::size_t size = slot.gathered - kept;
   if (size == 0) {
     return 0;
   }
@@ -118,13 +126,19 @@ std::int16_t FlushPending(FileSlot& slot) {
   slot.settled.store(0, std::memory_order_relaxed);
   slot.gathered = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  return HostWrite(slot.handle, slot.pending.get(), size);
+  const std::int16_t fault = HostWrite(slot.handle, slot.pending.get(), size);
+  std::memmove(slot.pending.get(), slot.pending.get() + size, kept);
+  slot.gathered = kept;
+  return fault;
 }
 
 // Room for `size` more bytes at the end of the gathered output, handing what is gathered to the
 // host first when they would not fit; null when they are too many to gather at all. Gathered()
 // then counts them in.
 char* MakeRoom(FileSlot& slot, std::size_t size, std::int32_t location) {
+  if (size > kWriteBufferSize - slot.gathered) {
+    RaiseIfFault(FlushPending(slot, true), location);
+  }
   if (size > kWriteBufferSize - slot.gathered) {
     RaiseIfFault(FlushPending(slot), location);
   }
@@ -138,9 +152,10 @@ void Gathered(FileSlot& slot, std::size_t size) {
   slot.gathered += size;
 }
 
-// Ends each write: from here on a signal hands its bytes over too.
+// Ends each write: from here on a signal hands its bytes over too, up to the last line end.
 void Settle(FileSlot& slot) {
-  slot.settled.store(slot.gathered, std::memory_order_release);  // the bytes first
+  slot.settled.store(slot.gathered - UnfinishedLineSize(slot),
+                     std::memory_order_release);  // the bytes first
 }
 
 // Hands over what is gathered and closes the file; gives the first fault of the two.

@@ -9,7 +9,9 @@
 //
 // Output is gathered and handed to the host in large blocks, and every way the run ends hands
 // over what is gathered first, so each file holds exactly the bytes written before that moment.
-// A host refusal (a full disk) shows as a fault at the next hand-over.
+// A stop from outside hands over the lines written, up to the last line end, so that the host
+// never shows a line cut short. A host refusal (a full disk) shows as a fault at the next
+// hand-over.
 
 #include <cstddef>
 #include <cstdint>
@@ -43,7 +45,8 @@ void CloseFile(int fileNumber);
 void CloseAllFiles();
 // For the ends of a failed run: closes every file with what it holds, raising nothing.
 void CloseAllFilesAfterFault();
-// Async-signal-safe: hands the gathered bytes of every file to the host, ignoring failures.
+// Async-signal-safe: hands the gathered bytes of every file to the host, up to the file's last
+// line end, ignoring failures.
 void HandOverFilesFromSignal();
 
 // The next line of a Read file without its line end. Fault 62 when no byte is left before the
