@@ -88,15 +88,16 @@ done
 echo "Same bulletin ($(wc -c <"$windows_bulletin") bytes, dated $day_before) and same screen"
 
 echo "== Ctrl-C again and again during a large run"
-# Thousands of listed calls make a bulletin of many blocks. Wine hands SIGINT to the program as
-# Ctrl-C, on a thread of its own while the run goes on. Sent at a different moment of the run
-# each round, it must end the run with 130 and leave a whole-line beginning of the full
-# bulletin (a run that ended first leaves all of it), and never an error log.
+# A million listed calls make a bulletin of 84 MB, written in about a third of a second. Wine
+# hands SIGINT to the program as Ctrl-C, on a thread of its own while the run goes on. Sent at
+# a different moment of the run each round, it must end the run with 130 and leave a
+# whole-line beginning of the full bulletin (a run that ended first leaves all of it), and
+# never an error log.
 large="$scratch/large"
 mkdir "$large"
 cp -R examples/c "$large/"
 printf 'OSTREL=C\\OSTREL\r\nTEXT=CALLERS.BBS\r\n' >"$large/setup.cfg"
-awk 'BEGIN { for (i = 0; i < 300000; i++)
+awk 'BEGIN { for (i = 0; i < 1000000; i++)
   printf "Caller Number%d logged in on 12-22-26 09:%02d with 2400 baud to node %d\r\n", i, i % 60, i % 9 + 1 }' \
   >"$large/c/ostrel/mwork/callers.log"
 bulletin="$large/c/ostrel/display/CALLERS.BBS"
@@ -104,7 +105,7 @@ bulletin="$large/c/ostrel/display/CALLERS.BBS"
 cp "$bulletin" "$scratch/full.bbs"
 full_size=$(wc -c <"$scratch/full.bbs")
 cut_short=0
-for delay in 0.5 0.8 1.1 1.4 1.7 2.0 2.3 2.6 2.9 3.2; do
+for delay in 0.03 0.06 0.09 0.12 0.15 0.18 0.21 0.24 0.27 0.30; do
   rm -f "$bulletin"
   status=0
   (

@@ -53,6 +53,21 @@ bool IsNormalFile(DWORD attributes) {
   return (attributes & kNotNormal) == 0;
 }
 
+// The most a part of a name may hold on Windows file systems. The system itself reports a
+// longer one in more than one way, a missing file among them, so it is checked here.
+constexpr std::size_t kLongestNamePart = 255;
+
+bool HasPartTooLong(const std::string& hostPath) {
+  std::size_t partLength = 0;
+  for (const char c : hostPath) {
+    partLength = (c == '\\' || c == '/' || c == ':') ? 0 : partLength + 1;
+    if (partLength > kLongestNamePart) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 // Windows takes DOS names as they are: drive letters, backslashes, any case.
@@ -62,6 +77,9 @@ std::string HostPathOf(std::string_view dosName) {
 
 std::int16_t HostOpen(const std::string& hostPath, HostAccess access, HostCreate create,
                       HostHandle& handle) {
+  if (HasPartTooLong(hostPath)) {
+    return kFaultBadFileName;
+  }
   const DWORD attributes = GetFileAttributesA(hostPath.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -188,6 +206,9 @@ std::int16_t HostSize(HostHandle handle, std::int64_t& size) {
 }
 
 std::int16_t HostLookUp(const std::string& hostPath, HostEntry& entry) {
+  if (HasPartTooLong(hostPath)) {
+    return kFaultBadFileName;
+  }
   const DWORD attributes = GetFileAttributesA(hostPath.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     return LastFault();
