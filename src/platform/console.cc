@@ -16,10 +16,6 @@ namespace {
 using ScreenRow = std::array<ScreenCell, kScreenColumns>;
 using ScreenCells = std::array<ScreenRow, kScreenRows>;
 
-constexpr unsigned char kStartAttribute = 0x07;  // light grey on black
-constexpr unsigned char kBlinkBit = 0x80;
-constexpr unsigned char kBackgroundBits = 0x70;
-
 // The model. `wrapPending` is set once a byte has gone into column 80: the cursor stays there
 // and the next byte starts the next row, so a full row ended by EndScreenLine leaves no empty
 // row, and a full bottom row does not scroll until more follows.
@@ -28,7 +24,7 @@ struct Screen {
   int row = 1;
   int column = 1;
   bool wrapPending = false;
-  unsigned char attribute = kStartAttribute;
+  unsigned char attribute = kLightGreyOnBlack;
 };
 
 Screen screen;
@@ -41,7 +37,7 @@ struct PendingField {
   std::size_t width = 0;         // the cells it covers
   std::size_t patternWidth = 0;  // the number of "#" signs
   std::int64_t value = 0;
-  unsigned char attribute = kStartAttribute;
+  unsigned char attribute = kLightGreyOnBlack;
 };
 
 PendingField pendingField;
@@ -71,12 +67,6 @@ void FormPendingField() {
   ScreenCell* cell = &screen.cells[pendingField.row - 1][pendingField.column - 1];
   for (const char byte : text) {
     *cell++ = ScreenCell{static_cast<unsigned char>(byte), pendingField.attribute};
-  }
-}
-
-void RequireRange(bool ok, std::int32_t location) {
-  if (!ok) {
-    RaiseFault(kFaultIllegalFunctionCall, location);
   }
 }
 
@@ -122,7 +112,7 @@ void PutByte(unsigned char byte) {
 
 // Foreground 16 to 31 is the colour 16 lower, blinking.
 int ForegroundBits(int foreground) {
-  return (foreground >= 16 ? kBlinkBit : 0) | (foreground & 0x0F);
+  return (foreground >= kBlinking ? kBlinkBit : 0) | (foreground & kForegroundBits);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "platform/code_page.h"
 #include "platform/console_presentation.h"
+#include "platform/terminal_colors.h"
 
 namespace wendrop::platform {
 
@@ -20,9 +21,6 @@ namespace wendrop::platform {
 namespace {
 
 enum class Presentation { Nowhere, Live, PlainAtEnd };
-
-constexpr unsigned char kBlinkBit = 0x80;
-constexpr unsigned char kBackgroundBits = 0x70;
 
 struct Terminal {
   ScreenCell cells[kScreenRows][kScreenColumns] = {};
@@ -53,18 +51,11 @@ void WriteToOutput(std::string_view bytes) {
   }
 }
 
-// A PC colour has blue in bit 0 and red in bit 2; a terminal colour has them the other way round.
-int AnsiColorOffset(int pcColor) {
-  constexpr int kOffsets[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  return kOffsets[pcColor & 7];
-}
-
 std::string ColorSequence(unsigned char attribute) {
-  const int foreground = attribute & 0x0F;
+  const int foreground = attribute & kForegroundBits;
   const int background = (attribute & kBackgroundBits) >> 4;
-  std::string sequence = "\x1b[0;" +
-                         std::to_string((foreground >= 8 ? 90 : 30) + AnsiColorOffset(foreground)) +
-                         ";" + std::to_string(40 + AnsiColorOffset(background));
+  std::string sequence = "\x1b[0;" + std::to_string(TerminalForeground(foreground)) + ";" +
+                         std::to_string(TerminalBackground(background));
   if ((attribute & kBlinkBit) != 0) {
     sequence += ";5";
   }

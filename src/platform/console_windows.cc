@@ -23,15 +23,14 @@ namespace {
 
 enum class Presentation { Nowhere, Live, PlainAtEnd };
 
-constexpr WORD kPlainAttribute = 0x07;  // light grey on black
 constexpr DWORD kBeepHertz = 800;
 
 struct Console {
   HANDLE output = INVALID_HANDLE_VALUE;
   bool inColor = true;
-  WORD plainAttribute = kPlainAttribute;  // of the blank window and of what follows the run
-  COORD origin{};                         // the buffer cell of row 1, column 1
-  CONSOLE_CURSOR_INFO cursor{25, TRUE};   // the cursor as the user had it
+  WORD plainAttribute = kLightGreyOnBlack;  // of the blank window and of what follows the run
+  COORD origin{};                           // the buffer cell of row 1, column 1
+  CONSOLE_CURSOR_INFO cursor{25, TRUE};     // the cursor as the user had it
   ScreenCell shown[kScreenRows][kScreenColumns] = {};
   bool drawn = false;  // false until the first presentation has drawn every cell
   std::chrono::steady_clock::time_point lastPresented{};
@@ -189,7 +188,7 @@ void StartConsole() {
   }
   presentation = Presentation::Live;
   console.inColor = form == ConsoleForm::Live;
-  console.plainAttribute = console.inColor ? kPlainAttribute : info.wAttributes;
+  console.plainAttribute = console.inColor ? kLightGreyOnBlack : info.wAttributes;
   console.origin = COORD{info.srWindow.Left, info.srWindow.Top};
   GetConsoleCursorInfo(output, &console.cursor);
   CONSOLE_CURSOR_INFO hidden = console.cursor;

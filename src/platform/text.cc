@@ -4,16 +4,6 @@
 
 namespace wendrop::platform {
 
-namespace {
-
-void RequireRange(bool ok, std::int32_t location) {
-  if (!ok) {
-    RaiseFault(kFaultIllegalFunctionCall, location);
-  }
-}
-
-}  // namespace
-
 void CheckTextLength(std::size_t length, std::int32_t location) {
   if (length > kMaxTextLength) {
     RaiseFault(kFaultStringTooLong, location);
