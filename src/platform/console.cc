@@ -55,8 +55,7 @@ void AskWhetherDrawingIsDue() {
   }
 }
 
-// Forms the pending field into its cells; every step that changes or shows the cells calls
-// this first. The field was placed so that it fits its row.
+// Forms the pending field into its cells. The field was placed so that it fits its row.
 void FormPendingField() {
   if (!pendingField.pending) {
     return;
@@ -70,6 +69,15 @@ void FormPendingField() {
   }
 }
 
+// The cells as they show, the pending field formed into them. Every step that reads or changes
+// the cells takes them from here, so that none sees a field missing or has its bytes covered by
+// one formed later. (FormPlainScreenText, which may run in a signal handler, forms the field
+// in a copy instead.)
+ScreenCells& Cells() {
+  FormPendingField();
+  return screen.cells;
+}
+
 void RequireOnScreen(int row, int column, std::int32_t location) {
   RequireRange(row >= 1 && row <= kScreenRows && column >= 1 && column <= kScreenColumns, location);
 }
@@ -81,11 +89,11 @@ ScreenRow BlankRow() {
 }
 
 void ScrollUp() {
-  FormPendingField();
+  ScreenCells& cells = Cells();
   for (int row = 1; row < kScreenRows; ++row) {
-    screen.cells[row - 1] = screen.cells[row];
+    cells[row - 1] = cells[row];
   }
-  screen.cells[kScreenRows - 1] = BlankRow();
+  cells[kScreenRows - 1] = BlankRow();
 }
 
 void StartNextRow() {
@@ -102,7 +110,7 @@ void PutByte(unsigned char byte) {
   if (screen.wrapPending) {
     StartNextRow();
   }
-  screen.cells[screen.row - 1][screen.column - 1] = ScreenCell{byte, screen.attribute};
+  Cells()[screen.row - 1][screen.column - 1] = ScreenCell{byte, screen.attribute};
   if (screen.column == kScreenColumns) {
     screen.wrapPending = true;
   } else {
@@ -138,14 +146,13 @@ void MoveCursor(int row, int column) {
 }
 
 void ClearScreen() {
-  pendingField.pending = false;
-  screen.cells.fill(BlankRow());
+  pendingField.pending = false;  // cleared with the rest
+  Cells().fill(BlankRow());
   MoveCursor(1, 1);
   PresentIfDue();
 }
 
 void WriteScreen(std::string_view text) {
-  FormPendingField();
   for (const char byte : text) {
     PutByte(static_cast<unsigned char>(byte));
   }
@@ -159,18 +166,9 @@ void WriteScreenNumberField(std::string_view pattern, std::int64_t value) {
     WriteScreen(FormatNumberField(pattern, value));  // wraps: formed at once
     return;
   }
-  // The same field rewritten where it stands, as the line count is for every line: only its
-  // value changes.
-  if (pendingField.pending && pendingField.row == screen.row &&
-      pendingField.column == screen.column && pendingField.width == width &&
-      pendingField.patternWidth == pattern.size() && pendingField.attribute == screen.attribute &&
-      lastColumn < static_cast<std::size_t>(kScreenColumns)) {
-    pendingField.value = value;
-    screen.column += static_cast<int>(width);
-    AskWhetherDrawingIsDue();
-    return;
-  }
-  // A narrower field leaves cells of the earlier one showing, so that one is formed first.
+  // A field written where the pending one stands, as the line count is for every line, takes
+  // its place unformed; any other, or a narrower one, which leaves cells of the earlier one
+  // showing, has the earlier one formed first.
   if (pendingField.pending &&
       (pendingField.row != screen.row || pendingField.column != screen.column ||
        pendingField.width > width)) {
@@ -197,15 +195,13 @@ void EndScreenLine() {
 
 ScreenCell CellAt(int row, int column) {
   RequireOnScreen(row, column, 644);
-  FormPendingField();
-  return screen.cells[row - 1][column - 1];
+  return Cells()[row - 1][column - 1];
 }
 
 std::string ScreenRowText(int row) {
   RequireOnScreen(row, 1, 645);
-  FormPendingField();
   std::string text;
-  for (const ScreenCell& cell : screen.cells[row - 1]) {
+  for (const ScreenCell& cell : Cells()[row - 1]) {
     text += static_cast<char>(cell.character);
   }
   return text;
