@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
 
 #include "platform/code_page.h"
@@ -41,6 +42,22 @@ struct PendingField {
 };
 
 PendingField pendingField;
+
+// When the live drawing was last brought up to date with the model.
+std::chrono::steady_clock::time_point lastDrawn{};
+
+void DrawNow() {
+  DrawChangedCells();
+  lastDrawn = std::chrono::steady_clock::now();
+}
+
+// Called after each change that may show: the changed cells are drawn when drawing live and the
+// last drawing is older than kRedrawInterval.
+void PresentIfDue() {
+  if (IsDrawingLive() && std::chrono::steady_clock::now() - lastDrawn >= kRedrawInterval) {
+    DrawNow();
+  }
+}
 
 // A field rewritten for every line of a long log would ask the clock whether a drawing is due
 // millions of times; only every kFieldsPerDrawingCheck-th rewrite asks, which is still many
@@ -190,6 +207,20 @@ void EndScreenLine() {
   StartNextRow();
   if (scrolls) {
     PresentIfDue();
+  }
+}
+
+void Beep() {
+  if (IsDrawingLive()) {
+    DrawNow();
+    SoundTone();
+  }
+}
+
+void WaitSeconds(int seconds) {
+  if (IsDrawingLive()) {
+    DrawNow();
+    PauseTicks(TicksOfSeconds(seconds));
   }
 }
 

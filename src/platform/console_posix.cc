@@ -27,7 +27,6 @@ struct Terminal {
   bool inColor = true;  // false under NO_COLOR: no colour sequence is sent
   bool drawn = false;   // false until the first presentation has drawn every cell
   int attribute = -1;   // the colours in force there, -1 when not known
-  std::chrono::steady_clock::time_point lastPresented{};
 };
 
 Presentation presentation = Presentation::Nowhere;
@@ -66,9 +65,34 @@ std::string CursorSequence(int row, int column) {
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
 }
 
+// A variable that is not set reads as empty.
+std::string_view Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+OutputReport ReportOnOutput() {
+  OutputReport report;
+  report.isTerminal = isatty(STDOUT_FILENO) != 0;
+  report.noColor = Variable("NO_COLOR");
+  report.term = Variable("TERM");
+  winsize size{};
+  if (report.isTerminal && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) {
+    report.rows = size.ws_row;
+    report.columns = size.ws_col;
+  }
+  return report;
+}
+
+}  // namespace
+
+bool IsDrawingLive() {
+  return presentation == Presentation::Live;
+}
+
 // Positions only at the start of a run of changed cells within a row: after column 80 a
 // terminal's own wrap would scroll it at the bottom row.
-void PresentLive() {
+void DrawChangedCells() {
   std::string bytes;
   for (int row = 0; row < kScreenRows; ++row) {
     int nextColumn = -1;  // where the terminal's cursor stands after the last glyph sent
@@ -92,59 +116,16 @@ void PresentLive() {
     }
   }
   terminal.drawn = true;
-  terminal.lastPresented = std::chrono::steady_clock::now();
   WriteToOutput(bytes);
 }
 
-void SleepTicks(long ticks) {
-  std::this_thread::sleep_for(std::chrono::duration<double>(ticks / kTicksPerSecond));
-}
-
-// A variable that is not set reads as empty.
-std::string_view Variable(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
-
-OutputReport ReportOnOutput() {
-  OutputReport report;
-  report.isTerminal = isatty(STDOUT_FILENO) != 0;
-  report.noColor = Variable("NO_COLOR");
-  report.term = Variable("TERM");
-  winsize size{};
-  if (report.isTerminal && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) {
-    report.rows = size.ws_row;
-    report.columns = size.ws_col;
-  }
-  return report;
-}
-
-}  // namespace
-
-void PresentIfDue() {
-  if (presentation != Presentation::Live) {
-    return;
-  }
-  if (std::chrono::steady_clock::now() - terminal.lastPresented >= kRedrawInterval) {
-    PresentLive();
-  }
-}
-
-void Beep() {
-  if (presentation != Presentation::Live) {
-    return;
-  }
-  PresentLive();
+void SoundTone() {
   WriteToOutput("\a");
-  SleepTicks(kBeepTicks);
+  PauseTicks(kBeepTicks);
 }
 
-void WaitSeconds(int seconds) {
-  if (presentation != Presentation::Live) {
-    return;
-  }
-  PresentLive();
-  SleepTicks(TicksOfSeconds(seconds));
+void PauseTicks(long ticks) {
+  std::this_thread::sleep_for(std::chrono::duration<double>(ticks / kTicksPerSecond));
 }
 
 void StartConsole() {
@@ -166,7 +147,7 @@ void StartConsole() {
 
 void FinishConsole() {
   if (presentation == Presentation::Live) {
-    PresentLive();
+    DrawChangedCells();
     drawingLive = 0;
     WriteToOutput(CursorSequence(CursorRow(), CursorColumn()) +
                   (terminal.inColor ? "\x1b[0m\x1b[?25h" : "\x1b[?25h"));
