@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <bit>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "platform/byte_search.h"
 #include "platform/fault.h"
 #include "platform/host_files.h"
 #include "platform/number_field.h"
-#include "platform/simd.h"
 #include "platform/text.h"
 
 namespace wendrop::platform {
@@ -265,30 +264,11 @@ struct LineEnd {
   char byte = '\0';
 };
 
-// The first CR among the `available` bytes from `start`, which lie in a block: 64 bytes are
-// looked at in one step, those past the end of the block's text among them, which is why the
-// block has kReadBlockSlack bytes more. Most lines are shorter, so most take one step; a
-// library search costs more to start than such a line costs to look through.
+// The first CR among the `available` bytes from `start`, which lie in a block: the search may
+// look past the end of the block's text, which is why the block has kReadBlockSlack bytes more.
 const char* FindCarriageReturn(const char* start, std::size_t available) {
-#if defined(WENDROP_SSE2)
-  const __m128i carriageReturns = _mm_set1_epi8('\r');
-  for (std::size_t at = 0; at < available; at += 64) {
-    std::uint64_t found = 0;
-    for (std::size_t part = 0; part < 64; part += 16) {
-      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + at + part));
-      const auto bits =
-          static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, carriageReturns)));
-      found |= std::uint64_t{bits} << part;
-    }
-    if (found != 0) {
-      const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(found));
-      return place < available ? start + place : nullptr;
-    }
-  }
-  return nullptr;
-#else
-  return static_cast<const char*>(std::memchr(start, '\r', available));
-#endif
+  static_assert(kReadBlockSlack >= kFindBytePadding);
+  return FindByteInPadded(start, available, '\r');
 }
 
 LineEnd FindLineEnd(const FileSlot& slot) {
