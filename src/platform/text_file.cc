@@ -200,7 +200,7 @@ void OpenFile(int fileNumber, std::string_view name, FileMode mode) {
   if (mode == FileMode::Read) {
     slot.block = std::make_unique<char[]>(kReadBlockSize + kReadBlockSlack);
   } else if (mode == FileMode::Write || mode == FileMode::Append) {
-    slot.pending = std::make_unique<char[]>(kWriteBufferSize + kWriteBufferSlack);
+    slot.pending = std::make_unique<char[]>(kWriteBufferSize);
   }
   slot.open.store(true, std::memory_order_release);
 }

@@ -1,9 +1,11 @@
-// Tabs and rows: TabTo's padding and WriteItems' rows laid out in one go.
+// Tabs and rows: TabTo's padding, and WriteItems, which lays a row out in one go.
 
 #include <array>
 #include <cstring>
 #include <span>
+#include <string>
 
+#include "platform/fault.h"
 #include "platform/number_field.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
@@ -14,121 +16,117 @@ namespace wendrop::platform {
 
 namespace {
 
-// Blanks a word at a time; the buffer's slack takes what the last word writes past them.
-void FillBlanks(char* to, std::size_t count) {
-  constexpr std::uint64_t kBlanks = 0x2020202020202020;
-  for (std::size_t at = 0; at < count; at += sizeof kBlanks) {
-    std::memcpy(to + at, &kBlanks, sizeof kBlanks);
-  }
+// What a tab writes at `column` (the bytes since the last line end): the rule that places every
+// column of the bulletin. The target is `tabColumn` - 1 for 1 to 256, else 0; a line already
+// past it is ended first, and blanks fill up to it.
+struct Tab {
+  bool endsLine = false;
+  std::uint32_t blanks = 0;
+  std::uint32_t column = 0;  // where the line stands after it
+};
+
+Tab TabFrom(std::uint32_t column, int tabColumn) {
+  const std::uint32_t target =
+      (tabColumn >= 1 && tabColumn <= 256) ? static_cast<std::uint32_t>(tabColumn - 1) : 0;
+  Tab tab;
+  tab.endsLine = column > target;
+  tab.blanks = target - (tab.endsLine ? 0 : column);
+  tab.column = target;
+  return tab;
 }
 
-// The column TabTo pads to, counted from 0.
-std::uint32_t TabTarget(int column) {
-  return (column >= 1 && column <= 256) ? static_cast<std::uint32_t>(column - 1) : 0;
+std::size_t TabSize(const Tab& tab) {
+  return (tab.endsLine ? 2 : 0) + tab.blanks;
 }
 
-void TabToIn(FileSlot& slot, int column, std::int32_t location) {
-  const std::uint32_t target = TabTarget(column);
-  if (slot.column > target) {
-    EndLineIn(slot, 612);
+// Writes the tab's bytes from `to`, which are blanks already; gives where they end.
+char* PutTab(const Tab& tab, char* to) {
+  if (tab.endsLine) {
+    *to++ = '\r';
+    *to++ = '\n';
   }
-  const std::size_t blanks = target - slot.column;
-  char* room = MakeRoom(slot, blanks, location);  // at most 255, so there is always room
-  FillBlanks(room, blanks);
-  Gathered(slot, blanks);
-  slot.column = target;
+  return to + tab.blanks;
 }
 
 bool IsField(const LineItem& item) {
   return !item.fieldPattern.empty();
 }
 
-std::size_t ItemWidth(const LineItem& item) {
-  return IsField(item) ? NumberFieldWidth(item.fieldPattern, item.fieldValue) : item.text.size();
-}
+// The widths of a row's items, each told once, before the row is laid out.
+using ItemWidths = std::array<std::uint32_t, kMostLineItems>;
 
-// The widths of a row's items, each told once: a row has a few, and a longer line is told
-// again as it is laid out.
-constexpr std::size_t kKeptWidths = 16;
-using ItemWidths = std::array<std::uint32_t, kKeptWidths>;
-
-// How many bytes WriteItems adds for `items` to a line at `column`.
-std::size_t ItemsSize(std::span<const LineItem> items, std::uint32_t column, ItemWidths& widths) {
+// The bytes the row adds to a line at `column`.
+std::size_t RowSize(std::span<const LineItem> items, std::uint32_t column, ItemWidths& widths) {
   std::size_t size = 0;
   for (std::size_t i = 0; i < items.size(); ++i) {
     const LineItem& item = items[i];
     if (item.tabColumn != 0) {
-      const std::uint32_t target = TabTarget(item.tabColumn);
-      if (column > target) {
-        size += 2;  // the line end TabTo writes
-        column = 0;
-      }
-      size += target - column;
-      column = target;
+      const Tab tab = TabFrom(column, item.tabColumn);
+      size += TabSize(tab);
+      column = tab.column;
     }
-    const std::size_t width = ItemWidth(item);
-    if (i < kKeptWidths) {
-      widths[i] = static_cast<std::uint32_t>(width);
-    }
-    size += width;
-    column += static_cast<std::uint32_t>(width);
+    widths[i] = static_cast<std::uint32_t>(
+        IsField(item) ? NumberFieldWidth(item.fieldPattern, item.fieldValue) : item.text.size());
+    size += widths[i];
+    column += widths[i];
   }
   return size;
+}
+
+// Writes the row's `size` bytes from `to`: blanks throughout, then the texts and any line ends
+// over them. Gives the column after the row.
+std::uint32_t LayOutRow(std::span<const LineItem> items, std::uint32_t column,
+                        const ItemWidths& widths, std::size_t size, char* to) {
+  std::memset(to, ' ', size);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const LineItem& item = items[i];
+    if (item.tabColumn != 0) {
+      const Tab tab = TabFrom(column, item.tabColumn);
+      to = PutTab(tab, to);
+      column = tab.column;
+    }
+    if (IsField(item)) {
+      FormNumberField(item.fieldPattern, item.fieldValue, widths[i], to);
+    } else {
+      CopyBytes(to, item.text);
+    }
+    to += widths[i];
+    column += widths[i];
+  }
+  return column;
 }
 
 }  // namespace
 
 void TabTo(int fileNumber, int column) {
   FileSlot& slot = WriteSlot(fileNumber, 630);
-  TabToIn(slot, column, 630);
+  const Tab tab = TabFrom(slot.column, column);
+  char* const room = MakeRoom(slot, TabSize(tab), 631);  // at most 257 bytes: there is room
+  std::memset(room, ' ', TabSize(tab));
+  PutTab(tab, room);
+  Gathered(slot, TabSize(tab));
+  slot.column = tab.column;
   Settle(slot);
 }
 
+// The row goes into the gathered output whole, so a signal hands it over whole or not at all.
 void WriteItems(int fileNumber, std::span<const LineItem> items) {
   FileSlot& slot = WriteSlot(fileNumber, 646);
+  RequireRange(items.size() <= kMostLineItems, 648);
   ItemWidths widths;
-  const std::size_t size = ItemsSize(items, slot.column, widths);
-  char* const room = MakeRoom(slot, size, 647);
-  if (room == nullptr) {  // a line as long as a block, item by item
-    for (const LineItem& item : items) {
-      if (item.tabColumn != 0) {
-        TabToIn(slot, item.tabColumn, 647);
-      }
-      WriteTextIn(slot,
-                  IsField(item) ? FormatNumberField(item.fieldPattern, item.fieldValue)
-                                : std::string(item.text),
-                  647);
-    }
-    Settle(slot);
-    return;
+  const std::size_t size = RowSize(items, slot.column, widths);
+  char* room = MakeRoom(slot, size, 647);
+  std::string longRow;  // a row longer than the buffer, laid out aside and handed over at once
+  if (room == nullptr) {
+    longRow.resize(size);
+    room = longRow.data();
   }
-  // Laid out in one go: blanks throughout, then the texts and any line ends over them.
-  std::memset(room, ' ', size);
-  char* at = room;
-  std::uint32_t column = slot.column;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const LineItem& item = items[i];
-    if (item.tabColumn != 0) {
-      const std::uint32_t target = TabTarget(item.tabColumn);
-      if (column > target) {
-        *at++ = '\r';
-        *at++ = '\n';
-        column = 0;
-      }
-      at += target - column;
-      column = target;
-    }
-    const std::size_t width = i < kKeptWidths ? widths[i] : ItemWidth(item);
-    if (IsField(item)) {
-      FormNumberField(item.fieldPattern, item.fieldValue, width, at);
-    } else {
-      CopyBytes(at, item.text);
-    }
-    at += width;
-    column += static_cast<std::uint32_t>(width);
+  slot.column = LayOutRow(items, slot.column, widths, size, room);
+  if (longRow.empty()) {
+    Gathered(slot, size);
+  } else {
+    WriteBytes(slot, longRow, 649);
   }
-  Gathered(slot, size);
-  slot.column = column;
   Settle(slot);
 }
 
