@@ -1,6 +1,5 @@
 #include "platform/console.h"
 
-#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
@@ -35,9 +34,7 @@ struct PendingField {
   bool pending = false;
   int row = 1;
   int column = 1;
-  std::size_t width = 0;         // the cells it covers
-  std::size_t patternWidth = 0;  // the number of "#" signs
-  std::int64_t value = 0;
+  NumberField field;  // covers field.width cells
   unsigned char attribute = kLightGreyOnBlack;
 };
 
@@ -78,11 +75,12 @@ void FormPendingField() {
     return;
   }
   pendingField.pending = false;
-  const std::string text =
-      FormatNumberField(std::string(pendingField.patternWidth, '#'), pendingField.value);
+  char text[kScreenColumns];
+  std::memset(text, ' ', pendingField.field.width);
+  PlaceNumberField(pendingField.field, text);
   ScreenCell* cell = &screen.cells[pendingField.row - 1][pendingField.column - 1];
-  for (const char byte : text) {
-    *cell++ = ScreenCell{static_cast<unsigned char>(byte), pendingField.attribute};
+  for (std::size_t at = 0; at < pendingField.field.width; ++at) {
+    *cell++ = ScreenCell{static_cast<unsigned char>(text[at]), pendingField.attribute};
   }
 }
 
@@ -177,10 +175,13 @@ void WriteScreen(std::string_view text) {
 }
 
 void WriteScreenNumberField(std::string_view pattern, std::int64_t value) {
-  const std::size_t width = NumberFieldWidth(pattern, value);
+  const NumberField field = MeasureNumberField(pattern, value);
+  const std::size_t width = field.width;
   const auto lastColumn = static_cast<std::size_t>(screen.column) + width - 1;
   if (screen.wrapPending || lastColumn > static_cast<std::size_t>(kScreenColumns)) {
-    WriteScreen(FormatNumberField(pattern, value));  // wraps: formed at once
+    std::string text(width, ' ');  // wraps: formed at once
+    PlaceNumberField(field, text.data());
+    WriteScreen(text);
     return;
   }
   // A field written where the pending one stands, as the line count is for every line, takes
@@ -188,11 +189,16 @@ void WriteScreenNumberField(std::string_view pattern, std::int64_t value) {
   // showing, has the earlier one formed first.
   if (pendingField.pending &&
       (pendingField.row != screen.row || pendingField.column != screen.column ||
-       pendingField.width > width)) {
+       pendingField.field.width > width)) {
     FormPendingField();
   }
-  pendingField =
-      PendingField{true, screen.row, screen.column, width, pattern.size(), value, screen.attribute};
+  // Set member by member: assigned as one new struct, it went through the stack in a way that
+  // stalled this rewrite, which every line of the log makes.
+  pendingField.pending = true;
+  pendingField.row = screen.row;
+  pendingField.column = screen.column;
+  pendingField.field = field;
+  pendingField.attribute = screen.attribute;
   if (lastColumn == static_cast<std::size_t>(kScreenColumns)) {
     screen.column = kScreenColumns;
     screen.wrapPending = true;
@@ -257,17 +263,13 @@ std::size_t FormPlainScreenText(char* to) {
       rows[row][column] = screen.cells[row][column].character;
     }
   }
-  constexpr std::string_view kSigns = "################";
-  if (pendingField.pending && pendingField.patternWidth <= kSigns.size()) {
+  const std::size_t width = pendingField.field.width;
+  const auto columnsLeft = static_cast<std::size_t>(kScreenColumns - (pendingField.column - 1));
+  if (pendingField.pending && width <= columnsLeft) {
     char field[kScreenColumns];
-    const std::size_t width =
-        std::min<std::size_t>(pendingField.width, kScreenColumns - (pendingField.column - 1));
-    if (width == pendingField.width) {
-      std::memset(field, ' ', width);
-      FormNumberField(kSigns.substr(0, pendingField.patternWidth), pendingField.value, width,
-                      field);
-      std::memcpy(&rows[pendingField.row - 1][pendingField.column - 1], field, width);
-    }
+    std::memset(field, ' ', width);
+    PlaceNumberField(pendingField.field, field);
+    std::memcpy(&rows[pendingField.row - 1][pendingField.column - 1], field, width);
   }
   // Trailing blanks dropped, and the blank rows after the last one that shows anything.
   std::size_t lengths[kScreenRows];

@@ -52,7 +52,8 @@ bool IsField(const LineItem& item) {
   return !item.fieldPattern.empty();
 }
 
-// The widths of a row's items, each told once, before the row is laid out.
+// The widths of a row's items, each told once, before the row is laid out; a field's pattern is
+// checked then.
 using ItemWidths = std::array<std::uint32_t, kMostLineItems>;
 
 // The bytes the row adds to a line at `column`.
@@ -66,7 +67,8 @@ std::size_t RowSize(std::span<const LineItem> items, std::uint32_t column, ItemW
       column = tab.column;
     }
     widths[i] = static_cast<std::uint32_t>(
-        IsField(item) ? NumberFieldWidth(item.fieldPattern, item.fieldValue) : item.text.size());
+        IsField(item) ? MeasureNumberField(item.fieldPattern, item.fieldValue).width
+                      : item.text.size());
     size += widths[i];
     column += widths[i];
   }
@@ -86,7 +88,7 @@ std::uint32_t LayOutRow(std::span<const LineItem> items, std::uint32_t column,
       column = tab.column;
     }
     if (IsField(item)) {
-      FormNumberField(item.fieldPattern, item.fieldValue, widths[i], to);
+      PlaceNumberField(NumberField{item.fieldValue, item.fieldPattern.size(), widths[i]}, to);
     } else {
       CopyBytes(to, item.text);
     }
