@@ -46,14 +46,13 @@ void CloseAllFilesAfterFault();
 // Async-signal-safe: hands the gathered bytes of every file to the host, ignoring failures.
 void HandOverFilesFromSignal();
 
-// The next line of a Read file without its line end. Fault 62 when no byte is left before the
-// end of the data, 15 for a line longer than the text limit.
-std::string ReadLine(int fileNumber);
-// The same into `line`, reusing its storage.
-void ReadLine(int fileNumber, std::string& line);
-// The same as a view, valid until the next read from the file: most lines are handed out from
-// the block they were read in, without a copy.
+// The next line of a Read file without its line end, as a view valid until the next read from
+// the file: most lines are handed out from the block they were read in, without a copy. Fault
+// 62 when no byte is left before the end of the data, 15 for a line longer than the text limit.
 std::string_view ReadLineView(int fileNumber);
+// The same line as a string of its own, and into `line`, reusing its storage.
+std::string ReadLine(int fileNumber);
+void ReadLine(int fileNumber, std::string& line);
 // True when no byte is left or the next one is a Ctrl-Z. Fault 54 on other modes.
 bool AtEndOfFile(int fileNumber);
 

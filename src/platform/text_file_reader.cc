@@ -60,63 +60,78 @@ LineEnd FindLineEnd(const FileSlot& slot) {
   return {available, slot.textEnd < slot.fill ? kEndOfText : '\0'};
 }
 
-}  // namespace
+bool AtEndOfText(FileSlot& slot) {
+  return !HasNextByte(slot) || slot.block[slot.index] == kEndOfText;
+}
 
-void ReadLine(int fileNumber, std::string& line) {
-  FileSlot& slot = ReadSlot(fileNumber, 622);
-  if (!HasNextByte(slot) || slot.block[slot.index] == kEndOfText) {
-    RaiseFault(kFaultInputPastEnd, 624);
+// Moves the reader past the line end it stands at: a CR and the LF after it, which may lie in
+// the next block. A Ctrl-Z ends the line and stays unread.
+void PassLineEnd(FileSlot& slot, char endByte) {
+  if (endByte != '\r') {
+    return;
   }
-  line.clear();
-  while (HasNextByte(slot)) {
-    const LineEnd end = FindLineEnd(slot);
-    CheckTextLength(line.size() + end.length, 625);
-    line.append(slot.block.get() + slot.index, end.length);
-    slot.index += end.length;
-    if (end.byte == kEndOfText) {
-      return;  // a Ctrl-Z ends the line and stays unread
-    }
-    if (end.byte == '\r') {
-      ++slot.index;
-      if (!HasNextByte(slot)) {
-        slot.lineFeedMayFollow = true;
-      } else if (slot.block[slot.index] == '\n') {
-        ++slot.index;
-      }
-      return;
-    }
+  ++slot.index;
+  if (slot.index == slot.fill && !HasNextByte(slot)) {
+    slot.lineFeedMayFollow = true;
+  } else if (slot.block[slot.index] == '\n') {
+    ++slot.index;
   }
 }
+
+// The bytes from the reader's index up to `end`, which the reader moves to; `before` bytes of
+// the line were taken already, and the whole may not pass the text limit.
+std::string_view TakeToLineEnd(FileSlot& slot, const LineEnd& end, std::size_t before) {
+  CheckTextLength(before + end.length, 625);
+  const std::string_view part(slot.block.get() + slot.index, end.length);
+  slot.index += end.length;
+  return part;
+}
+
+// A line that does not end in its block, with what ends it: gathered in the slot, block by block.
+std::string_view ReadLineAcrossBlocks(FileSlot& slot, LineEnd end) {
+  slot.line.clear();
+  while (true) {
+    slot.line.append(TakeToLineEnd(slot, end, slot.line.size()));
+    if (end.byte != '\0') {
+      PassLineEnd(slot, end.byte);
+      return slot.line;
+    }
+    if (!HasNextByte(slot)) {
+      return slot.line;  // the data ended without a line end
+    }
+    end = FindLineEnd(slot);
+  }
+}
+
+}  // namespace
 
 std::string_view ReadLineView(int fileNumber) {
   FileSlot& slot = ReadSlot(fileNumber, 622);
-  if (!HasNextByte(slot) || slot.block[slot.index] == kEndOfText) {
+  if (AtEndOfText(slot)) {
     RaiseFault(kFaultInputPastEnd, 624);
   }
   const LineEnd end = FindLineEnd(slot);
-  // The whole line and what ends it lie in this block, the byte after a CR included.
+  // Most lines lie whole in their block, with what ends them, and are handed out from there. The
+  // byte after a CR must lie there too: passing the CR reads it, and reading the next block
+  // would write over the line.
   if (end.byte == kEndOfText || (end.byte == '\r' && slot.index + end.length + 1 < slot.fill)) {
-    CheckTextLength(end.length, 625);
-    const std::string_view line(slot.block.get() + slot.index, end.length);
-    slot.index += end.length;
-    if (end.byte == '\r') {
-      slot.index += slot.block[slot.index + 1] == '\n' ? 2 : 1;
-    }
+    const std::string_view line = TakeToLineEnd(slot, end, 0);
+    PassLineEnd(slot, end.byte);
     return line;
   }
-  ReadLine(fileNumber, slot.line);
-  return slot.line;
+  return ReadLineAcrossBlocks(slot, end);
 }
 
 std::string ReadLine(int fileNumber) {
-  std::string line;
-  ReadLine(fileNumber, line);
-  return line;
+  return std::string(ReadLineView(fileNumber));
+}
+
+void ReadLine(int fileNumber, std::string& line) {
+  line.assign(ReadLineView(fileNumber));
 }
 
 bool AtEndOfFile(int fileNumber) {
-  FileSlot& slot = ReadSlot(fileNumber, 626);
-  return !HasNextByte(slot) || slot.block[slot.index] == kEndOfText;
+  return AtEndOfText(ReadSlot(fileNumber, 626));
 }
 
 }  // namespace wendrop::platform
