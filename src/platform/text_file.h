@@ -88,8 +88,6 @@ inline LineItem FieldItem(int tabColumn, std::string_view pattern, std::int64_t 
 // most kMostLineItems items; more is fault 5.
 inline constexpr std::size_t kMostLineItems = 16;
 void WriteItems(int fileNumber, std::span<const LineItem> items);
-// A plain number item: a sign place (blank or "-"), the digits, one blank.
-void WriteNumber(int fileNumber, std::int64_t value);
 
 // The open file's size in bytes; the position does not move.
 std::int64_t FileLength(int fileNumber);

@@ -132,8 +132,4 @@ void WriteItems(int fileNumber, std::span<const LineItem> items) {
   Settle(slot);
 }
 
-void WriteNumber(int fileNumber, std::int64_t value) {
-  WriteText(fileNumber, NumberItemText(value));
-}
-
 }  // namespace wendrop::platform

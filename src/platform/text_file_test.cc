@@ -305,13 +305,6 @@ TEST_F(TextFileTest, TabToPadsOrBreaksTheLine) {
          TabTo(2, 3);
        },
        "abc\r\n  "},
-      {"number items",
-       [] {
-         WriteNumber(2, 62);
-         WriteNumber(2, -7);
-         WriteNumber(2, 0);
-       },
-       " 62 -7  0 "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
