@@ -72,10 +72,8 @@ bool IsShortFieldPattern(std::string_view pattern) {
 }
 
 std::size_t LongFieldPlaces(std::string_view pattern) {
-  for (const char c : pattern) {
-    RequireRange(c == '#', 660);
-  }
-  RequireRange(!pattern.empty(), 660);
+  const bool allSigns = pattern.find_first_not_of('#') == std::string_view::npos;
+  RequireRange(!pattern.empty() && allSigns, 660);
   return pattern.size();
 }
 
