@@ -77,9 +77,6 @@ std::string JoinText(std::string_view a, std::string_view b) {
 }
 
 unsigned char UpperCaseByte(unsigned char byte) {
-  if (byte >= 'a' && byte <= 'z') {
-    return static_cast<unsigned char>(byte - 'a' + 'A');
-  }
   switch (byte) {
     case 129:
       return 154;  // ü Ü
@@ -96,8 +93,21 @@ unsigned char UpperCaseByte(unsigned char byte) {
     case 164:
       return 165;  // ñ Ñ
     default:
-      return byte;
+      return UpperCaseAscii(byte);
   }
+}
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') {
+    return c - '0';
+  }
+  if (c >= 'A' && c <= 'F') {
+    return c - 'A' + 10;
+  }
+  if (c >= 'a' && c <= 'f') {
+    return c - 'a' + 10;
+  }
+  return -1;
 }
 
 std::string UpperCase(std::string_view s) {

@@ -98,5 +98,12 @@ std::string JoinText(std::string_view a, std::string_view b);
 // (ü é ä å ç ö ñ); every other byte stays.
 std::string UpperCase(std::string_view s);
 unsigned char UpperCaseByte(unsigned char byte);
+// a-z to A-Z alone, as DOS upper-cases file names; every other byte stays.
+inline unsigned char UpperCaseAscii(unsigned char byte) {
+  return (byte >= 'a' && byte <= 'z') ? static_cast<unsigned char>(byte - 'a' + 'A') : byte;
+}
+
+// The value of a hex digit of either case, 0 to 15; -1 for any other byte.
+int HexDigitValue(char c);
 
 }  // namespace wendrop::platform

@@ -9,6 +9,8 @@
 
 #include "platform/fault.h"
 #include "platform/host_files.h"
+#include "platform/host_names.h"
+#include "platform/text.h"
 #include "platform/text_file_output.h"
 #include "platform/text_file_table.h"
 
@@ -126,14 +128,6 @@ bool HasWildcard(std::string_view name) {
   return name.find_first_of("*?") != std::string::npos;
 }
 
-bool IsSeparator(char c) {
-  return c == '\\' || c == '/';
-}
-
-unsigned char FoldAsciiCase(unsigned char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
-}
-
 // A DOS file name as the host is asked for it: whole, never cut, so it can name no other file,
 // and its letters a to z upper-cased. Faults 64 for an empty name, one with a wildcard and one
 // holding a NUL byte, which no host name can; 75 for a name ending in a separator, which names
@@ -142,12 +136,12 @@ std::string FileNameOf(std::string_view name, std::int32_t location) {
   if (name.empty() || HasWildcard(name) || name.find('\0') != std::string_view::npos) {
     RaiseFault(kFaultBadFileName, location);
   }
-  if (IsSeparator(name.back())) {
+  if (IsDosSeparator(name.back())) {
     RaiseFault(kFaultPathFileAccessError, location);
   }
   std::string dosName(name);
   for (char& c : dosName) {
-    c = static_cast<char>(FoldAsciiCase(static_cast<unsigned char>(c)));
+    c = static_cast<char>(UpperCaseAscii(static_cast<unsigned char>(c)));
   }
   return dosName;
 }
@@ -159,10 +153,10 @@ std::array<FileSlot, kHighestFileNumber + 1>& FileTable() {
 }
 
 FileSlot& OpenSlot(int fileNumber, std::int32_t location) {
-  if (fileNumber < 1 || fileNumber > kHighestFileNumber || !FileTable()[fileNumber].open) {
+  if (fileNumber < 1 || fileNumber > kHighestFileNumber || !openFiles[fileNumber].open) {
     RaiseFault(kFaultBadFileNumber, location);
   }
-  return FileTable()[fileNumber];
+  return openFiles[fileNumber];
 }
 
 FileSlot& ReadSlot(int fileNumber, std::int32_t location) {
@@ -182,17 +176,16 @@ FileSlot& WriteSlot(int fileNumber, std::int32_t location) {
 }
 
 void OpenFile(int fileNumber, std::string_view name, FileMode mode) {
-  auto& table = FileTable();
   const std::string dosName = FileNameOf(name, 615);
   if (fileNumber < 1 || fileNumber > kHighestFileNumber) {
     RaiseFault(kFaultBadFileNumber, 616);
   }
-  if (table[fileNumber].open) {
+  if (openFiles[fileNumber].open) {
     RaiseFault(kFaultFileAlreadyOpen, 617);
   }
   HostHandle handle = -1;
   RaiseIfFault(OpenInMode(HostPathOf(dosName), mode, handle), 618);
-  FileSlot& slot = table[fileNumber];
+  FileSlot& slot = openFiles[fileNumber];
   const FilesTurn turn;
   ReleaseSlot(slot);
   slot.handle = handle;
@@ -211,7 +204,7 @@ void CloseFile(int fileNumber) {
 
 void CloseAllFiles() {
   std::int16_t firstFault = 0;
-  for (FileSlot& slot : FileTable()) {
+  for (FileSlot& slot : openFiles) {
     if (slot.open) {
       const auto fault = CloseSlot(slot);
       firstFault = firstFault != 0 ? firstFault : fault;
@@ -221,7 +214,7 @@ void CloseAllFiles() {
 }
 
 void CloseAllFilesAfterFault() {
-  for (FileSlot& slot : FileTable()) {
+  for (FileSlot& slot : openFiles) {
     if (slot.open) {
       CloseSlot(slot);
     }

@@ -57,6 +57,21 @@ TEST(Text, UpperCaseMapsAsciiAndSevenCodePageLetters) {
   }
 }
 
+TEST(Text, HexDigitsOfEitherCaseHaveTheirValue) {
+  const struct {
+    char digit;
+    int value;
+  } digits[] = {{'0', 0}, {'9', 9}, {'A', 10}, {'F', 15}, {'a', 10}, {'f', 15}};
+  for (const auto& c : digits) {
+    SCOPED_TRACE(c.digit);
+    EXPECT_EQ(c.value, HexDigitValue(c.digit));
+  }
+  for (const char other : {'/', ':', '@', 'G', '`', 'g', ' ', '\xA0'}) {
+    SCOPED_TRACE(other);
+    EXPECT_EQ(-1, HexDigitValue(other));
+  }
+}
+
 TEST(Text, IsTextIsExactlyTheLiteral) {
   EXPECT_TRUE(IsText("logged", "logged"));
   EXPECT_TRUE(IsText("", ""));
