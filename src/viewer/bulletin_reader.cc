@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::string_view kControlWords[] = {"@CLS@", "@MOREON@", "@PAUSE@"};
 
-bool IsColourCode(std::string_view text) {
+bool IsColorCode(std::string_view text) {
   return text.size() >= 4 && text.starts_with("@X") && platform::HexDigitValue(text[2]) >= 0 &&
          platform::HexDigitValue(text[3]) >= 0;
 }
@@ -38,10 +38,10 @@ void ReadLine(std::string_view line, BulletinReader& reader) {
       endRun(at);
       at += length;
       runStart = at;
-    } else if (IsColourCode(rest)) {
+    } else if (IsColorCode(rest)) {
       endRun(at);
-      reader.Colours(
-          TextColours{platform::HexDigitValue(rest[2]) & 7, platform::HexDigitValue(rest[3])});
+      reader.Colors(
+          TextColors{platform::HexDigitValue(rest[2]) & 7, platform::HexDigitValue(rest[3])});
       at += 4;
       runStart = at;
     } else {

@@ -8,18 +8,18 @@ namespace wendrop::viewer {
 
 namespace {
 
-std::string ColourSequence(TextColours colours) {
-  return "\x1b[" + std::to_string(platform::TerminalForeground(colours.foreground)) + ";" +
-         std::to_string(platform::TerminalBackground(colours.background)) + "m";
+std::string ColorSequence(TextColors colors) {
+  return "\x1b[" + std::to_string(platform::TerminalForeground(colors.foreground)) + ";" +
+         std::to_string(platform::TerminalBackground(colors.background)) + "m";
 }
 
 class TerminalView : public BulletinReader {
  public:
   TerminalView(ViewForm form, std::string& out) : form_(form), out_(out) {}
 
-  void Colours(TextColours colours) override {
-    if (form_ == ViewForm::Colour) {
-      out_ += ColourSequence(colours);
+  void Colors(TextColors colors) override {
+    if (form_ == ViewForm::Color) {
+      out_ += ColorSequence(colors);
     }
   }
   void Text(std::string_view bytes) override {
@@ -37,10 +37,10 @@ class TerminalView : public BulletinReader {
 }  // namespace
 
 std::string RenderBulletin(std::string_view bulletin, ViewForm form) {
-  std::string out = form == ViewForm::Colour ? ColourSequence(kStartColours) : "";
+  std::string out = form == ViewForm::Color ? ColorSequence(kStartColors) : "";
   TerminalView view(form, out);
   ReadBulletin(bulletin, view);
-  if (form == ViewForm::Colour) {
+  if (form == ViewForm::Color) {
     out += "\x1b[0m";
   }
   return out;
