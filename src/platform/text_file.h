@@ -92,9 +92,10 @@ void WriteItems(int fileNumber, std::span<const LineItem> items);
 // The open file's size in bytes; the position does not move.
 std::int64_t FileLength(int fileNumber);
 
-// Deletes every normal file matching the DOS name, used as given (no upper-casing), "*" and "?"
-// wildcards included; a name ending in ":" or "\" stands for every file there. Faults: 5 for an
-// empty name, 53 when nothing matches, 75 at a read-only match (the files before it are gone).
+// Deletes the one normal file the DOS name names, upper-cased as OpenFile has it. Faults: 5 for
+// an empty name, 64 for one holding "*" or "?", 53 when there is no such file, 76 for a missing
+// directory, 75 for a directory or anything else that is not a regular file, and for a
+// read-only file.
 void DeleteFile(std::string_view name);
 
 }  // namespace wendrop::platform
