@@ -52,16 +52,6 @@ void WriteBytes(FileSlot& slot, std::string_view bytes, std::int32_t location) {
   Gathered(slot, bytes.size());
 }
 
-void EndLineIn(FileSlot& slot, std::int32_t location) {
-  WriteBytes(slot, "\r\n", location);
-  slot.column = 0;
-}
-
-void WriteTextIn(FileSlot& slot, std::string_view text, std::int32_t location) {
-  WriteBytes(slot, text, location);
-  slot.column += static_cast<std::uint32_t>(text.size());
-}
-
 void HandOverFilesFromSignal() {
   HoldFilesForHandOver();  // for good: the process ends after this
   for (FileSlot& slot : FileTable()) {
@@ -75,13 +65,15 @@ void HandOverFilesFromSignal() {
 
 void WriteText(int fileNumber, std::string_view text) {
   FileSlot& slot = WriteSlot(fileNumber, 627);
-  WriteTextIn(slot, text, 628);
+  WriteBytes(slot, text, 628);
+  slot.column += static_cast<std::uint32_t>(text.size());
   Settle(slot);
 }
 
 void EndLine(int fileNumber) {
   FileSlot& slot = WriteSlot(fileNumber, 629);
-  EndLineIn(slot, 612);
+  WriteBytes(slot, "\r\n", 612);
+  slot.column = 0;
   Settle(slot);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// Output gathering, shared by the writer (text_file_output.cc), the row layout
-// (text_file_rows.cc) and the closing of a file (text_file.cc).
+// Output gathering (text_file_output.cc), which the row layout (text_file_rows.cc) and the
+// closing of a file (text_file.cc) use too.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,8 +26,4 @@ void Settle(FileSlot& slot);
 
 // Gathers the bytes, or hands them to the host at once when they are too many to gather.
 void WriteBytes(FileSlot& slot, std::string_view bytes, std::int32_t location);
-// The line end, and text that moves the column on.
-void EndLineIn(FileSlot& slot, std::int32_t location);
-void WriteTextIn(FileSlot& slot, std::string_view text, std::int32_t location);
-
 }  // namespace wendrop::platform
