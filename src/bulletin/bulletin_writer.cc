@@ -47,7 +47,7 @@ void WriteColumnTitles() {
 }
 
 // Rows alternate white and cyan by the signed call number's parity.
-std::string_view RowColour(std::int16_t callNumber) {
+std::string_view RowColor(std::int16_t callNumber) {
   return callNumber % 2 != 0 ? " @X0B" : " @X0F";
 }
 
@@ -72,7 +72,7 @@ void WriteBulletinHeader(const setup::SetupConfig& config) {
 
 void WriteBulletinRow(std::int16_t callNumber, const callers::CallerRecord& record) {
   const platform::LineItem row[] = {
-      platform::TextItem(0, RowColour(callNumber)),
+      platform::TextItem(0, RowColor(callNumber)),
       platform::FieldItem(0, "###", callNumber),
       platform::TextItem(12, record.displayName),
       platform::TextItem(45, record.date),

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstring>
+#include <span>
 #include <string>
 
 #include "callers/number_reader.h"
-#include "platform/simd.h"
+#include "platform/byte_search.h"
 #include "platform/text.h"
 
 namespace wendrop::callers {
@@ -35,38 +35,6 @@ constexpr int kNodeAfterName = 11;
 // at 32 bytes at once: like the line the record views, it lasts until the next line is parsed.
 std::array<char, 32> joinedName;
 
-// Bit k tells whether byte k of the name is outside plain printable ASCII, or a mark that cuts
-// the name. The SSE2 steps look at the 32 bytes from `bytes`, those past the name unasked.
-struct NameBytes {
-  std::uint32_t rejected = 0;
-  std::uint32_t marks = 0;
-};
-
-NameBytes LookAtName(const char* bytes, std::size_t size) {
-  NameBytes found;
-#if defined(WENDROP_SSE2)
-  for (std::size_t at = 0; at < 32; at += 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-    // Compared as signed bytes, 128 to 255 are below 32 too.
-    const __m128i rejected = _mm_cmplt_epi8(chunk, _mm_set1_epi8(32));
-    const __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(':')),
-                                       _mm_cmpeq_epi8(chunk, _mm_set1_epi8(';')));
-    found.rejected |= static_cast<std::uint32_t>(_mm_movemask_epi8(rejected)) << at;
-    found.marks |= static_cast<std::uint32_t>(_mm_movemask_epi8(marks)) << at;
-  }
-  const std::uint32_t inName = (std::uint32_t{1} << size) - 1;  // size is at most 30
-  found.rejected &= inName;
-  found.marks &= inName;
-#else
-  for (std::size_t at = 0; at < size; ++at) {
-    const auto code = static_cast<unsigned char>(bytes[at]);
-    found.rejected |= std::uint32_t{code < 32 || code > 127} << at;
-    found.marks |= std::uint32_t{code == ':' || code == ';'} << at;
-  }
-#endif
-  return found;
-}
-
 // The name as listed: both words joined by a blank, at most 30 bytes, then cut before its first
 // ":" or ";". Only plain printable ASCII makes a name, and every byte of the 30 is tested before
 // the cut, so a tab or a code-page letter after such a mark still rejects the line. False for a
@@ -91,12 +59,12 @@ bool ReadDisplayName(std::string_view firstName, std::string_view lastName, cons
     }
     bytes = joinedName.data();
   }
-  const NameBytes found = LookAtName(bytes, size);
-  if (found.rejected != 0) {
+  const platform::ByteFlags found = platform::FlagBytes32(bytes, size, ':', ';');
+  if (found.unprintable != 0) {
     return false;
   }
   const std::size_t cut =
-      found.marks == 0 ? size : static_cast<std::size_t>(std::countr_zero(found.marks));
+      found.marked == 0 ? size : static_cast<std::size_t>(std::countr_zero(found.marked));
   name = std::string_view(bytes, cut);
   return true;
 }
@@ -120,39 +88,6 @@ std::int32_t ReadNode(std::string_view nodeWord) {
     return ReadNumber(nodeWord);
   }
   return ReadNumber(platform::RemoveAll(nodeWord, "."));
-}
-
-// " on " anywhere in the line, case as written. Eight bytes are looked at at once: the places
-// where a blank stands three bytes before another are found together, and only those are
-// compared whole. Most lines hold many blanks, and a search that stops at each costs more.
-bool ContainsOn(std::string_view line) {
-  constexpr std::uint64_t kBlanks = 0x2020202020202020;
-  constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7F;
-  const auto isOnAt = [line](std::size_t at) {
-    return line[at + 1] == 'o' && line[at + 2] == 'n' && line[at + 3] == ' ';
-  };
-  std::size_t at = 0;
-  // Each step looks at the places from `at` to `at` + 4, whose " on " lies within the 8 bytes.
-  for (; at + 8 <= line.size(); at += 5) {
-    std::uint64_t chunk = 0;
-    std::memcpy(&chunk, line.data() + at, sizeof chunk);
-    const std::uint64_t differs = chunk ^ kBlanks;
-    const std::uint64_t blanks = ~(((differs & kLowBits) + kLowBits) | differs | kLowBits);
-    // A blank in byte k and in byte k + 3: bit 8k + 7 of `pairs`, for k from 0 to 4.
-    std::uint64_t pairs = blanks & (blanks >> 24);
-    while (pairs != 0) {
-      if (isOnAt(at + static_cast<std::size_t>(std::countr_zero(pairs) / 8))) {
-        return true;
-      }
-      pairs &= pairs - 1;
-    }
-  }
-  for (; at + 4 <= line.size(); ++at) {
-    if (line[at] == ' ' && isOnAt(at)) {
-      return true;
-    }
-  }
-  return false;
 }
 
 // Takes a split candidate line apart by word position; `nameWords` is 2 for the long form, 1
@@ -186,38 +121,7 @@ LineKind KindBeforeSplit(std::string_view line) {
   if (line.empty() || static_cast<unsigned char>(line.front()) <= 32) {
     return LineKind::Ignored;
   }
-  return ContainsOn(line) ? LineKind::LogOn : LineKind::Ignored;
-}
-
-// Bit k tells whether byte k of the up to 64 bytes from `bytes` is `delimiter`; the places
-// past `size` count as delimiters, so that a word that runs to the end of the text ends there.
-std::uint64_t DelimiterMask(const char* bytes, std::size_t size, char delimiter) {
-  const std::size_t taken = std::min<std::size_t>(size, 64);
-  std::uint64_t mask = taken == 64 ? 0 : ~std::uint64_t{0} << taken;
-  std::size_t at = 0;
-#if defined(WENDROP_SSE2)
-  const __m128i wanted = _mm_set1_epi8(delimiter);
-  for (; at + 16 <= taken; at += 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-    const auto found = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, wanted)));
-    mask |= std::uint64_t{found} << at;
-  }
-  if (at < taken && taken >= 16) {
-    // The last bytes, as the tail of the 16 that end with them: nothing past the text is read.
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + taken - 16));
-    const auto found = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, wanted)));
-    mask |= std::uint64_t{found >> (16 - (taken - at))} << at;
-  } else {
-    for (; at < taken; ++at) {  // a text shorter than 16 bytes
-      mask |= std::uint64_t{bytes[at] == delimiter} << at;
-    }
-  }
-#else
-  for (; at < taken; ++at) {
-    mask |= std::uint64_t{bytes[at] == delimiter} << at;
-  }
-#endif
-  return mask;
+  return platform::ContainsFourBytes(line, " on ") ? LineKind::LogOn : LineKind::Ignored;
 }
 
 }  // namespace
@@ -225,48 +129,9 @@ std::uint64_t DelimiterMask(const char* bytes, std::size_t size, char delimiter)
 void SplitWords(std::string_view text, WordArray& words, std::int16_t maxWords, std::int16_t& count,
                 char delimiter) {
   // The array has kMaxWords slots; a larger maxWords must not write past them.
-  const int limit = std::clamp<int>(maxWords, 0, kMaxWords);
-  count = 0;
-  const char* const bytes = text.data();
-  const std::size_t size = text.size();
-  bool inWord = false;
-  std::size_t wordStart = 0;
-  // 64 bytes at a time: a word starts at a byte after a delimiter and ends at a delimiter after
-  // a byte, so the starts and the ends alternate and the k-th end closes the k-th word.
-  for (std::size_t base = 0; base < size; base += 64) {
-    const std::uint64_t delimiters = DelimiterMask(bytes + base, size - base, delimiter);
-    const std::uint64_t afterDelimiter = (delimiters << 1) | (inWord ? 0 : 1);
-    std::uint64_t starts = ~delimiters & afterDelimiter;
-    std::uint64_t ends = delimiters & ~afterDelimiter;
-    if (inWord && ends != 0) {  // the word begun in an earlier 64 bytes
-      const std::size_t end = base + static_cast<std::size_t>(std::countr_zero(ends));
-      ends &= ends - 1;
-      words[static_cast<std::size_t>(count)] = std::string_view(bytes + wordStart, end - wordStart);
-      ++count;
-      inWord = false;
-    }
-    while (starts != 0) {
-      if (count == limit) {
-        return;
-      }
-      const std::size_t start = base + static_cast<std::size_t>(std::countr_zero(starts));
-      starts &= starts - 1;
-      if (ends == 0) {  // runs on past these 64 bytes
-        wordStart = start;
-        inWord = true;
-        break;
-      }
-      const std::size_t end = base + static_cast<std::size_t>(std::countr_zero(ends));
-      ends &= ends - 1;
-      words[static_cast<std::size_t>(count)] = std::string_view(bytes + start, end - start);
-      ++count;
-    }
-  }
-  // A word that fills its last 64 bytes to the end of the text.
-  if (inWord) {
-    words[static_cast<std::size_t>(count)] = std::string_view(bytes + wordStart, size - wordStart);
-    ++count;
-  }
+  const auto limit = static_cast<std::size_t>(std::clamp<int>(maxWords, 0, kMaxWords));
+  count = static_cast<std::int16_t>(
+      platform::SplitAtByte(text, delimiter, std::span(words).first(limit)));
 }
 
 ParsedLine ParseCallersLine(std::string_view line) {

@@ -8,7 +8,7 @@
 //   Date          Time      Error Description
 //   -------------------------------------------------------------------------------
 //   03-07-1996  08:15:02    TEXT is not defined in SETUP.CFG
-//   03-07-1996  09:00:41    Error 62 at address 612
+//   03-07-1996  09:00:41    Error 62 at address 624
 //
 // An entry is appended at a Ctrl-Z among the file's last 256 bytes, where the file is cut, else
 // at its end. Runs that fail at the same time take turns, so every entry lands whole and once.

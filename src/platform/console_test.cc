@@ -184,7 +184,7 @@ TEST_F(ConsoleTest, NumberFieldsShowAsIfWrittenAtOnce) {
   }
 }
 
-TEST_F(ConsoleTest, NumberFieldRewrittenInANewColourTakesIt) {
+TEST_F(ConsoleTest, NumberFieldRewrittenInANewColorTakesIt) {
   MoveCursor(5, 48);
   SetColor(14, 1);
   WriteScreenNumberField("####", 1);

@@ -80,7 +80,7 @@ std::int16_t FollowAdministratorsLink(std::string& path) {
     return kFaultPathFileAccessError;
   }
   const std::string named(target, static_cast<std::size_t>(length));
-  path = named.front() == '/' ? named : ParentOf(path) + "/" + named;
+  path = named.front() == '/' ? named : JoinHostPath(ParentOf(path), named);
   return 0;
 }
 

@@ -7,6 +7,11 @@
 
 namespace wendrop::platform {
 
+// "\" and "/" both separate the parts of a DOS name.
+inline bool IsDosSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
 // Maps a DOS name such as "D:\BBS\MWORK\CALLERS.LOG" to a host path; "\" and "/" both separate.
 // A drive letter is looked up in WENDROP_DRIVE_<letter>; an unmapped one raises fault 68. A name
 // without a drive is relative to the current directory, a leading separator starts at the
@@ -14,5 +19,8 @@ namespace wendrop::platform {
 // takes its exact match, else the first name in byte order that differs only in the case of a
 // to z, else its own spelling.
 std::string ResolveHostPath(std::string_view dosName);
+
+// A name inside a host directory ("" for the current one), the two joined by one "/".
+std::string JoinHostPath(const std::string& directory, std::string_view name);
 
 }  // namespace wendrop::platform

@@ -8,21 +8,14 @@
 #include <vector>
 
 #include "platform/fault.h"
+#include "platform/text.h"
 
 namespace wendrop::platform {
 
 namespace {
 
-bool IsSeparator(char c) {
-  return c == '\\' || c == '/';
-}
-
 bool IsDriveLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-unsigned char FoldAsciiCase(unsigned char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
 }
 
 bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
@@ -30,24 +23,12 @@ bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return false;
   }
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldAsciiCase(static_cast<unsigned char>(a[i])) !=
-        FoldAsciiCase(static_cast<unsigned char>(b[i]))) {
+    if (UpperCaseAscii(static_cast<unsigned char>(a[i])) !=
+        UpperCaseAscii(static_cast<unsigned char>(b[i]))) {
       return false;
     }
   }
   return true;
-}
-
-std::string JoinHostPath(const std::string& directory, std::string_view component) {
-  if (directory.empty()) {
-    return std::string(component);
-  }
-  std::string path = directory;
-  if (path.back() != '/') {
-    path += '/';
-  }
-  path.append(component);
-  return path;
 }
 
 bool HostEntryExists(const std::string& path) {
@@ -79,8 +60,9 @@ std::string HostSpelling(const std::string& directory, std::string_view componen
 
 // The host directory a DOS drive letter stands for.
 std::string DriveDirectory(char letter) {
-  const std::string variable = std::string("WENDROP_DRIVE_") +
-                               static_cast<char>(FoldAsciiCase(static_cast<unsigned char>(letter)));
+  const std::string variable =
+      std::string("WENDROP_DRIVE_") +
+      static_cast<char>(UpperCaseAscii(static_cast<unsigned char>(letter)));
   const char* directory = std::getenv(variable.c_str());
   if (directory == nullptr || *directory == '\0') {
     RaiseFault(kFaultDeviceUnavailable, 611);
@@ -90,18 +72,30 @@ std::string DriveDirectory(char letter) {
 
 }  // namespace
 
+std::string JoinHostPath(const std::string& directory, std::string_view component) {
+  if (directory.empty()) {
+    return std::string(component);
+  }
+  std::string path = directory;
+  if (path.back() != '/') {
+    path += '/';
+  }
+  path.append(component);
+  return path;
+}
+
 std::string ResolveHostPath(std::string_view dosName) {
   std::string path;
   std::string_view rest = dosName;
   if (rest.size() >= 2 && IsDriveLetter(rest[0]) && rest[1] == ':') {
     path = DriveDirectory(rest[0]);
     rest.remove_prefix(2);
-  } else if (!rest.empty() && IsSeparator(rest[0])) {
+  } else if (!rest.empty() && IsDosSeparator(rest[0])) {
     path = "/";
   }
   while (!rest.empty()) {
     std::size_t end = 0;
-    while (end < rest.size() && !IsSeparator(rest[end])) {
+    while (end < rest.size() && !IsDosSeparator(rest[end])) {
       ++end;
     }
     if (end > 0) {

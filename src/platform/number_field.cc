@@ -1,8 +1,6 @@
 #include "platform/number_field.h"
 
-#include <algorithm>
 #include <array>
-#include <cstdint>
 #include <cstring>
 
 #include "platform/fault.h"
@@ -14,9 +12,12 @@ namespace {
 // The longest number text: "-" and the 19 digits of the most negative int64.
 constexpr std::size_t kLongestNumber = 20;
 
-// Writes a sign place (when asked) and the digits of |value|, without leading zeros, so that
-// they end at `end`; gives where they start. The magnitude is taken in unsigned arithmetic,
-// where it exists for every int64, the most negative one included.
+// |value|, in unsigned arithmetic, where it exists for every int64, the most negative included.
+std::uint64_t Magnitude(std::int64_t value) {
+  const auto bits = static_cast<std::uint64_t>(value);
+  return value < 0 ? 0 - bits : bits;
+}
+
 // "00" to "99", so that a number's digits are placed two at a time: each step waits on the
 // division before it, and halving the steps halves the wait.
 constexpr std::array<char, 200> kDigitPairs = [] {
@@ -28,9 +29,10 @@ constexpr std::array<char, 200> kDigitPairs = [] {
   return pairs;
 }();
 
+// Writes a sign place (when `positiveSign` is not NUL) and the digits of |value|, without
+// leading zeros, so that they end at `end`; gives where they start.
 char* PutNumber(std::int64_t value, char* end, char positiveSign) {
-  const auto bits = static_cast<std::uint64_t>(value);
-  std::uint64_t magnitude = value < 0 ? 0 - bits : bits;
+  std::uint64_t magnitude = Magnitude(value);
   char* at = end;
   while (magnitude >= 100) {
     const std::uint64_t pair = magnitude % 100;
@@ -69,22 +71,16 @@ bool IsShortFieldPattern(std::string_view pattern) {
          bytes[size - 1] == '#';
 }
 
-std::size_t LongFieldPlaces(std::string_view pattern, std::int32_t location) {
-  for (const char c : pattern) {
-    if (c != '#') {
-      RaiseFault(kFaultIllegalFunctionCall, location);
-    }
-  }
-  if (pattern.empty()) {
-    RaiseFault(kFaultIllegalFunctionCall, location);
-  }
+std::size_t LongFieldPlaces(std::string_view pattern) {
+  const bool allSigns = pattern.find_first_not_of('#') == std::string_view::npos;
+  RequireRange(!pattern.empty() && allSigns, 660);
   return pattern.size();
 }
 
 // The places of a field: its "#" signs. A short pattern is told in a few steps, small enough to
 // be taken in line where a row's fields are formed; the rest go the long way.
-std::size_t FieldPlaces(std::string_view pattern, std::int32_t location) {
-  return IsShortFieldPattern(pattern) ? pattern.size() : LongFieldPlaces(pattern, location);
+std::size_t FieldPlaces(std::string_view pattern) {
+  return IsShortFieldPattern(pattern) ? pattern.size() : LongFieldPlaces(pattern);
 }
 
 // 10 to the powers 0 to 18, against which a magnitude's digits are counted without division.
@@ -99,8 +95,7 @@ constexpr std::array<std::uint64_t, 19> kPowersOfTen = [] {
 }();
 
 std::size_t FieldWidth(std::size_t places, std::int64_t value) {
-  const auto bits = static_cast<std::uint64_t>(value);
-  const std::uint64_t magnitude = value < 0 ? 0 - bits : bits;
+  const std::uint64_t magnitude = Magnitude(value);
   const std::size_t digitPlaces = value < 0 ? places - 1 : places;  // the minus sign takes one
   // The common case, a number that fits, is told by one comparison with 10 to the field's width;
   // 19 places take any number.
@@ -115,31 +110,25 @@ std::size_t FieldWidth(std::size_t places, std::int64_t value) {
   return (value < 0 ? 1 : 0) + digits + 1;
 }
 
-// Forms the field into the `width` bytes from `field`, which are blanks already: the digits
-// and any sign go in on the right, and a too-wide number's "%" in front.
-void PlaceField(std::size_t places, std::int64_t value, std::size_t width, char* field) {
-  PutNumber(value, field + width, '\0');
-  if (width > places) {
-    field[0] = '%';  // the digits fill the rest
+}  // namespace
+
+NumberField MeasureNumberField(std::string_view pattern, std::int64_t value) {
+  const std::size_t places = FieldPlaces(pattern);
+  return NumberField{value, places, FieldWidth(places, value)};
+}
+
+void PlaceNumberField(const NumberField& field, char* to) {
+  PutNumber(field.value, to + field.width, '\0');
+  if (field.width > field.places) {
+    to[0] = '%';  // the number fills the rest
   }
 }
 
-}  // namespace
-
 std::string FormatNumberField(std::string_view pattern, std::int64_t value) {
-  const std::size_t places = FieldPlaces(pattern, 660);
-  const std::size_t width = FieldWidth(places, value);
-  std::string field(width, ' ');
-  PlaceField(places, value, width, field.data());
-  return field;
-}
-
-std::size_t NumberFieldWidth(std::string_view pattern, std::int64_t value) {
-  return FieldWidth(FieldPlaces(pattern, 661), value);
-}
-
-void FormNumberField(std::string_view pattern, std::int64_t value, std::size_t width, char* field) {
-  PlaceField(pattern.size(), value, width, field);
+  const NumberField field = MeasureNumberField(pattern, value);
+  std::string text(field.width, ' ');
+  PlaceNumberField(field, text.data());
+  return text;
 }
 
 std::string NumberItemText(std::int64_t value) {

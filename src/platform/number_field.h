@@ -2,24 +2,36 @@
 
 // Numbers as the program prints them: right-aligned fields of a fixed width and the plain
 // number items of the line writer.
+//
+// A field's pattern is one or more "#" signs, one place each. The number stands right-aligned
+// in blanks, its minus sign taking a place; a number too wide for the places is the whole
+// number behind a "%", so it takes more bytes than the pattern has.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace wendrop::platform {
 
-// A field as wide as `pattern` has "#" signs: the number right-aligned in blanks, the minus sign
-// taking a place; a number too wide is the whole number behind a "%". A pattern that is empty
-// or holds anything but "#" is fault 5.
+// A field measured, ready to be placed.
+struct NumberField {
+  std::int64_t value = 0;
+  std::size_t places = 0;  // the pattern's "#" signs
+  std::size_t width = 0;   // the bytes it takes: `places`, or more for a number too wide
+};
+
+// Checks the pattern and measures the field. A pattern that is empty or holds anything but "#"
+// is fault 5.
+NumberField MeasureNumberField(std::string_view pattern, std::int64_t value);
+
+// Forms a field that MeasureNumberField gave into the `field.width` bytes from `to`, which
+// must be blanks: the digits, any minus sign and a too-wide number's "%" go over them. It takes
+// no memory and no lock, so a signal handler may call it.
+void PlaceNumberField(const NumberField& field, char* to);
+
+// The field as a text: MeasureNumberField, then PlaceNumberField.
 std::string FormatNumberField(std::string_view pattern, std::int64_t value);
-
-// The width of that field, without forming it. Raises as FormatNumberField does.
-std::size_t NumberFieldWidth(std::string_view pattern, std::int64_t value);
-
-// Forms the same field into the `width` bytes from `field`, which must be blanks, where
-// `width` is what NumberFieldWidth(pattern, value) gave: the pattern was checked then.
-void FormNumberField(std::string_view pattern, std::int64_t value, std::size_t width, char* field);
 
 // A plain number item: a blank or "-", the digits of the magnitude, one blank.
 std::string NumberItemText(std::int64_t value);

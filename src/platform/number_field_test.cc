@@ -68,9 +68,10 @@ TEST(NumberField, ItemHasSignPlaceDigitsAndOneBlank) {
   }
 }
 
-// The screen places a field by its width before forming it, so the two must agree everywhere,
-// at each power of ten and on either side of it.
-TEST(NumberField, WidthIsTheFormedFieldsWidth) {
+// A field is measured before it is placed (the screen and the row layout make room by the
+// width), so the width must be right everywhere, at each power of ten and on either side of it,
+// and placing must write those bytes and no others.
+TEST(NumberField, MeasuredWidthIsWhatPlacingWrites) {
   std::vector<std::int64_t> values = {0, std::numeric_limits<std::int64_t>::min(),
                                       std::numeric_limits<std::int64_t>::max()};
   for (std::int64_t power = 1;; power *= 10) {
@@ -82,13 +83,21 @@ TEST(NumberField, WidthIsTheFormedFieldsWidth) {
       break;
     }
   }
-  for (const char* pattern : {"#", "###", "####", "#####", "######", "##########"}) {
+  for (const std::string pattern : {"#", "###", "####", "#####", "######", "##########"}) {
     for (const std::int64_t value : values) {
       SCOPED_TRACE(testing::Message() << pattern << " " << value);
-      EXPECT_EQ(FormatNumberField(pattern, value).size(), NumberFieldWidth(pattern, value));
+      const std::string digits = std::to_string(value);
+      const std::string expected = digits.size() <= pattern.size()
+                                       ? std::string(pattern.size() - digits.size(), ' ') + digits
+                                       : "%" + digits;
+      const NumberField field = MeasureNumberField(pattern, value);
+      EXPECT_EQ(expected.size(), field.width);
+      std::string placed = "|" + std::string(field.width, ' ') + "|";
+      PlaceNumberField(field, placed.data() + 1);
+      EXPECT_EQ("|" + expected + "|", placed);
     }
   }
-  EXPECT_EQ(5, FaultNumberOf([] { NumberFieldWidth("", 1); }));
+  EXPECT_EQ(5, FaultNumberOf([] { MeasureNumberField("", 1); }));
 }
 
 }  // namespace wendrop::platform

@@ -49,14 +49,13 @@ void CloseAllFilesAfterFault();
 // line end, ignoring failures.
 void HandOverFilesFromSignal();
 
-// The next line of a Read file without its line end. Fault 62 when no byte is left before the
-// end of the data, 15 for a line longer than the text limit.
-std::string ReadLine(int fileNumber);
-// The same into `line`, reusing its storage.
-void ReadLine(int fileNumber, std::string& line);
-// The same as a view, valid until the next read from the file: most lines are handed out from
-// the block they were read in, without a copy.
+// The next line of a Read file without its line end, as a view valid until the next read from
+// the file: most lines are handed out from the block they were read in, without a copy. Fault
+// 62 when no byte is left before the end of the data, 15 for a line longer than the text limit.
 std::string_view ReadLineView(int fileNumber);
+// The same line as a string of its own, and into `line`, reusing its storage.
+std::string ReadLine(int fileNumber);
+void ReadLine(int fileNumber, std::string& line);
 // True when no byte is left or the next one is a Ctrl-Z. Fault 54 on other modes.
 bool AtEndOfFile(int fileNumber);
 
@@ -88,17 +87,18 @@ inline LineItem FieldItem(int tabColumn, std::string_view pattern, std::int64_t 
   return item;
 }
 // Writes the items in order, each as TabTo and WriteText would: a table row in one call rather
-// than one call for each of its many short items, with its number fields formed in place.
+// than one call for each of its many short items, with its number fields formed in place. At
+// most kMostLineItems items; more is fault 5.
+inline constexpr std::size_t kMostLineItems = 16;
 void WriteItems(int fileNumber, std::span<const LineItem> items);
-// A plain number item: a sign place (blank or "-"), the digits, one blank.
-void WriteNumber(int fileNumber, std::int64_t value);
 
 // The open file's size in bytes; the position does not move.
 std::int64_t FileLength(int fileNumber);
 
-// Deletes every normal file matching the DOS name, used as given (no upper-casing), "*" and "?"
-// wildcards included; a name ending in ":" or "\" stands for every file there. Faults: 5 for an
-// empty name, 53 when nothing matches, 75 at a read-only match (the files before it are gone).
+// Deletes the one normal file the DOS name names, upper-cased as OpenFile has it. Faults: 5 for
+// an empty name, 64 for one holding "*" or "?", 53 when there is no such file, 76 for a missing
+// directory, 75 for a directory or anything else that is not a regular file, and for a
+// read-only file.
 void DeleteFile(std::string_view name);
 
 }  // namespace wendrop::platform

@@ -53,13 +53,13 @@ std::string Style() {
       // Each run of one colour pair fills its row's whole height, so backgrounds meet.
       "pre span{display:inline-block;height:" + std::to_string(kRowHeightPx) + px +
       ";vertical-align:top}\n";
-  for (int colour = 0; colour < 8; ++colour) {
-    style += std::string(".b") + kHexDigits[colour] +
-             "{background:" + std::string(kPalette[colour]) + "}\n";
+  for (int color = 0; color < 8; ++color) {
+    style += std::string(".b") + kHexDigits[color] + "{background:" + std::string(kPalette[color]) +
+             "}\n";
   }
-  for (int colour = 0; colour < 16; ++colour) {
+  for (int color = 0; color < 16; ++color) {
     style +=
-        std::string(".f") + kHexDigits[colour] + "{color:" + std::string(kPalette[colour]) + "}\n";
+        std::string(".f") + kHexDigits[color] + "{color:" + std::string(kPalette[color]) + "}\n";
   }
   return style;
 }
@@ -69,21 +69,21 @@ class PageView : public BulletinReader {
  public:
   explicit PageView(std::string& out) : out_(out) {}
 
-  void Colours(TextColours colours) override { colours_ = colours; }
+  void Colors(TextColors colors) override { colors_ = colors; }
   void Text(std::string_view bytes) override {
     for (const char byte : bytes) {
       if (column_ == kScreenColumns) {
         EndRow();
       }
-      if (!spanOpen_ || spanColours_ != colours_) {
+      if (!spanOpen_ || spanColors_ != colors_) {
         CloseSpan();
         out_ += "<span class=\"b";
-        out_ += kHexDigits[colours_.background];
+        out_ += kHexDigits[colors_.background];
         out_ += " f";
-        out_ += kHexDigits[colours_.foreground];
+        out_ += kHexDigits[colors_.foreground];
         out_ += "\">";
         spanOpen_ = true;
-        spanColours_ = colours_;
+        spanColors_ = colors_;
       }
       AppendEscaped(platform::Cp437Glyph(static_cast<unsigned char>(byte)), out_);
       ++column_;
@@ -106,16 +106,16 @@ class PageView : public BulletinReader {
   }
 
   std::string& out_;
-  TextColours colours_ = kStartColours;
-  TextColours spanColours_;
+  TextColors colors_ = kStartColors;
+  TextColors spanColors_;
   bool spanOpen_ = false;
   int column_ = 0;
 };
 
 }  // namespace
 
-std::string_view PageColour(int pcColour) {
-  return kPalette[static_cast<std::size_t>(pcColour & 15)];
+std::string_view PageColor(int pcColor) {
+  return kPalette[static_cast<std::size_t>(pcColor & 15)];
 }
 
 std::string RenderBulletinPage(std::string_view bulletin, std::string_view title) {

@@ -26,7 +26,7 @@ inline constexpr int kScreenColumns = 80;
 inline constexpr int kScreenRows = 25;
 
 // The colour of PC colour 0 to 15 as CSS writes it, such as "#55ffff" for 11, light cyan.
-std::string_view PageColour(int pcColour);
+std::string_view PageColor(int pcColor);
 
 // `title` is the page's title, such as the bulletin's file name.
 std::string RenderBulletinPage(std::string_view bulletin, std::string_view title);

@@ -24,7 +24,7 @@ bool Holds(const std::string& page, std::string_view text) {
   return page.find(text) != std::string::npos;
 }
 
-TEST(BulletinPage, ACellHasTheColoursOfItsCode) {
+TEST(BulletinPage, ACellHasTheColorsOfItsCode) {
   EXPECT_EQ("<span class=\"b1 fE\">hi</span>", Screen("@X1Ehi"));
   EXPECT_EQ("<span class=\"b0 f7\">grey</span><span class=\"b4 fB\">cyan</span>",
             Screen("grey@X4bcyan"));
@@ -35,24 +35,24 @@ TEST(BulletinPage, ACellHasTheColoursOfItsCode) {
   EXPECT_TRUE(Holds(page, ".fE{color:#ffff55}"));
 }
 
-TEST(BulletinPage, TheSixteenColoursAreThoseOfThePcsTextMode) {
+TEST(BulletinPage, TheSixteenColorsAreThoseOfThePcsTextMode) {
   const char* const expected[16] = {
       "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
       "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff"};
   const std::string page = RenderBulletinPage("", "b.bbs");
   constexpr char kHex[] = "0123456789ABCDEF";
-  for (int colour = 0; colour < 16; ++colour) {
-    SCOPED_TRACE(colour);
-    EXPECT_EQ(expected[colour], PageColour(colour));
-    EXPECT_TRUE(Holds(page, std::string(".f") + kHex[colour] + "{color:" + expected[colour] + "}"));
-    if (colour < 8) {
+  for (int color = 0; color < 16; ++color) {
+    SCOPED_TRACE(color);
+    EXPECT_EQ(expected[color], PageColor(color));
+    EXPECT_TRUE(Holds(page, std::string(".f") + kHex[color] + "{color:" + expected[color] + "}"));
+    if (color < 8) {
       EXPECT_TRUE(
-          Holds(page, std::string(".b") + kHex[colour] + "{background:" + expected[colour] + "}"));
+          Holds(page, std::string(".b") + kHex[color] + "{background:" + expected[color] + "}"));
     }
   }
 }
 
-TEST(BulletinPage, OneRunOfAColourPairIsOneSpanWithinARow) {
+TEST(BulletinPage, OneRunOfAColorPairIsOneSpanWithinARow) {
   EXPECT_EQ("<span class=\"b0 fF\">ab</span>", Screen("@X0Fa@X0Fb"));
   EXPECT_EQ("<span class=\"b1 fF\">a</span>\n<span class=\"b1 fF\">b</span>", Screen("@X1Fa\r\nb"));
   EXPECT_EQ("", Screen("@X1F@X2E"));

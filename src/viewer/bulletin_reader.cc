@@ -2,28 +2,17 @@
 
 #include <algorithm>
 
+#include "platform/text.h"
+
 namespace wendrop::viewer {
 
 namespace {
 
 constexpr std::string_view kControlWords[] = {"@CLS@", "@MOREON@", "@PAUSE@"};
 
-int HexValue(char digit) {
-  if (digit >= '0' && digit <= '9') {
-    return digit - '0';
-  }
-  if (digit >= 'A' && digit <= 'F') {
-    return digit - 'A' + 10;
-  }
-  if (digit >= 'a' && digit <= 'f') {
-    return digit - 'a' + 10;
-  }
-  return -1;
-}
-
-bool IsColourCode(std::string_view text) {
-  return text.size() >= 4 && text.starts_with("@X") && HexValue(text[2]) >= 0 &&
-         HexValue(text[3]) >= 0;
+bool IsColorCode(std::string_view text) {
+  return text.size() >= 4 && text.starts_with("@X") && platform::HexDigitValue(text[2]) >= 0 &&
+         platform::HexDigitValue(text[3]) >= 0;
 }
 
 std::size_t ControlWordLength(std::string_view text) {
@@ -49,9 +38,10 @@ void ReadLine(std::string_view line, BulletinReader& reader) {
       endRun(at);
       at += length;
       runStart = at;
-    } else if (IsColourCode(rest)) {
+    } else if (IsColorCode(rest)) {
       endRun(at);
-      reader.Colours(TextColours{HexValue(rest[2]) & 7, HexValue(rest[3])});
+      reader.Colors(
+          TextColors{platform::HexDigitValue(rest[2]) & 7, platform::HexDigitValue(rest[3])});
       at += 4;
       runStart = at;
     } else {

@@ -15,13 +15,13 @@
 namespace wendrop::viewer {
 
 // A PC text-mode colour pair: background 0 to 7, foreground 0 to 15 (8 to 15 the bright ones).
-struct TextColours {
+struct TextColors {
   int background = 0;
   int foreground = 7;
-  friend bool operator==(TextColours, TextColours) = default;
+  friend bool operator==(TextColors, TextColors) = default;
 };
 
-inline constexpr TextColours kStartColours{};
+inline constexpr TextColors kStartColors{};
 
 // What a bulletin holds, in order, as the host would show it.
 class BulletinReader {
@@ -29,7 +29,7 @@ class BulletinReader {
   virtual ~BulletinReader() = default;
   // A colour code: what follows is in `colours`. Given for every code, even one that changes
   // nothing.
-  virtual void Colours(TextColours colours) = 0;
+  virtual void Colors(TextColors colors) = 0;
   // Bytes that stand on the screen, each its code page 437 glyph: never empty, never holding a
   // CR.
   virtual void Text(std::string_view bytes) = 0;

@@ -11,9 +11,9 @@ namespace {
 // What a bulletin gives, written out: "{bf}" a colour code, "[text]" a run, "/" a line end.
 class Record : public BulletinReader {
  public:
-  void Colours(TextColours colours) override {
+  void Colors(TextColors colors) override {
     constexpr char kHex[] = "0123456789ABCDEF";
-    text += {'{', kHex[colours.background], kHex[colours.foreground], '}'};
+    text += {'{', kHex[colors.background], kHex[colors.foreground], '}'};
   }
   void Text(std::string_view bytes) override { text += "[" + std::string(bytes) + "]"; }
   void LineEnd() override { text += "/"; }
@@ -27,7 +27,7 @@ std::string Read(std::string_view bulletin) {
   return record.text;
 }
 
-TEST(BulletinReader, GivesColoursRunsAndLineEndsInOrder) {
+TEST(BulletinReader, GivesColorsRunsAndLineEndsInOrder) {
   EXPECT_EQ("{0F}[ab]{1E}[c]/[d]/", Read("@CLS@@MOREON@@X0Fab@X1Ec\r\nd\r\n@PAUSE@\r\n"));
 }
 

@@ -1,32 +1,25 @@
 #include "viewer/bulletin_view.h"
 
 #include "platform/code_page.h"
+#include "platform/terminal_colors.h"
 #include "viewer/bulletin_reader.h"
 
 namespace wendrop::viewer {
 
 namespace {
 
-// A PC colour has blue in bit 0 and red in bit 2; a terminal colour has them the other way round.
-int AnsiColorOffset(int pcColor) {
-  constexpr int kOffsets[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  return kOffsets[pcColor & 7];
-}
-
-std::string ColourSequence(TextColours colours) {
-  const int ansiForeground =
-      (colours.foreground >= 8 ? 90 : 30) + AnsiColorOffset(colours.foreground);
-  return "\x1b[" + std::to_string(ansiForeground) + ";" +
-         std::to_string(40 + AnsiColorOffset(colours.background)) + "m";
+std::string ColorSequence(TextColors colors) {
+  return "\x1b[" + std::to_string(platform::TerminalForeground(colors.foreground)) + ";" +
+         std::to_string(platform::TerminalBackground(colors.background)) + "m";
 }
 
 class TerminalView : public BulletinReader {
  public:
   TerminalView(ViewForm form, std::string& out) : form_(form), out_(out) {}
 
-  void Colours(TextColours colours) override {
-    if (form_ == ViewForm::Colour) {
-      out_ += ColourSequence(colours);
+  void Colors(TextColors colors) override {
+    if (form_ == ViewForm::Color) {
+      out_ += ColorSequence(colors);
     }
   }
   void Text(std::string_view bytes) override {
@@ -44,10 +37,10 @@ class TerminalView : public BulletinReader {
 }  // namespace
 
 std::string RenderBulletin(std::string_view bulletin, ViewForm form) {
-  std::string out = form == ViewForm::Colour ? ColourSequence(kStartColours) : "";
+  std::string out = form == ViewForm::Color ? ColorSequence(kStartColors) : "";
   TerminalView view(form, out);
   ReadBulletin(bulletin, view);
-  if (form == ViewForm::Colour) {
+  if (form == ViewForm::Color) {
     out += "\x1b[0m";
   }
   return out;

@@ -11,9 +11,9 @@
 namespace wendrop::viewer {
 
 enum class ViewForm {
-  Colour,  // starts in light grey on black and ends with the terminal's colours reset, however
-           // the bulletin ends (in a colour, or without a final line end)
-  Plain,   // no control sequences at all
+  Color,  // starts in light grey on black and ends with the terminal's colours reset, however
+          // the bulletin ends (in a colour, or without a final line end)
+  Plain,  // no control sequences at all
 };
 
 std::string RenderBulletin(std::string_view bulletin, ViewForm form);

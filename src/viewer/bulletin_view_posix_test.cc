@@ -35,14 +35,14 @@ TEST_F(ViewerProgramTest, ShowsTheBulletinNamed) {
   const ProgramRun run = RunProgram(WENDROP_VIEWER_BINARY, {"--plain", "today.bbs"});
   EXPECT_EQ(0, run.exitStatus);
   EXPECT_EQ("╔══╗\n Ostrel Callers\n║ No callers yet today!\n", run.output);
-  EXPECT_EQ(RenderBulletin(kBulletin, ViewForm::Colour),
+  EXPECT_EQ(RenderBulletin(kBulletin, ViewForm::Color),
             RunProgram(WENDROP_VIEWER_BINARY, {"--colour=always", "today.bbs"}).output);
 }
 
-TEST_F(ViewerProgramTest, ColoursOnlyForATerminalUnlessAsked) {
+TEST_F(ViewerProgramTest, ColorsOnlyForATerminalUnlessAsked) {
   WriteHostFile("today.bbs", kBulletin);
   const std::string plain = RenderBulletin(kBulletin, ViewForm::Plain);
-  const std::string colour = RenderBulletin(kBulletin, ViewForm::Colour);
+  const std::string color = RenderBulletin(kBulletin, ViewForm::Color);
   const struct {
     std::vector<std::string> arguments;
     std::vector<std::string> environment;
@@ -51,11 +51,11 @@ TEST_F(ViewerProgramTest, ColoursOnlyForATerminalUnlessAsked) {
       // Standard output is a pipe here, so auto means no colours.
       {{"today.bbs"}, {}, plain},
       {{"--colour=auto", "today.bbs"}, {"TERM=xterm"}, plain},
-      {{"--colour=always", "today.bbs"}, {"NO_COLOR=1", "TERM=dumb"}, colour},
-      {{"--color=always", "today.bbs"}, {}, colour},
+      {{"--colour=always", "today.bbs"}, {"NO_COLOR=1", "TERM=dumb"}, color},
+      {{"--color=always", "today.bbs"}, {}, color},
       {{"--colour=never", "today.bbs"}, {}, plain},
       {{"--plain", "today.bbs"}, {}, plain},
-      {{"--plain", "--colour=always", "today.bbs"}, {}, colour},
+      {{"--plain", "--colour=always", "today.bbs"}, {}, color},
       {{"today.bbs", "--colour=always", "--plain"}, {}, plain},
   };
   for (const auto& c : cases) {

@@ -12,14 +12,14 @@ constexpr char kBulletin[] =
     "\xBA @X0aNo callers yet today!\r\n"
     "@PAUSE@\r\n";
 
-TEST(BulletinView, ColourCodesBecomeTerminalColours) {
+TEST(BulletinView, ColorCodesBecomeTerminalColors) {
   EXPECT_EQ(
       "\x1b[37;40m"
       "\x1b[97;40m╔══╗\n"
       " \x1b[93;40mOstrel Callers\n"
       "║ \x1b[92;40mNo callers yet today!\n"
       "\x1b[0m",
-      RenderBulletin(kBulletin, ViewForm::Colour));
+      RenderBulletin(kBulletin, ViewForm::Color));
 }
 
 TEST(BulletinView, PlainFormShowsTheTextAlone) {
@@ -27,7 +27,7 @@ TEST(BulletinView, PlainFormShowsTheTextAlone) {
             RenderBulletin(kBulletin, ViewForm::Plain));
 }
 
-TEST(BulletinView, EachCodeTakesItsPcColours) {
+TEST(BulletinView, EachCodeTakesItsPcColors) {
   const struct {
     const char* code;
     const char* sequence;
@@ -41,7 +41,7 @@ TEST(BulletinView, EachCodeTakesItsPcColours) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
     EXPECT_EQ(std::string("\x1b[37;40m") + c.sequence + "x\x1b[0m",
-              RenderBulletin(std::string(c.code) + "x", ViewForm::Colour));
+              RenderBulletin(std::string(c.code) + "x", ViewForm::Color));
   }
 }
 
@@ -64,12 +64,12 @@ TEST(BulletinView, WhatIsNoCodeStaysText) {
   }
 }
 
-TEST(BulletinView, ColoursAreResetHoweverTheBulletinEnds) {
+TEST(BulletinView, ColorsAreResetHoweverTheBulletinEnds) {
   // In a colour without a final line end, and with the last line's colour still in force.
-  EXPECT_EQ("\x1b[37;40m\x1b[97;44mcut\x1b[0m", RenderBulletin("@X1Fcut", ViewForm::Colour));
-  EXPECT_EQ("\x1b[37;40m\x1b[91;46mend\n\x1b[0m", RenderBulletin("@X3Cend\r\n", ViewForm::Colour));
-  EXPECT_EQ("\x1b[37;40m\x1b[0m", RenderBulletin("", ViewForm::Colour));
-  EXPECT_EQ("\x1b[37;40m@X1\x1b[0m", RenderBulletin("@X1", ViewForm::Colour));
+  EXPECT_EQ("\x1b[37;40m\x1b[97;44mcut\x1b[0m", RenderBulletin("@X1Fcut", ViewForm::Color));
+  EXPECT_EQ("\x1b[37;40m\x1b[91;46mend\n\x1b[0m", RenderBulletin("@X3Cend\r\n", ViewForm::Color));
+  EXPECT_EQ("\x1b[37;40m\x1b[0m", RenderBulletin("", ViewForm::Color));
+  EXPECT_EQ("\x1b[37;40m@X1\x1b[0m", RenderBulletin("@X1", ViewForm::Color));
 }
 
 TEST(BulletinView, CarriageReturnsEndLines) {

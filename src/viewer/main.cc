@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     const std::string title = std::filesystem::path(options.bulletin).filename().string();
     return Put(RenderBulletinPage(bulletin, title));
   }
-  const bool colour = ColourWanted(options.colour, wendrop::platform::StandardOutputIsTerminal(),
-                                   std::getenv("NO_COLOR"), std::getenv("TERM"));
-  return Put(RenderBulletin(bulletin, colour ? ViewForm::Colour : ViewForm::Plain));
+  const bool color = ColorWanted(options.color, wendrop::platform::StandardOutputIsTerminal(),
+                                 std::getenv("NO_COLOR"), std::getenv("TERM"));
+  return Put(RenderBulletin(bulletin, color ? ViewForm::Color : ViewForm::Plain));
 }

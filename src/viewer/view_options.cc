@@ -24,13 +24,13 @@ ViewOptions Wrong(std::string problem) {
   return options;
 }
 
-bool ReadColourChoice(std::string_view when, ColourChoice& choice) {
+bool ReadColorChoice(std::string_view when, ColorChoice& choice) {
   if (when == "auto") {
-    choice = ColourChoice::Auto;
+    choice = ColorChoice::Auto;
   } else if (when == "always") {
-    choice = ColourChoice::Always;
+    choice = ColorChoice::Always;
   } else if (when == "never") {
-    choice = ColourChoice::Never;
+    choice = ColorChoice::Never;
   } else {
     return false;
   }
@@ -42,7 +42,7 @@ bool ReadColourChoice(std::string_view when, ColourChoice& choice) {
 ViewOptions ParseViewOptions(const std::vector<std::string_view>& arguments) {
   ViewOptions options;
   bool html = false;
-  bool colourGiven = false;
+  bool colorGiven = false;
   std::vector<std::string_view> names;
   bool optionsEnded = false;
   for (const std::string_view argument : arguments) {
@@ -59,14 +59,14 @@ ViewOptions ParseViewOptions(const std::vector<std::string_view>& arguments) {
     } else if (argument == "--html") {
       html = true;
     } else if (argument == "--plain") {
-      options.colour = ColourChoice::Never;
-      colourGiven = true;
+      options.color = ColorChoice::Never;
+      colorGiven = true;
     } else if (argument.starts_with("--colour=") || argument.starts_with("--color=")) {
       const std::string_view when = argument.substr(argument.find('=') + 1);
-      if (!ReadColourChoice(when, options.colour)) {
+      if (!ReadColorChoice(when, options.color)) {
         return Wrong("--colour takes auto, always or never, not '" + std::string(when) + "'");
       }
-      colourGiven = true;
+      colorGiven = true;
     } else {
       return Wrong("unknown option '" + std::string(argument) + "'");
     }
@@ -77,7 +77,7 @@ ViewOptions ParseViewOptions(const std::vector<std::string_view>& arguments) {
   if (names.size() > 1) {
     return Wrong("one bulletin at a time, not " + std::to_string(names.size()));
   }
-  if (html && colourGiven) {
+  if (html && colorGiven) {
     return Wrong("--html always has its colours: it takes no --plain or --colour");
   }
   options.action = html ? ViewAction::Page : ViewAction::Show;
@@ -85,14 +85,13 @@ ViewOptions ParseViewOptions(const std::vector<std::string_view>& arguments) {
   return options;
 }
 
-bool ColourWanted(ColourChoice choice, bool outputIsTerminal, const char* noColor,
-                  const char* term) {
+bool ColorWanted(ColorChoice choice, bool outputIsTerminal, const char* noColor, const char* term) {
   switch (choice) {
-    case ColourChoice::Always:
+    case ColorChoice::Always:
       return true;
-    case ColourChoice::Never:
+    case ColorChoice::Never:
       return false;
-    case ColourChoice::Auto:
+    case ColorChoice::Auto:
       break;
   }
   const bool noColorSet = noColor != nullptr && *noColor != '\0';

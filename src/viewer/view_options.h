@@ -25,11 +25,11 @@ enum class ViewAction {
   Wrong,    // a mistake in the arguments: `problem` and the usage on standard error, exit 2
 };
 
-enum class ColourChoice { Auto, Always, Never };
+enum class ColorChoice { Auto, Always, Never };
 
 struct ViewOptions {
   ViewAction action = ViewAction::Show;
-  ColourChoice colour = ColourChoice::Auto;
+  ColorChoice color = ColorChoice::Auto;
   std::string bulletin;  // the file to show (Show and Page)
   std::string problem;   // what is wrong (Wrong), such as "unknown option '--x'"
 };
@@ -40,8 +40,7 @@ ViewOptions ParseViewOptions(const std::vector<std::string_view>& arguments);
 // Whether the terminal view has colours. auto: standard output is a terminal, NO_COLOR is unset
 // or empty, and TERM is not "dumb". `noColor` and `term` are the variables' values, or null
 // when unset.
-bool ColourWanted(ColourChoice choice, bool outputIsTerminal, const char* noColor,
-                  const char* term);
+bool ColorWanted(ColorChoice choice, bool outputIsTerminal, const char* noColor, const char* term);
 
 // The --help text.
 std::string UsageText();

@@ -10,32 +10,32 @@ ViewOptions Parse(std::vector<std::string_view> arguments) {
   return ParseViewOptions(arguments);
 }
 
-TEST(ViewOptions, ABulletinAloneIsShownInColoursAsTheOutputAllows) {
+TEST(ViewOptions, ABulletinAloneIsShownInColorsAsTheOutputAllows) {
   const ViewOptions options = Parse({"CALLERS.BBS"});
   EXPECT_EQ(ViewAction::Show, options.action);
-  EXPECT_EQ(ColourChoice::Auto, options.colour);
+  EXPECT_EQ(ColorChoice::Auto, options.color);
   EXPECT_EQ("CALLERS.BBS", options.bulletin);
 }
 
-TEST(ViewOptions, ColourOptionsAndTheLastOneCounts) {
+TEST(ViewOptions, ColorOptionsAndTheLastOneCounts) {
   const struct {
     std::vector<std::string_view> arguments;
-    ColourChoice colour;
+    ColorChoice color;
   } cases[] = {
-      {{"--plain", "b"}, ColourChoice::Never},
-      {{"b", "--plain"}, ColourChoice::Never},
-      {{"--colour=never", "b"}, ColourChoice::Never},
-      {{"--colour=always", "b"}, ColourChoice::Always},
-      {{"--color=always", "b"}, ColourChoice::Always},
-      {{"--colour=auto", "b"}, ColourChoice::Auto},
-      {{"--plain", "--colour=always", "b"}, ColourChoice::Always},
-      {{"--colour=always", "b", "--plain"}, ColourChoice::Never},
+      {{"--plain", "b"}, ColorChoice::Never},
+      {{"b", "--plain"}, ColorChoice::Never},
+      {{"--colour=never", "b"}, ColorChoice::Never},
+      {{"--colour=always", "b"}, ColorChoice::Always},
+      {{"--color=always", "b"}, ColorChoice::Always},
+      {{"--colour=auto", "b"}, ColorChoice::Auto},
+      {{"--plain", "--colour=always", "b"}, ColorChoice::Always},
+      {{"--colour=always", "b", "--plain"}, ColorChoice::Never},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments.front());
     const ViewOptions options = Parse(c.arguments);
     EXPECT_EQ(ViewAction::Show, options.action);
-    EXPECT_EQ(c.colour, options.colour);
+    EXPECT_EQ(c.color, options.color);
     EXPECT_EQ("b", options.bulletin);
   }
 }
@@ -59,7 +59,7 @@ TEST(ViewOptions, HelpAndVersionEndTheReading) {
 TEST(ViewOptions, DoubleDashEndsTheOptions) {
   const ViewOptions options = Parse({"--plain", "--", "--help"});
   EXPECT_EQ(ViewAction::Show, options.action);
-  EXPECT_EQ(ColourChoice::Never, options.colour);
+  EXPECT_EQ(ColorChoice::Never, options.color);
   EXPECT_EQ("--help", options.bulletin);
   EXPECT_EQ("-", Parse({"-"}).bulletin);
   EXPECT_EQ("--", Parse({"--", "--"}).bulletin);
@@ -94,15 +94,15 @@ TEST(ViewOptions, MistakesAreSaid) {
 }
 
 TEST(ViewOptions, AutoMeansATerminalWithoutNoColorAndNotDumb) {
-  EXPECT_TRUE(ColourWanted(ColourChoice::Auto, true, nullptr, nullptr));
-  EXPECT_TRUE(ColourWanted(ColourChoice::Auto, true, nullptr, "xterm-256color"));
-  EXPECT_TRUE(ColourWanted(ColourChoice::Auto, true, "", "xterm"));
-  EXPECT_FALSE(ColourWanted(ColourChoice::Auto, false, nullptr, "xterm"));
-  EXPECT_FALSE(ColourWanted(ColourChoice::Auto, true, "1", "xterm"));
-  EXPECT_FALSE(ColourWanted(ColourChoice::Auto, true, "0", "xterm"));
-  EXPECT_FALSE(ColourWanted(ColourChoice::Auto, true, nullptr, "dumb"));
-  EXPECT_TRUE(ColourWanted(ColourChoice::Always, false, "1", "dumb"));
-  EXPECT_FALSE(ColourWanted(ColourChoice::Never, true, nullptr, "xterm"));
+  EXPECT_TRUE(ColorWanted(ColorChoice::Auto, true, nullptr, nullptr));
+  EXPECT_TRUE(ColorWanted(ColorChoice::Auto, true, nullptr, "xterm-256color"));
+  EXPECT_TRUE(ColorWanted(ColorChoice::Auto, true, "", "xterm"));
+  EXPECT_FALSE(ColorWanted(ColorChoice::Auto, false, nullptr, "xterm"));
+  EXPECT_FALSE(ColorWanted(ColorChoice::Auto, true, "1", "xterm"));
+  EXPECT_FALSE(ColorWanted(ColorChoice::Auto, true, "0", "xterm"));
+  EXPECT_FALSE(ColorWanted(ColorChoice::Auto, true, nullptr, "dumb"));
+  EXPECT_TRUE(ColorWanted(ColorChoice::Always, false, "1", "dumb"));
+  EXPECT_FALSE(ColorWanted(ColorChoice::Never, true, nullptr, "xterm"));
 }
 
 TEST(ViewOptions, TheTexts) {

@@ -1,0 +1,221 @@
+#include "platform/byte_search.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#if WENDROP_SIMD && defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace wendrop::platform {
+
+namespace plain {
+
+const char* FindByteInPadded(const char* start, std::size_t size, char byte) {
+  return static_cast<const char*>(std::memchr(start, byte, size));
+}
+
+std::size_t SplitAtByte(std::string_view text, char delimiter, std::span<std::string_view> words) {
+  std::size_t count = 0;
+  std::size_t at = 0;
+  while (count < words.size()) {
+    while (at < text.size() && text[at] == delimiter) {
+      ++at;
+    }
+    if (at == text.size()) {
+      break;
+    }
+    const std::size_t start = at;
+    while (at < text.size() && text[at] != delimiter) {
+      ++at;
+    }
+    words[count++] = text.substr(start, at - start);
+  }
+  return count;
+}
+
+bool ContainsFourBytes(std::string_view text, std::string_view pattern) {
+  return text.find(pattern) != std::string_view::npos;
+}
+
+ByteFlags FlagBytes32(const char* bytes, std::size_t size, char markA, char markB) {
+  ByteFlags flags;
+  for (std::size_t at = 0; at < size; ++at) {
+    const auto code = static_cast<unsigned char>(bytes[at]);
+    flags.unprintable |= std::uint32_t{code < 32 || code > 127} << at;
+    flags.marked |= std::uint32_t{bytes[at] == markA || bytes[at] == markB} << at;
+  }
+  return flags;
+}
+
+}  // namespace plain
+
+#if WENDROP_SIMD && defined(__SSE2__)
+
+namespace {
+
+// 16 bytes from `bytes`, as one value.
+__m128i Load16(const char* bytes) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+}
+
+// Bit k tells whether byte k of the 16 is `wanted`.
+std::uint32_t Equal16(__m128i chunk, __m128i wanted) {
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, wanted)));
+}
+
+// Bit k tells whether byte k of the up to 64 bytes from `bytes` is `delimiter`; the places past
+// `size` count as delimiters. Nothing past `size` is read: the last bytes are looked at as the
+// tail of the 16 that end with them.
+std::uint64_t DelimiterMask(const char* bytes, std::size_t size, char delimiter) {
+  const std::size_t taken = std::min<std::size_t>(size, 64);
+  std::uint64_t mask = taken == 64 ? 0 : ~std::uint64_t{0} << taken;
+  const __m128i wanted = _mm_set1_epi8(delimiter);
+  std::size_t at = 0;
+  for (; at + 16 <= taken; at += 16) {
+    mask |= std::uint64_t{Equal16(Load16(bytes + at), wanted)} << at;
+  }
+  if (at < taken && taken >= 16) {
+    const std::uint32_t found = Equal16(Load16(bytes + taken - 16), wanted);
+    mask |= std::uint64_t{found >> (16 - (taken - at))} << at;
+  } else {
+    for (; at < taken; ++at) {  // a text shorter than 16 bytes
+      mask |= std::uint64_t{bytes[at] == delimiter} << at;
+    }
+  }
+  return mask;
+}
+
+}  // namespace
+
+const char* FindByteInPadded(const char* start, std::size_t size, char byte) {
+  const __m128i wanted = _mm_set1_epi8(byte);
+  for (std::size_t at = 0; at < size; at += 64) {
+    std::uint64_t found = 0;
+    for (std::size_t part = 0; part < 64; part += 16) {
+      found |= std::uint64_t{Equal16(Load16(start + at + part), wanted)} << part;
+    }
+    if (found != 0) {
+      const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(found));
+      return place < size ? start + place : nullptr;
+    }
+  }
+  return nullptr;
+}
+
+// 64 bytes at a time: a word starts at a byte after a delimiter and ends at a delimiter after a
+// byte, so the starts and the ends alternate and the k-th end closes the k-th word.
+std::size_t SplitAtByte(std::string_view text, char delimiter, std::span<std::string_view> words) {
+  const char* const bytes = text.data();
+  const std::size_t size = text.size();
+  std::size_t count = 0;
+  bool inWord = false;
+  std::size_t wordStart = 0;
+  for (std::size_t base = 0; base < size; base += 64) {
+    const std::uint64_t delimiters = DelimiterMask(bytes + base, size - base, delimiter);
+    const std::uint64_t afterDelimiter = (delimiters << 1) | (inWord ? 0 : 1);
+    std::uint64_t starts = ~delimiters & afterDelimiter;
+    std::uint64_t ends = delimiters & ~afterDelimiter;
+    if (inWord && ends != 0) {  // the word begun in an earlier 64 bytes
+      const std::size_t end = base + static_cast<std::size_t>(std::countr_zero(ends));
+      ends &= ends - 1;
+      words[count++] = std::string_view(bytes + wordStart, end - wordStart);
+      inWord = false;
+    }
+    while (starts != 0) {
+      if (count == words.size()) {
+        return count;
+      }
+      const std::size_t start = base + static_cast<std::size_t>(std::countr_zero(starts));
+      starts &= starts - 1;
+      if (ends == 0) {  // runs on past these 64 bytes
+        wordStart = start;
+        inWord = true;
+        break;
+      }
+      const std::size_t end = base + static_cast<std::size_t>(std::countr_zero(ends));
+      ends &= ends - 1;
+      words[count++] = std::string_view(bytes + start, end - start);
+    }
+  }
+  if (inWord) {  // a word that runs to the end of the text
+    words[count++] = std::string_view(bytes + wordStart, size - wordStart);
+  }
+  return count;
+}
+
+// Eight bytes are looked at at once: the places where the frame byte stands three bytes before
+// another are found together, and only those are compared whole. A line holds many blanks, and
+// a search that stops at each costs more.
+bool ContainsFourBytes(std::string_view text, std::string_view pattern) {
+  constexpr std::uint64_t kEachByte = 0x0101010101010101;
+  constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7F;
+  const std::uint64_t frames = kEachByte * static_cast<unsigned char>(pattern[0]);
+  const auto isPatternAt = [text, pattern](std::size_t at) {
+    return text[at + 1] == pattern[1] && text[at + 2] == pattern[2] && text[at + 3] == pattern[3];
+  };
+  std::size_t at = 0;
+  // Each step looks at the places from `at` to `at` + 4, whose pattern lies within the 8 bytes.
+  for (; at + 8 <= text.size(); at += 5) {
+    std::uint64_t chunk = 0;
+    std::memcpy(&chunk, text.data() + at, sizeof chunk);
+    const std::uint64_t differs = chunk ^ frames;
+    // Bit 8k + 7 is set exactly when byte k is the frame byte.
+    const std::uint64_t found = ~(((differs & kLowBits) + kLowBits) | differs | kLowBits);
+    // The frame byte in byte k and in byte k + 3: bit 8k + 7 of `pairs`, for k from 0 to 4.
+    std::uint64_t pairs = found & (found >> 24);
+    while (pairs != 0) {
+      if (isPatternAt(at + static_cast<std::size_t>(std::countr_zero(pairs) / 8))) {
+        return true;
+      }
+      pairs &= pairs - 1;
+    }
+  }
+  for (; at + 4 <= text.size(); ++at) {
+    if (text[at] == pattern[0] && isPatternAt(at)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+ByteFlags FlagBytes32(const char* bytes, std::size_t size, char markA, char markB) {
+  ByteFlags flags;
+  for (std::size_t at = 0; at < 32; at += 16) {
+    const __m128i chunk = Load16(bytes + at);
+    // Compared as signed bytes, 128 to 255 are below 32 too.
+    const auto unprintable =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(chunk, _mm_set1_epi8(32))));
+    const std::uint32_t marked =
+        Equal16(chunk, _mm_set1_epi8(markA)) | Equal16(chunk, _mm_set1_epi8(markB));
+    flags.unprintable |= unprintable << at;
+    flags.marked |= marked << at;
+  }
+  const std::uint32_t inBytes = size == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << size) - 1;
+  flags.unprintable &= inBytes;
+  flags.marked &= inBytes;
+  return flags;
+}
+
+#else
+
+const char* FindByteInPadded(const char* start, std::size_t size, char byte) {
+  return plain::FindByteInPadded(start, size, byte);
+}
+
+std::size_t SplitAtByte(std::string_view text, char delimiter, std::span<std::string_view> words) {
+  return plain::SplitAtByte(text, delimiter, words);
+}
+
+bool ContainsFourBytes(std::string_view text, std::string_view pattern) {
+  return plain::ContainsFourBytes(text, pattern);
+}
+
+ByteFlags FlagBytes32(const char* bytes, std::size_t size, char markA, char markB) {
+  return plain::FlagBytes32(bytes, size, markA, markB);
+}
+
+#endif
+
+}  // namespace wendrop::platform
