@@ -23,31 +23,27 @@ inline constexpr std::size_t kFindBytePadding = 64;
 // `size` must be readable.
 const char* FindByteInPadded(const char* start, std::size_t size, char byte);
 
-// Sets words[0] .. to the runs of bytes other than `delimiter` in `text`, at most words.size()
-// of them, and gives their number. The words view `text`; nothing past it is read.
-std::size_t SplitAtByte(std::string_view text, char delimiter, std::span<std::string_view> words);
+// A run of bytes within a text. It has no initialisers, so that an array of them costs nothing
+// to set up for each of millions of lines; only the runs a split reports are to be read.
+struct ByteRun {
+  const char* data;
+  std::size_t size;
+};
+
+// Sets runs[0] .. to the runs of bytes other than `delimiter` in `text`, at most runs.size() of
+// them, and gives their number; the runs after those are left as they were. Nothing past `text`
+// is read.
+std::size_t SplitAtByte(std::string_view text, char delimiter, std::span<ByteRun> runs);
 
 // Whether `text` holds `pattern`, which is four bytes whose first and last are the same (as in
 // " on "). Reads nothing past `text`.
 bool ContainsFourBytes(std::string_view text, std::string_view pattern);
 
-// Bit k of `unprintable` is set when byte k is below 32 or above 127; bit k of `marked` when it
-// is one of the two marks.
-struct ByteFlags {
-  std::uint32_t unprintable = 0;
-  std::uint32_t marked = 0;
-};
-
-// The flags of the `size` bytes from `bytes`, size at most 32. The fast form reads all 32
-// bytes from `bytes` whatever `size` is, so 32 must be readable there.
-ByteFlags FlagBytes32(const char* bytes, std::size_t size, char markA, char markB);
-
 namespace plain {
 
 const char* FindByteInPadded(const char* start, std::size_t size, char byte);
-std::size_t SplitAtByte(std::string_view text, char delimiter, std::span<std::string_view> words);
+std::size_t SplitAtByte(std::string_view text, char delimiter, std::span<ByteRun> runs);
 bool ContainsFourBytes(std::string_view text, std::string_view pattern);
-ByteFlags FlagBytes32(const char* bytes, std::size_t size, char markA, char markB);
 
 }  // namespace plain
 
