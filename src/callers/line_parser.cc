@@ -95,8 +95,8 @@ LineKind ReadLogOn(const LineWords& words, int nameWords, CallerRecord& record) 
   return LineKind::LogOn;
 }
 
-// What the first byte and " on " alone tell of a line; LogOn here means a candidate that is
-// still to be split into words.
+// What the first byte and " on " (case as written) alone tell of a line; LogOn here means a
+// candidate that is still to be split into words.
 LineKind KindBeforeSplit(std::string_view line) {
   if (!line.empty() && line.front() == '*') {
     return LineKind::CallOpener;
@@ -104,7 +104,7 @@ LineKind KindBeforeSplit(std::string_view line) {
   if (line.empty() || static_cast<unsigned char>(line.front()) <= 32) {
     return LineKind::Ignored;
   }
-  return platform::ContainsFourBytes(line, " on ") ? LineKind::LogOn : LineKind::Ignored;
+  return line.find(" on ") != std::string_view::npos ? LineKind::LogOn : LineKind::Ignored;
 }
 
 }  // namespace

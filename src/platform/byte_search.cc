@@ -35,10 +35,6 @@ std::size_t SplitAtByte(std::string_view text, char delimiter, std::span<ByteRun
   return count;
 }
 
-bool ContainsFourBytes(std::string_view text, std::string_view pattern) {
-  return text.find(pattern) != std::string_view::npos;
-}
-
 }  // namespace plain
 
 #if WENDROP_SIMD && defined(__SSE2__)
@@ -135,41 +131,6 @@ std::size_t SplitAtByte(std::string_view text, char delimiter, std::span<ByteRun
   return count;
 }
 
-// Eight bytes are looked at at once: the places where the frame byte stands three bytes before
-// another are found together, and only those are compared whole. A line holds many blanks, and
-// a search that stops at each costs more.
-bool ContainsFourBytes(std::string_view text, std::string_view pattern) {
-  constexpr std::uint64_t kEachByte = 0x0101010101010101;
-  constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7F;
-  const std::uint64_t frames = kEachByte * static_cast<unsigned char>(pattern[0]);
-  const auto isPatternAt = [text, pattern](std::size_t at) {
-    return text[at + 1] == pattern[1] && text[at + 2] == pattern[2] && text[at + 3] == pattern[3];
-  };
-  std::size_t at = 0;
-  // Each step looks at the places from `at` to `at` + 4, whose pattern lies within the 8 bytes.
-  for (; at + 8 <= text.size(); at += 5) {
-    std::uint64_t chunk = 0;
-    std::memcpy(&chunk, text.data() + at, sizeof chunk);
-    const std::uint64_t differs = chunk ^ frames;
-    // Bit 8k + 7 is set exactly when byte k is the frame byte.
-    const std::uint64_t found = ~(((differs & kLowBits) + kLowBits) | differs | kLowBits);
-    // The frame byte in byte k and in byte k + 3: bit 8k + 7 of `pairs`, for k from 0 to 4.
-    std::uint64_t pairs = found & (found >> 24);
-    while (pairs != 0) {
-      if (isPatternAt(at + static_cast<std::size_t>(std::countr_zero(pairs) / 8))) {
-        return true;
-      }
-      pairs &= pairs - 1;
-    }
-  }
-  for (; at + 4 <= text.size(); ++at) {
-    if (text[at] == pattern[0] && isPatternAt(at)) {
-      return true;
-    }
-  }
-  return false;
-}
-
 #else
 
 const char* FindByteInPadded(const char* start, std::size_t size, char byte) {
@@ -178,10 +139,6 @@ const char* FindByteInPadded(const char* start, std::size_t size, char byte) {
 
 std::size_t SplitAtByte(std::string_view text, char delimiter, std::span<ByteRun> runs) {
   return plain::SplitAtByte(text, delimiter, runs);
-}
-
-bool ContainsFourBytes(std::string_view text, std::string_view pattern) {
-  return plain::ContainsFourBytes(text, pattern);
 }
 
 #endif

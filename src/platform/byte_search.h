@@ -35,15 +35,10 @@ struct ByteRun {
 // is read.
 std::size_t SplitAtByte(std::string_view text, char delimiter, std::span<ByteRun> runs);
 
-// Whether `text` holds `pattern`, which is four bytes whose first and last are the same (as in
-// " on "). Reads nothing past `text`.
-bool ContainsFourBytes(std::string_view text, std::string_view pattern);
-
 namespace plain {
 
 const char* FindByteInPadded(const char* start, std::size_t size, char byte);
 std::size_t SplitAtByte(std::string_view text, char delimiter, std::span<ByteRun> runs);
-bool ContainsFourBytes(std::string_view text, std::string_view pattern);
 
 }  // namespace plain
 

@@ -146,32 +146,4 @@ TEST(ByteSearch, SplitAtByteAgreesWithTheDefinition) {
   }
 }
 
-// The pattern at every place of texts of every length and start, among bytes that are the frame
-// byte or not, cut short at the end, and with a frame byte above 127.
-TEST(ByteSearch, ContainsFourBytesFindsThePatternAnywhere) {
-  for (const std::string_view pattern : {std::string_view(" on "), std::string_view("\xff"
-                                                                                    "ab\xff")}) {
-    for (const char fill : {'x', pattern[0]}) {
-      for (std::size_t size = 0; size <= kLongest; ++size) {
-        for (std::size_t place = 0; place <= size; ++place) {
-          std::string text(size + 8, fill);
-          text.replace(place, 4, pattern);
-          for (std::size_t offset = 0; offset < 8; offset += 3) {
-            const std::string_view view = std::string_view(text).substr(offset, size);
-            const bool expected = view.find(pattern) != std::string_view::npos;
-            SCOPED_TRACE(testing::Message()
-                         << "size " << size << ", place " << place << ", offset " << offset);
-            ASSERT_EQ(expected, ContainsFourBytes(view, pattern));
-            ASSERT_EQ(expected, plain::ContainsFourBytes(view, pattern));
-          }
-        }
-      }
-    }
-  }
-  EXPECT_FALSE(ContainsFourBytes("a on", " on "));
-  EXPECT_FALSE(ContainsFourBytes("a o n b", " on "));
-  EXPECT_FALSE(ContainsFourBytes("a On b", " on "));
-  EXPECT_TRUE(ContainsFourBytes("   on    ", " on "));
-}
-
 }  // namespace wendrop::platform
