@@ -10,12 +10,6 @@ namespace wendrop::driver {
 
 namespace {
 
-constexpr int kLightGrey = 7;
-constexpr int kLightCyan = 11;
-constexpr int kYellow = 14;
-constexpr int kBrightWhiteBlinking = 31;
-constexpr int kBlack = 0;
-
 // A frame of three rows over all 80 columns; the middle row's inside is left as it is.
 void DrawDoubleLineBox(int topRow) {
   const std::string edge = platform::RepeatChar(platform::kScreenColumns - 2, "\xcd");
@@ -35,15 +29,15 @@ void DrawDoubleLineBox(int topRow) {
 }  // namespace
 
 void ShowBanner(std::string_view titleText, std::string_view versionText) {
-  platform::SetColor(kLightCyan, kBlack);
+  platform::SetColor(platform::kLightCyan, platform::kBlack);
   platform::ClearScreen();
   DrawDoubleLineBox(1);
   platform::MoveCursor(2, 14);
-  platform::SetColor(kYellow, kBlack);
+  platform::SetColor(platform::kYellow, platform::kBlack);
   platform::WriteScreen(titleText);
   platform::WriteScreen(" - v");
   platform::WriteScreen(versionText);
-  platform::SetColor(kYellow, kBlack);
+  platform::SetColor(platform::kYellow, platform::kBlack);
   platform::MoveCursor(5, 26);
   platform::WriteScreen("Processing Caller Log: ");
 }
@@ -55,7 +49,7 @@ void ShowLinesRead(std::int16_t linesRead) {
 }
 
 void ShowWritingBulletin(std::string_view bulletinName) {
-  platform::SetColor(kYellow, kBlack);
+  platform::SetColor(platform::kYellow, platform::kBlack);
   platform::MoveCursor(6, 25);
   platform::WriteScreen("Writing Output File ");
   platform::WriteScreen(platform::UpperCase(bulletinName));
@@ -63,7 +57,7 @@ void ShowWritingBulletin(std::string_view bulletinName) {
 }
 
 void ShowClosingFrame(std::string_view noticeText) {
-  platform::SetColor(kLightCyan);
+  platform::SetColor(platform::kLightCyan);
   DrawDoubleLineBox(8);
   platform::MoveCursor(9, 11);
   platform::WriteScreen(noticeText);
@@ -71,16 +65,16 @@ void ShowClosingFrame(std::string_view noticeText) {
 }
 
 void ResetColors() {
-  platform::SetColor(kLightGrey, kBlack);
+  platform::SetColor(platform::kLightGrey, platform::kBlack);
 }
 
 void ShowPleaseSetUp() {
   platform::Beep();
-  platform::SetColor(kBrightWhiteBlinking);
+  platform::SetColor(platform::kWhite + platform::kBlinking);
   platform::MoveCursor(5, 7);
   platform::WriteScreen("Please set up the program!");
   platform::EndScreenLine();
-  platform::SetColor(kLightGrey);
+  platform::SetColor(platform::kLightGrey);
   platform::WaitSeconds(3);
 }
 

@@ -13,9 +13,6 @@ namespace wendrop::errors {
 
 namespace {
 
-constexpr int kLightGrey = 7;
-constexpr int kBlack = 0;
-
 // The sign place and digits, without the blank that ends a plain number item.
 std::string SignedDigits(std::int64_t value) {
   std::string item = platform::NumberItemText(value);
@@ -32,7 +29,7 @@ void ShowNestedFault(const platform::RuntimeFault& fault) {
   if (fault.location != 0) {
     line += " at pgm-ctr:" + SignedDigits(fault.location);
   }
-  platform::SetColor(kLightGrey, kBlack);
+  platform::SetColor(platform::kLightGrey, platform::kBlack);
   platform::WriteScreen(line);
   platform::EndScreenLine();
 }

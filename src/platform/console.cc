@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
 
 #include "platform/code_page.h"
@@ -16,10 +17,6 @@ namespace {
 using ScreenRow = std::array<ScreenCell, kScreenColumns>;
 using ScreenCells = std::array<ScreenRow, kScreenRows>;
 
-constexpr unsigned char kStartAttribute = 0x07;  // light grey on black
-constexpr unsigned char kBlinkBit = 0x80;
-constexpr unsigned char kBackgroundBits = 0x70;
-
 // The model. `wrapPending` is set once a byte has gone into column 80: the cursor stays there
 // and the next byte starts the next row, so a full row ended by EndScreenLine leaves no empty
 // row, and a full bottom row does not scroll until more follows.
@@ -28,7 +25,7 @@ struct Screen {
   int row = 1;
   int column = 1;
   bool wrapPending = false;
-  unsigned char attribute = kStartAttribute;
+  unsigned char attribute = kLightGreyOnBlack;
 };
 
 Screen screen;
@@ -41,10 +38,26 @@ struct PendingField {
   std::size_t width = 0;         // the cells it covers
   std::size_t patternWidth = 0;  // the number of "#" signs
   std::int64_t value = 0;
-  unsigned char attribute = kStartAttribute;
+  unsigned char attribute = kLightGreyOnBlack;
 };
 
 PendingField pendingField;
+
+// When the live drawing was last brought up to date with the model.
+std::chrono::steady_clock::time_point lastDrawn{};
+
+void DrawNow() {
+  DrawChangedCells();
+  lastDrawn = std::chrono::steady_clock::now();
+}
+
+// Called after each change that may show: the changed cells are drawn when drawing live and the
+// last drawing is older than kRedrawInterval.
+void PresentIfDue() {
+  if (IsDrawingLive() && std::chrono::steady_clock::now() - lastDrawn >= kRedrawInterval) {
+    DrawNow();
+  }
+}
 
 // A field rewritten for every line of a long log would ask the clock whether a drawing is due
 // millions of times; only every kFieldsPerDrawingCheck-th rewrite asks, which is still many
@@ -59,8 +72,7 @@ void AskWhetherDrawingIsDue() {
   }
 }
 
-// Forms the pending field into its cells; every step that changes or shows the cells calls
-// this first. The field was placed so that it fits its row.
+// Forms the pending field into its cells. The field was placed so that it fits its row.
 void FormPendingField() {
   if (!pendingField.pending) {
     return;
@@ -74,10 +86,13 @@ void FormPendingField() {
   }
 }
 
-void RequireRange(bool ok, std::int32_t location) {
-  if (!ok) {
-    RaiseFault(kFaultIllegalFunctionCall, location);
-  }
+// The cells as they show, the pending field formed into them. Every step that reads or changes
+// the cells takes them from here, so that none sees a field missing or has its bytes covered by
+// one formed later. (FormPlainScreenText, which may run in a signal handler, forms the field
+// in a copy instead.)
+ScreenCells& Cells() {
+  FormPendingField();
+  return screen.cells;
 }
 
 void RequireOnScreen(int row, int column, std::int32_t location) {
@@ -91,11 +106,11 @@ ScreenRow BlankRow() {
 }
 
 void ScrollUp() {
-  FormPendingField();
+  ScreenCells& cells = Cells();
   for (int row = 1; row < kScreenRows; ++row) {
-    screen.cells[row - 1] = screen.cells[row];
+    cells[row - 1] = cells[row];
   }
-  screen.cells[kScreenRows - 1] = BlankRow();
+  cells[kScreenRows - 1] = BlankRow();
 }
 
 void StartNextRow() {
@@ -112,7 +127,7 @@ void PutByte(unsigned char byte) {
   if (screen.wrapPending) {
     StartNextRow();
   }
-  screen.cells[screen.row - 1][screen.column - 1] = ScreenCell{byte, screen.attribute};
+  Cells()[screen.row - 1][screen.column - 1] = ScreenCell{byte, screen.attribute};
   if (screen.column == kScreenColumns) {
     screen.wrapPending = true;
   } else {
@@ -122,7 +137,7 @@ void PutByte(unsigned char byte) {
 
 // Foreground 16 to 31 is the colour 16 lower, blinking.
 int ForegroundBits(int foreground) {
-  return (foreground >= 16 ? kBlinkBit : 0) | (foreground & 0x0F);
+  return (foreground >= kBlinking ? kBlinkBit : 0) | (foreground & kForegroundBits);
 }
 
 }  // namespace
@@ -148,14 +163,13 @@ void MoveCursor(int row, int column) {
 }
 
 void ClearScreen() {
-  pendingField.pending = false;
-  screen.cells.fill(BlankRow());
+  pendingField.pending = false;  // cleared with the rest
+  Cells().fill(BlankRow());
   MoveCursor(1, 1);
   PresentIfDue();
 }
 
 void WriteScreen(std::string_view text) {
-  FormPendingField();
   for (const char byte : text) {
     PutByte(static_cast<unsigned char>(byte));
   }
@@ -169,18 +183,9 @@ void WriteScreenNumberField(std::string_view pattern, std::int64_t value) {
     WriteScreen(FormatNumberField(pattern, value));  // wraps: formed at once
     return;
   }
-  // The same field rewritten where it stands, as the line count is for every line: only its
-  // value changes.
-  if (pendingField.pending && pendingField.row == screen.row &&
-      pendingField.column == screen.column && pendingField.width == width &&
-      pendingField.patternWidth == pattern.size() && pendingField.attribute == screen.attribute &&
-      lastColumn < static_cast<std::size_t>(kScreenColumns)) {
-    pendingField.value = value;
-    screen.column += static_cast<int>(width);
-    AskWhetherDrawingIsDue();
-    return;
-  }
-  // A narrower field leaves cells of the earlier one showing, so that one is formed first.
+  // A field written where the pending one stands, as the line count is for every line, takes
+  // its place unformed; any other, or a narrower one, which leaves cells of the earlier one
+  // showing, has the earlier one formed first.
   if (pendingField.pending &&
       (pendingField.row != screen.row || pendingField.column != screen.column ||
        pendingField.width > width)) {
@@ -205,17 +210,29 @@ void EndScreenLine() {
   }
 }
 
+void Beep() {
+  if (IsDrawingLive()) {
+    DrawNow();
+    SoundTone();
+  }
+}
+
+void WaitSeconds(int seconds) {
+  if (IsDrawingLive()) {
+    DrawNow();
+    PauseTicks(TicksOfSeconds(seconds));
+  }
+}
+
 ScreenCell CellAt(int row, int column) {
   RequireOnScreen(row, column, 644);
-  FormPendingField();
-  return screen.cells[row - 1][column - 1];
+  return Cells()[row - 1][column - 1];
 }
 
 std::string ScreenRowText(int row) {
   RequireOnScreen(row, 1, 645);
-  FormPendingField();
   std::string text;
-  for (const ScreenCell& cell : screen.cells[row - 1]) {
+  for (const ScreenCell& cell : Cells()[row - 1]) {
     text += static_cast<char>(cell.character);
   }
   return text;

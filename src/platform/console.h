@@ -26,9 +26,24 @@ namespace wendrop::platform {
 inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenColumns = 80;
 
+// The parts of a colour attribute, and the one every cell starts in.
+inline constexpr unsigned char kForegroundBits = 0x0F;
+inline constexpr unsigned char kBackgroundBits = 0x70;
+inline constexpr unsigned char kBlinkBit = 0x80;
+inline constexpr unsigned char kLightGreyOnBlack = 0x07;
+
+// The PC colours the program's screens use, as SetColor takes them; a foreground kBlinking
+// higher is the same colour blinking.
+inline constexpr int kBlack = 0;
+inline constexpr int kLightGrey = 7;
+inline constexpr int kLightCyan = 11;
+inline constexpr int kYellow = 14;
+inline constexpr int kWhite = 15;
+inline constexpr int kBlinking = 16;
+
 struct ScreenCell {
   unsigned char character = ' ';
-  unsigned char attribute = 0x07;
+  unsigned char attribute = kLightGreyOnBlack;
 };
 
 // Foreground 0 to 15, or 16 to 31 for colour n - 16 blinking; the background stays.

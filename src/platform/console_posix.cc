@@ -11,6 +11,7 @@
 
 #include "platform/code_page.h"
 #include "platform/console_presentation.h"
+#include "platform/terminal_colors.h"
 
 namespace wendrop::platform {
 
@@ -21,15 +22,11 @@ namespace {
 
 enum class Presentation { Nowhere, Live, PlainAtEnd };
 
-constexpr unsigned char kBlinkBit = 0x80;
-constexpr unsigned char kBackgroundBits = 0x70;
-
 struct Terminal {
   ScreenCell cells[kScreenRows][kScreenColumns] = {};
   bool inColor = true;  // false under NO_COLOR: no colour sequence is sent
   bool drawn = false;   // false until the first presentation has drawn every cell
   int attribute = -1;   // the colours in force there, -1 when not known
-  std::chrono::steady_clock::time_point lastPresented{};
 };
 
 Presentation presentation = Presentation::Nowhere;
@@ -53,18 +50,11 @@ void WriteToOutput(std::string_view bytes) {
   }
 }
 
-// A PC colour has blue in bit 0 and red in bit 2; a terminal colour has them the other way round.
-int AnsiColorOffset(int pcColor) {
-  constexpr int kOffsets[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  return kOffsets[pcColor & 7];
-}
-
 std::string ColorSequence(unsigned char attribute) {
-  const int foreground = attribute & 0x0F;
+  const int foreground = attribute & kForegroundBits;
   const int background = (attribute & kBackgroundBits) >> 4;
-  std::string sequence = "\x1b[0;" +
-                         std::to_string((foreground >= 8 ? 90 : 30) + AnsiColorOffset(foreground)) +
-                         ";" + std::to_string(40 + AnsiColorOffset(background));
+  std::string sequence = "\x1b[0;" + std::to_string(TerminalForeground(foreground)) + ";" +
+                         std::to_string(TerminalBackground(background));
   if ((attribute & kBlinkBit) != 0) {
     sequence += ";5";
   }
@@ -73,40 +63,6 @@ std::string ColorSequence(unsigned char attribute) {
 
 std::string CursorSequence(int row, int column) {
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
-}
-
-// Positions only at the start of a run of changed cells within a row: after column 80 a
-// terminal's own wrap would scroll it at the bottom row.
-void PresentLive() {
-  std::string bytes;
-  for (int row = 0; row < kScreenRows; ++row) {
-    int nextColumn = -1;  // where the terminal's cursor stands after the last glyph sent
-    for (int column = 0; column < kScreenColumns; ++column) {
-      const ScreenCell cell = CellAt(row + 1, column + 1);
-      ScreenCell& shown = terminal.cells[row][column];
-      if (terminal.drawn && cell.character == shown.character &&
-          cell.attribute == shown.attribute) {
-        continue;
-      }
-      if (column != nextColumn) {
-        bytes += CursorSequence(row + 1, column + 1);
-      }
-      if (terminal.inColor && cell.attribute != terminal.attribute) {
-        bytes += ColorSequence(cell.attribute);
-        terminal.attribute = cell.attribute;
-      }
-      bytes += Cp437Glyph(cell.character);
-      shown = cell;
-      nextColumn = column + 1;
-    }
-  }
-  terminal.drawn = true;
-  terminal.lastPresented = std::chrono::steady_clock::now();
-  WriteToOutput(bytes);
-}
-
-void SleepTicks(long ticks) {
-  std::this_thread::sleep_for(std::chrono::duration<double>(ticks / kTicksPerSecond));
 }
 
 // A variable that is not set reads as empty.
@@ -130,30 +86,46 @@ OutputReport ReportOnOutput() {
 
 }  // namespace
 
-void PresentIfDue() {
-  if (presentation != Presentation::Live) {
-    return;
-  }
-  if (std::chrono::steady_clock::now() - terminal.lastPresented >= kRedrawInterval) {
-    PresentLive();
-  }
+bool IsDrawingLive() {
+  return presentation == Presentation::Live;
 }
 
-void Beep() {
-  if (presentation != Presentation::Live) {
-    return;
+// Positions only at the start of a run of changed cells within a row: after column 80 a
+// terminal's own wrap would scroll it at the bottom row.
+void DrawChangedCells() {
+  std::string bytes;
+  for (int row = 0; row < kScreenRows; ++row) {
+    int nextColumn = -1;  // where the terminal's cursor stands after the last glyph sent
+    for (int column = 0; column < kScreenColumns; ++column) {
+      const ScreenCell cell = CellAt(row + 1, column + 1);
+      ScreenCell& shown = terminal.cells[row][column];
+      if (terminal.drawn && cell.character == shown.character &&
+          cell.attribute == shown.attribute) {
+        continue;
+      }
+      if (column != nextColumn) {
+        bytes += CursorSequence(row + 1, column + 1);
+      }
+      if (terminal.inColor && cell.attribute != terminal.attribute) {
+        bytes += ColorSequence(cell.attribute);
+        terminal.attribute = cell.attribute;
+      }
+      bytes += Cp437Glyph(cell.character);
+      shown = cell;
+      nextColumn = column + 1;
+    }
   }
-  PresentLive();
+  terminal.drawn = true;
+  WriteToOutput(bytes);
+}
+
+void SoundTone() {
   WriteToOutput("\a");
-  SleepTicks(kBeepTicks);
+  PauseTicks(kBeepTicks);
 }
 
-void WaitSeconds(int seconds) {
-  if (presentation != Presentation::Live) {
-    return;
-  }
-  PresentLive();
-  SleepTicks(TicksOfSeconds(seconds));
+void PauseTicks(long ticks) {
+  std::this_thread::sleep_for(std::chrono::duration<double>(ticks / kTicksPerSecond));
 }
 
 void StartConsole() {
@@ -175,7 +147,7 @@ void StartConsole() {
 
 void FinishConsole() {
   if (presentation == Presentation::Live) {
-    PresentLive();
+    DrawChangedCells();
     drawingLive = 0;
     WriteToOutput(CursorSequence(CursorRow(), CursorColumn()) +
                   (terminal.inColor ? "\x1b[0m\x1b[?25h" : "\x1b[?25h"));

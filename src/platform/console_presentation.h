@@ -2,12 +2,13 @@
 
 // Between the console's model (console.cc) and the host's presentation of it
 // (console_posix.cc, console_windows.cc). The presentation reads the model through console.h and
-// defines the operations there that reach the user: Beep, WaitSeconds, StartConsole,
-// FinishConsole, FinishConsoleFromSignal, PrintToOutput.
+// defines StartConsole, FinishConsole, FinishConsoleFromSignal and PrintToOutput there, and the
+// few steps below that the model calls.
 //
-// Live drawing keeps a copy of what the user sees and sends only the cells that differ, at most
-// once per kRedrawInterval while the model changes, and at once before a beep, a wait and the
-// end, so a fast line count costs next to nothing to show.
+// The model decides when to draw: live drawing is brought up to date at most once per
+// kRedrawInterval while the model changes, and at once before a beep, a wait and the end. The
+// presentation keeps a copy of what the user sees and sends only the cells that differ, so a
+// fast line count costs next to nothing to show.
 
 #include <chrono>
 #include <cmath>
@@ -44,8 +45,12 @@ inline long TicksOfSeconds(int seconds) {
   return std::lround(seconds * kTicksPerSecond);
 }
 
-// The model calls this after each change that may show; when drawing live and the last drawing
-// is older than kRedrawInterval, the changed cells are drawn now.
-void PresentIfDue();
+// The presentation's steps: whether StartConsole chose to draw live (false before it and after
+// FinishConsole); drawing the cells that differ from what the user sees; the tone, lasting
+// kBeepTicks; a pause of `ticks`. The model calls the last three only when drawing live.
+bool IsDrawingLive();
+void DrawChangedCells();
+void SoundTone();
+void PauseTicks(long ticks);
 
 }  // namespace wendrop::platform

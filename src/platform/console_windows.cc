@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -23,18 +22,16 @@ namespace {
 
 enum class Presentation { Nowhere, Live, PlainAtEnd };
 
-constexpr WORD kPlainAttribute = 0x07;  // light grey on black
 constexpr DWORD kBeepHertz = 800;
 
 struct Console {
   HANDLE output = INVALID_HANDLE_VALUE;
   bool inColor = true;
-  WORD plainAttribute = kPlainAttribute;  // of the blank window and of what follows the run
-  COORD origin{};                         // the buffer cell of row 1, column 1
-  CONSOLE_CURSOR_INFO cursor{25, TRUE};   // the cursor as the user had it
+  WORD plainAttribute = kLightGreyOnBlack;  // of the blank window and of what follows the run
+  COORD origin{};                           // the buffer cell of row 1, column 1
+  CONSOLE_CURSOR_INFO cursor{25, TRUE};     // the cursor as the user had it
   ScreenCell shown[kScreenRows][kScreenColumns] = {};
   bool drawn = false;  // false until the first presentation has drawn every cell
-  std::chrono::steady_clock::time_point lastPresented{};
 };
 
 Presentation presentation = Presentation::Nowhere;
@@ -65,33 +62,6 @@ void DrawRowSpan(int row, const CHAR_INFO* cells, int first, int last) {
   SMALL_RECT area{start.X, start.Y, static_cast<SHORT>(start.X + last - first), start.Y};
   WriteConsoleOutputW(console.output, cells, COORD{kScreenColumns, 1},
                       COORD{static_cast<SHORT>(first), 0}, &area);
-}
-
-// Sends each row's changed cells, from its first change to its last.
-void PresentLive() {
-  static const std::array<WCHAR, 256> glyphCodes = GlyphCodes();
-  for (int row = 0; row < kScreenRows; ++row) {
-    CHAR_INFO cells[kScreenColumns];
-    int first = -1;
-    int last = -1;
-    for (int column = 0; column < kScreenColumns; ++column) {
-      const ScreenCell cell = CellAt(row + 1, column + 1);
-      cells[column].Char.UnicodeChar = glyphCodes[cell.character];
-      cells[column].Attributes = console.inColor ? cell.attribute : console.plainAttribute;
-      ScreenCell& shown = console.shown[row][column];
-      if (console.drawn && cell.character == shown.character && cell.attribute == shown.attribute) {
-        continue;
-      }
-      shown = cell;
-      first = first < 0 ? column : first;
-      last = column;
-    }
-    if (first >= 0) {
-      DrawRowSpan(row, cells, first, last);
-    }
-  }
-  console.drawn = true;
-  console.lastPresented = std::chrono::steady_clock::now();
 }
 
 // The rows the user sees, blank in light grey, so no old text stays beside the screen.
@@ -133,20 +103,37 @@ std::string Variable(const char* name) {
 
 }  // namespace
 
-void PresentIfDue() {
-  if (presentation != Presentation::Live) {
-    return;
-  }
-  if (std::chrono::steady_clock::now() - console.lastPresented >= kRedrawInterval) {
-    PresentLive();
-  }
+bool IsDrawingLive() {
+  return presentation == Presentation::Live;
 }
 
-void Beep() {
-  if (presentation != Presentation::Live) {
-    return;
+// Sends each row's changed cells, from its first change to its last.
+void DrawChangedCells() {
+  static const std::array<WCHAR, 256> glyphCodes = GlyphCodes();
+  for (int row = 0; row < kScreenRows; ++row) {
+    CHAR_INFO cells[kScreenColumns];
+    int first = -1;
+    int last = -1;
+    for (int column = 0; column < kScreenColumns; ++column) {
+      const ScreenCell cell = CellAt(row + 1, column + 1);
+      cells[column].Char.UnicodeChar = glyphCodes[cell.character];
+      cells[column].Attributes = console.inColor ? cell.attribute : console.plainAttribute;
+      ScreenCell& shown = console.shown[row][column];
+      if (console.drawn && cell.character == shown.character && cell.attribute == shown.attribute) {
+        continue;
+      }
+      shown = cell;
+      first = first < 0 ? column : first;
+      last = column;
+    }
+    if (first >= 0) {
+      DrawRowSpan(row, cells, first, last);
+    }
   }
-  PresentLive();
+  console.drawn = true;
+}
+
+void SoundTone() {
   // Where there is no speaker (Wine, many servers) Beep returns at once; the run still pauses
   // for the tone's time, as on the PC.
   const DWORD tone = MillisecondsOfTicks(kBeepTicks);
@@ -158,12 +145,8 @@ void Beep() {
   }
 }
 
-void WaitSeconds(int seconds) {
-  if (presentation != Presentation::Live) {
-    return;
-  }
-  PresentLive();
-  Sleep(MillisecondsOfTicks(TicksOfSeconds(seconds)));
+void PauseTicks(long ticks) {
+  Sleep(MillisecondsOfTicks(ticks));
 }
 
 void StartConsole() {
@@ -189,7 +172,7 @@ void StartConsole() {
   }
   presentation = Presentation::Live;
   console.inColor = form == ConsoleForm::Live;
-  console.plainAttribute = console.inColor ? kPlainAttribute : info.wAttributes;
+  console.plainAttribute = console.inColor ? kLightGreyOnBlack : info.wAttributes;
   console.origin = COORD{info.srWindow.Left, info.srWindow.Top};
   GetConsoleCursorInfo(output, &console.cursor);
   CONSOLE_CURSOR_INFO hidden = console.cursor;
@@ -201,7 +184,7 @@ void StartConsole() {
 
 void FinishConsole() {
   if (presentation == Presentation::Live) {
-    PresentLive();
+    DrawChangedCells();
     InterlockedExchange(&drawingLive, 0);
     SetConsoleTextAttribute(console.output, console.plainAttribute);
     SetConsoleCursorPosition(console.output, BufferCell(CursorRow(), CursorColumn()));

@@ -38,4 +38,11 @@ struct RuntimeFault {
   throw RuntimeFault{faultNumber, location};
 }
 
+// Raises fault 5 at `location` unless `inRange`: for a count, start or code out of range.
+inline void RequireRange(bool inRange, std::int32_t location) {
+  if (!inRange) {
+    RaiseFault(kFaultIllegalFunctionCall, location);
+  }
+}
+
 }  // namespace wendrop::platform

@@ -1,20 +1,8 @@
 #include "platform/text.h"
 
-#include <algorithm>
-
 #include "platform/fault.h"
 
 namespace wendrop::platform {
-
-namespace {
-
-void RequireRange(bool ok, std::int32_t location) {
-  if (!ok) {
-    RaiseFault(kFaultIllegalFunctionCall, location);
-  }
-}
-
-}  // namespace
 
 void CheckTextLength(std::size_t length, std::int32_t location) {
   if (length > kMaxTextLength) {
@@ -40,12 +28,6 @@ std::string MidText(std::string_view s, int start, int n) {
                           : std::string(s.substr(from, static_cast<std::size_t>(n)));
 }
 
-std::string RightText(std::string_view s, int n) {
-  RequireRange(n >= 0, 604);
-  const auto count = std::min(s.size(), static_cast<std::size_t>(n));
-  return std::string(s.substr(s.size() - count));
-}
-
 int FindText(int start, std::string_view s, std::string_view p) {
   RequireRange(start >= 1, 605);
   const auto from = static_cast<std::size_t>(start - 1);
@@ -56,19 +38,6 @@ int FindText(int start, std::string_view s, std::string_view p) {
     return start;
   }
   const auto at = s.find(p, from);
-  return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
-}
-
-int FindAnyOf(int start, std::string_view s, std::string_view set) {
-  RequireRange(start >= 1, 606);
-  const auto from = static_cast<std::size_t>(start - 1);
-  if (from >= s.size()) {
-    return 0;
-  }
-  if (set.empty()) {
-    return start;
-  }
-  const auto at = s.find_first_of(set, from);
   return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
 }
 
@@ -96,15 +65,6 @@ std::string RepeatChar(int n, std::string_view c) {
 std::string CharText(int code) {
   RequireRange(code >= 0 && code <= 255, 609);
   return std::string(1, static_cast<char>(code));
-}
-
-int FirstCode(std::string_view s) {
-  return s.empty() ? -1 : static_cast<unsigned char>(s.front());
-}
-
-int CompareText(std::string_view a, std::string_view b) {
-  // std::string_view compares through char_traits<char>, which compares as unsigned char.
-  return a.compare(b);
 }
 
 std::string JoinText(std::string_view a, std::string_view b) {

@@ -80,15 +80,10 @@ std::string LeftText(std::string_view s, int n);
 std::string MidText(std::string_view s, int start);
 // At most n bytes from `start`. start < 1 or n < 0: fault 5.
 std::string MidText(std::string_view s, int start, int n);
-// The last n bytes (all of s when n is past its length). n < 0: fault 5.
-std::string RightText(std::string_view s, int n);
 
 // Position of the first p in s at or after `start`, 0 if none; `start` when p is empty and
 // `start` is within s. start < 1: fault 5.
 int FindText(int start, std::string_view s, std::string_view p);
-// Position of the first byte of s at or after `start` that occurs in `set`, 0 if none;
-// `start` when `set` is empty. start < 1: fault 5.
-int FindAnyOf(int start, std::string_view s, std::string_view set);
 // s with every p removed, left to right without overlaps.
 std::string RemoveAll(std::string_view s, std::string_view p);
 
@@ -96,10 +91,6 @@ std::string RemoveAll(std::string_view s, std::string_view p);
 std::string RepeatChar(int n, std::string_view c);
 // The one-byte text of `code`. Outside 0 to 255: fault 5.
 std::string CharText(int code);
-// The code of the first byte, -1 for an empty text.
-int FirstCode(std::string_view s);
-// Negative, zero or positive as a sorts before, equal to or after b, bytes unsigned.
-int CompareText(std::string_view a, std::string_view b);
 // a followed by b; a result past the text limit: fault 15.
 std::string JoinText(std::string_view a, std::string_view b);
 

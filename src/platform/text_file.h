@@ -85,7 +85,9 @@ inline LineItem FieldItem(int tabColumn, std::string_view pattern, std::int64_t 
   return item;
 }
 // Writes the items in order, each as TabTo and WriteText would: a table row in one call rather
-// than one call for each of its many short items, with its number fields formed in place.
+// than one call for each of its many short items, with its number fields formed in place. At
+// most kMostLineItems items; more is fault 5.
+inline constexpr std::size_t kMostLineItems = 16;
 void WriteItems(int fileNumber, std::span<const LineItem> items);
 // A plain number item: a sign place (blank or "-"), the digits, one blank.
 void WriteNumber(int fileNumber, std::int64_t value);

@@ -46,10 +46,10 @@ std::vector<std::string> EveryLengthLines() {
   return lines;
 }
 
-// Twenty items of every kind, fields of every width among them.
+// As many items as a row holds, of every kind, fields of every width among them.
 std::vector<LineItem> ManyItems() {
   std::vector<LineItem> items;
-  for (int i = 0; i < 20; ++i) {
+  for (int i = 0; i < static_cast<int>(kMostLineItems); ++i) {
     items.push_back(i % 2 == 0 ? FieldItem(i * 4, "###", i * i * i * 37 - 900)
                                : TextItem(0, i % 3 == 0 ? "" : "ab"));
   }
@@ -341,7 +341,7 @@ TEST_F(TextFileTest, WriteItemsWritesWhatTabToAndWriteTextWould) {
        std::string(kWriteBufferSize - 6, 'f'),
        {TextItem(0, "0123456789"), TextItem(0, "abc")}},
       {"an item wider than the output", "", {TextItem(3, "a"), TextItem(5, wide)}},
-      {"more items than a row holds", "", ManyItems()},
+      {"as many items as a row holds", "", ManyItems()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -377,6 +377,10 @@ TEST_F(TextFileTest, WriteItemsWritesWhatTabToAndWriteTextWould) {
               OpenFile(2, "out.txt", FileMode::Write);
               const LineItem bad[] = {FieldItem(0, "#x", 1)};
               WriteItems(2, bad);
+            }));
+  EXPECT_EQ(5, FaultNumberOf([] {
+              const std::vector<LineItem> tooMany(kMostLineItems + 1, TextItem(0, "a"));
+              WriteItems(2, tooMany);
             }));
   CloseAllFiles();
   // A bad pattern late in the row leaves nothing of the row written, and the column as it was.

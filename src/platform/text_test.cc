@@ -12,35 +12,23 @@ TEST(Text, HelpersAtTheirEdges) {
   EXPECT_EQ("", MidText("abc", 4));
   EXPECT_EQ("b", MidText("abc", 2, 1));
   EXPECT_EQ("", MidText("abc", 9, 1));
-  EXPECT_EQ("bc", RightText("abc", 2));
-  EXPECT_EQ("abc", RightText("abc", 7));
   EXPECT_EQ(3, FindText(1, "a=b=c", "b"));
   EXPECT_EQ(4, FindText(3, "a=b=c", "="));
   EXPECT_EQ(0, FindText(6, "a=b=c", "="));
   EXPECT_EQ(2, FindText(2, "a=b=c", ""));
   EXPECT_EQ(0, FindText(1, "abc", "x"));
-  EXPECT_EQ(2, FindAnyOf(1, "a;b:c", ":;"));
-  EXPECT_EQ(0, FindAnyOf(1, "", ":;"));
-  EXPECT_EQ(3, FindAnyOf(3, "abc", ""));
   EXPECT_EQ("12", RemoveAll("1.2", "."));
   EXPECT_EQ("a", RemoveAll("aaaaa", "aa"));
   EXPECT_EQ("ab", RemoveAll("ab", "abc"));
   EXPECT_EQ("----", RepeatChar(4, "-x"));
   EXPECT_EQ("\xcd", CharText(205));
-  EXPECT_EQ(205, FirstCode("\xcd"));
-  EXPECT_EQ(-1, FirstCode(""));
-  EXPECT_LT(CompareText("a", "\x80"), 0);  // bytes compare unsigned
-  EXPECT_LT(CompareText("ab", "abc"), 0);
-  EXPECT_EQ(0, CompareText("abc", "abc"));
   EXPECT_EQ("ab", JoinText("a", "b"));
 }
 
 TEST(Text, OutOfRangeArgumentsAreFault5) {
   const std::function<void()> calls[] = {
-      [] { LeftText("abc", -1); },     [] { MidText("abc", 0); },
-      [] { MidText("abc", 1, -1); },   [] { RightText("abc", -1); },
-      [] { FindText(0, "abc", "a"); }, [] { FindAnyOf(0, "abc", "a"); },
-      [] { RepeatChar(-1, "-"); },     [] { RepeatChar(3, ""); },
+      [] { LeftText("abc", -1); },     [] { MidText("abc", 0); },   [] { MidText("abc", 1, -1); },
+      [] { FindText(0, "abc", "a"); }, [] { RepeatChar(-1, "-"); }, [] { RepeatChar(3, ""); },
       [] { CharText(256); },           [] { CharText(-1); },
   };
   for (std::size_t i = 0; i < std::size(calls); ++i) {

@@ -1,23 +1,16 @@
 #include "viewer/bulletin_view.h"
 
 #include "platform/code_page.h"
+#include "platform/terminal_colors.h"
 #include "viewer/bulletin_reader.h"
 
 namespace wendrop::viewer {
 
 namespace {
 
-// A PC colour has blue in bit 0 and red in bit 2; a terminal colour has them the other way round.
-int AnsiColorOffset(int pcColor) {
-  constexpr int kOffsets[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  return kOffsets[pcColor & 7];
-}
-
 std::string ColourSequence(TextColours colours) {
-  const int ansiForeground =
-      (colours.foreground >= 8 ? 90 : 30) + AnsiColorOffset(colours.foreground);
-  return "\x1b[" + std::to_string(ansiForeground) + ";" +
-         std::to_string(40 + AnsiColorOffset(colours.background)) + "m";
+  return "\x1b[" + std::to_string(platform::TerminalForeground(colours.foreground)) + ";" +
+         std::to_string(platform::TerminalBackground(colours.background)) + "m";
 }
 
 class TerminalView : public BulletinReader {

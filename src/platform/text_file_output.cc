@@ -1,0 +1,88 @@
+// Output gathering for Write and Append files, and its hand-over to the host: at the next
+// block, at closing, and on a signal that would end the run.
+
+#include "platform/text_file_output.h"
+
+#include <atomic>
+
+#include "platform/host_files.h"
+#include "platform/text.h"
+#include "platform/text_file.h"
+
+namespace wendrop::platform {
+
+std::int16_t FlushPending(FileSlot& slot) {
+  const std::size_t size = slot.gathered;
+  if (size == 0) {
+    return 0;
+  }
+  const FilesTurn turn;
+  slot.settled.store(0, std::memory_order_relaxed);
+  slot.gathered = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  return HostWrite(slot.handle, slot.pending.get(), size);
+}
+
+char* MakeRoom(FileSlot& slot, std::size_t size, std::int32_t location) {
+  if (size > kWriteBufferSize - slot.gathered) {
+    RaiseIfFault(FlushPending(slot), location);
+  }
+  if (size >= kWriteBufferSize) {
+    return nullptr;
+  }
+  return slot.pending.get() + slot.gathered;
+}
+
+void Gathered(FileSlot& slot, std::size_t size) {
+  slot.gathered += size;
+}
+
+void Settle(FileSlot& slot) {
+  slot.settled.store(slot.gathered, std::memory_order_release);  // the bytes first
+}
+
+void WriteBytes(FileSlot& slot, std::string_view bytes, std::int32_t location) {
+  char* room = MakeRoom(slot, bytes.size(), location);
+  if (room == nullptr) {
+    const FilesTurn turn;
+    RaiseIfFault(HostWrite(slot.handle, bytes.data(), bytes.size()), location);
+    return;
+  }
+  CopyBytes(room, bytes);
+  Gathered(slot, bytes.size());
+}
+
+void EndLineIn(FileSlot& slot, std::int32_t location) {
+  WriteBytes(slot, "\r\n", location);
+  slot.column = 0;
+}
+
+void WriteTextIn(FileSlot& slot, std::string_view text, std::int32_t location) {
+  WriteBytes(slot, text, location);
+  slot.column += static_cast<std::uint32_t>(text.size());
+}
+
+void HandOverFilesFromSignal() {
+  HoldFilesForHandOver();  // for good: the process ends after this
+  for (FileSlot& slot : FileTable()) {
+    const std::size_t settled = slot.settled.load(std::memory_order_acquire);
+    if (slot.open.load(std::memory_order_acquire) && settled > 0) {
+      HostWriteFromSignal(slot.handle, slot.pending.get(), settled);
+      slot.settled.store(0, std::memory_order_relaxed);
+    }
+  }
+}
+
+void WriteText(int fileNumber, std::string_view text) {
+  FileSlot& slot = WriteSlot(fileNumber, 627);
+  WriteTextIn(slot, text, 628);
+  Settle(slot);
+}
+
+void EndLine(int fileNumber) {
+  FileSlot& slot = WriteSlot(fileNumber, 629);
+  EndLineIn(slot, 612);
+  Settle(slot);
+}
+
+}  // namespace wendrop::platform

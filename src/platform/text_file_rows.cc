@@ -1,0 +1,137 @@
+// Tabs and rows: TabTo's padding, and WriteItems, which lays a row out in one go.
+
+#include <array>
+#include <cstring>
+#include <span>
+#include <string>
+
+#include "platform/fault.h"
+#include "platform/number_field.h"
+#include "platform/text.h"
+#include "platform/text_file.h"
+#include "platform/text_file_output.h"
+#include "platform/text_file_table.h"
+
+namespace wendrop::platform {
+
+namespace {
+
+// What a tab writes at `column` (the bytes since the last line end): the rule that places every
+// column of the bulletin. The target is `tabColumn` - 1 for 1 to 256, else 0; a line already
+// past it is ended first, and blanks fill up to it.
+struct Tab {
+  bool endsLine = false;
+  std::uint32_t blanks = 0;
+  std::uint32_t column = 0;  // where the line stands after it
+};
+
+Tab TabFrom(std::uint32_t column, int tabColumn) {
+  const std::uint32_t target =
+      (tabColumn >= 1 && tabColumn <= 256) ? static_cast<std::uint32_t>(tabColumn - 1) : 0;
+  Tab tab;
+  tab.endsLine = column > target;
+  tab.blanks = target - (tab.endsLine ? 0 : column);
+  tab.column = target;
+  return tab;
+}
+
+std::size_t TabSize(const Tab& tab) {
+  return (tab.endsLine ? 2 : 0) + tab.blanks;
+}
+
+// Writes the tab's bytes from `to`, which are blanks already; gives where they end.
+char* PutTab(const Tab& tab, char* to) {
+  if (tab.endsLine) {
+    *to++ = '\r';
+    *to++ = '\n';
+  }
+  return to + tab.blanks;
+}
+
+bool IsField(const LineItem& item) {
+  return !item.fieldPattern.empty();
+}
+
+// The widths of a row's items, each told once, before the row is laid out.
+using ItemWidths = std::array<std::uint32_t, kMostLineItems>;
+
+// The bytes the row adds to a line at `column`.
+std::size_t RowSize(std::span<const LineItem> items, std::uint32_t column, ItemWidths& widths) {
+  std::size_t size = 0;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const LineItem& item = items[i];
+    if (item.tabColumn != 0) {
+      const Tab tab = TabFrom(column, item.tabColumn);
+      size += TabSize(tab);
+      column = tab.column;
+    }
+    widths[i] = static_cast<std::uint32_t>(
+        IsField(item) ? NumberFieldWidth(item.fieldPattern, item.fieldValue) : item.text.size());
+    size += widths[i];
+    column += widths[i];
+  }
+  return size;
+}
+
+// Writes the row's `size` bytes from `to`: blanks throughout, then the texts and any line ends
+// over them. Gives the column after the row.
+std::uint32_t LayOutRow(std::span<const LineItem> items, std::uint32_t column,
+                        const ItemWidths& widths, std::size_t size, char* to) {
+  std::memset(to, ' ', size);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const LineItem& item = items[i];
+    if (item.tabColumn != 0) {
+      const Tab tab = TabFrom(column, item.tabColumn);
+      to = PutTab(tab, to);
+      column = tab.column;
+    }
+    if (IsField(item)) {
+      FormNumberField(item.fieldPattern, item.fieldValue, widths[i], to);
+    } else {
+      CopyBytes(to, item.text);
+    }
+    to += widths[i];
+    column += widths[i];
+  }
+  return column;
+}
+
+}  // namespace
+
+void TabTo(int fileNumber, int column) {
+  FileSlot& slot = WriteSlot(fileNumber, 630);
+  const Tab tab = TabFrom(slot.column, column);
+  char* const room = MakeRoom(slot, TabSize(tab), 631);  // at most 257 bytes: there is room
+  std::memset(room, ' ', TabSize(tab));
+  PutTab(tab, room);
+  Gathered(slot, TabSize(tab));
+  slot.column = tab.column;
+  Settle(slot);
+}
+
+// The row goes into the gathered output whole, so a signal hands it over whole or not at all.
+void WriteItems(int fileNumber, std::span<const LineItem> items) {
+  FileSlot& slot = WriteSlot(fileNumber, 646);
+  RequireRange(items.size() <= kMostLineItems, 648);
+  ItemWidths widths;
+  const std::size_t size = RowSize(items, slot.column, widths);
+  char* room = MakeRoom(slot, size, 647);
+  std::string longRow;  // a row longer than the buffer, laid out aside and handed over at once
+  if (room == nullptr) {
+    longRow.resize(size);
+    room = longRow.data();
+  }
+  slot.column = LayOutRow(items, slot.column, widths, size, room);
+  if (longRow.empty()) {
+    Gathered(slot, size);
+  } else {
+    WriteBytes(slot, longRow, 649);
+  }
+  Settle(slot);
+}
+
+void WriteNumber(int fileNumber, std::int64_t value) {
+  WriteText(fileNumber, NumberItemText(value));
+}
+
+}  // namespace wendrop::platform

@@ -1,0 +1,73 @@
+#pragma once
+
+// The open-file table of the numbered text files (text_file.h), shared by the files that
+// implement them and by nothing else: text_file.cc owns the table and the modes,
+// text_file_reader.cc reads lines, text_file_output.cc gathers output and hands it over, and
+// text_file_rows.cc lays out tabs and rows.
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/fault.h"
+#include "platform/host_files.h"
+#include "platform/text_file.h"
+
+namespace wendrop::platform {
+
+inline constexpr int kHighestFileNumber = 255;
+inline constexpr std::size_t kReadBlockSlack = 64;  // for FindCarriageReturn's last 64 bytes
+inline constexpr char kEndOfText = 26;              // Ctrl-Z
+
+// A stop from outside hands every file's settled bytes over (HandOverFilesFromSignal), and on
+// Windows it does so on a thread of its own while the run goes on. It takes the files' turn and
+// never gives it back, so the run holds the turn whenever it changes what the hand-over reads
+// of a slot: the handle, the gathered bytes and how many of them are settled. Settling itself
+// needs no turn: the count is published after the bytes it covers.
+struct FilesTurn {
+  FilesTurn() { HoldFilesForHandOver(); }
+  ~FilesTurn() { ReleaseFilesForHandOver(); }
+  FilesTurn(const FilesTurn&) = delete;
+  FilesTurn& operator=(const FilesTurn&) = delete;
+};
+
+struct FileSlot {
+  std::atomic<bool> open{false};  // read by the hand-over too
+  HostHandle handle = -1;
+  FileMode mode = FileMode::Read;
+  std::uint32_t column = 0;  // bytes written since the last line end
+  // Read mode: the block last read and how far into it the reader is.
+  std::unique_ptr<char[]> block;
+  std::size_t fill = 0;
+  std::size_t index = 0;
+  std::size_t textEnd = 0;  // the block's first Ctrl-Z, or `fill`: the reader never passes it
+  std::string line;         // a line that runs past the end of its block
+  bool lineFeedMayFollow = false;  // the data ended just after a CR
+  // Write and Append: bytes written but not yet handed to the host. They count as written:
+  // every way the run ends hands them over first. `settled` is how many of them belong to
+  // finished writes, which is what a signal hands over; it is brought up to `gathered` as each
+  // write ends.
+  std::unique_ptr<char[]> pending;
+  std::size_t gathered = 0;
+  std::atomic<std::size_t> settled{0};
+};
+
+// The table, indexed by file number; slot 0 is never used.
+std::array<FileSlot, kHighestFileNumber + 1>& FileTable();
+
+inline void RaiseIfFault(std::int16_t faultNumber, std::int32_t location) {
+  if (faultNumber != 0) {
+    RaiseFault(faultNumber, location);
+  }
+}
+
+// The slot of an open file, fault 52 when none is open under the number; for ReadSlot and
+// WriteSlot also fault 54 when the file's mode does not suit.
+FileSlot& OpenSlot(int fileNumber, std::int32_t location);
+FileSlot& ReadSlot(int fileNumber, std::int32_t location);
+FileSlot& WriteSlot(int fileNumber, std::int32_t location);
+
+}  // namespace wendrop::platform
