@@ -1,12 +1,10 @@
 #pragma once
 
-// The byte scans of the hot path, each a small job on plain bytes. The callers log has millions
-// of lines, so each scan has a fast form that looks at many bytes at once, and beside it, in
-// namespace `plain`, the loop that says what the scan means. Both are compiled in every build
-// and tested against each other; the names outside `plain` call the fast form when the build
-// has WENDROP_SIMD on and the processor has the instructions it needs, the plain form otherwise.
-// Some fast forms read past their input: their comments say how far, and the caller provides
-// those spare bytes.
+// The byte scans of the hot path that pay for looking at many bytes at once; a scan that does
+// not, measured on a log of millions of lines, is written plainly where it is used. Beside each
+// fast form, in namespace `plain`, is the loop that says what the scan means: both are compiled
+// in every build and tested against each other, and the name outside `plain` calls the fast form
+// when the build has WENDROP_SIMD on and the processor has SSE2, the plain form otherwise.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,14 +12,6 @@
 #include <string_view>
 
 namespace wendrop::platform {
-
-// The readable bytes FindByteInPadded needs past its input.
-inline constexpr std::size_t kFindBytePadding = 64;
-
-// The first `byte` among the `size` bytes from `start`, or null. The fast form looks at 64 bytes
-// a step, so it may read up to 63 bytes past the end: kFindBytePadding bytes after `start` +
-// `size` must be readable.
-const char* FindByteInPadded(const char* start, std::size_t size, char byte);
 
 // A run of bytes within a text. It has no initialisers, so that an array of them costs nothing
 // to set up for each of millions of lines; only the runs a split reports are to be read.
@@ -37,7 +27,6 @@ std::size_t SplitAtByte(std::string_view text, char delimiter, std::span<ByteRun
 
 namespace plain {
 
-const char* FindByteInPadded(const char* start, std::size_t size, char byte);
 std::size_t SplitAtByte(std::string_view text, char delimiter, std::span<ByteRun> runs);
 
 }  // namespace plain
