@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <string>
 
 #include "callers/number_reader.h"
@@ -39,16 +40,13 @@ bool ReadDisplayName(std::string_view firstName, std::string_view lastName, Disp
     name.bytes[size++] = ' ';
     size += lastName.copy(name.bytes.data() + size, kDisplayNameLength - size);
   }
-  std::size_t cut = size;
-  for (std::size_t at = 0; at < size; ++at) {
-    const auto code = static_cast<unsigned char>(name.bytes[at]);
-    if (code < 32 || code > 127) {
-      return false;
-    }
-    if ((code == ':' || code == ';') && cut == size) {
-      cut = at;
-    }
+  const platform::ByteFlags found =
+      platform::FlagBytes(name.bytes.data(), size, name.bytes.size(), ':', ';');
+  if (found.unprintable != 0) {
+    return false;
   }
+  const std::size_t cut =
+      found.marked == 0 ? size : static_cast<std::size_t>(std::countr_zero(found.marked));
   name.size = static_cast<std::uint8_t>(cut);
   return true;
 }
@@ -104,7 +102,7 @@ LineKind KindBeforeSplit(std::string_view line) {
   if (line.empty() || static_cast<unsigned char>(line.front()) <= 32) {
     return LineKind::Ignored;
   }
-  return line.find(" on ") != std::string_view::npos ? LineKind::LogOn : LineKind::Ignored;
+  return platform::ContainsFourBytes(line, " on ") ? LineKind::LogOn : LineKind::Ignored;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #if WENDROP_SIMD && defined(__SSE2__)
 #include <emmintrin.h>
@@ -10,6 +11,10 @@
 namespace wendrop::platform {
 
 namespace plain {
+
+const char* FindByteInPadded(const char* start, std::size_t size, char byte) {
+  return static_cast<const char*>(std::memchr(start, byte, size));
+}
 
 std::size_t SplitAtByte(std::string_view text, char delimiter, std::span<ByteRun> runs) {
   std::size_t count = 0;
@@ -28,6 +33,21 @@ std::size_t SplitAtByte(std::string_view text, char delimiter, std::span<ByteRun
     runs[count++] = {text.data() + start, at - start};
   }
   return count;
+}
+
+bool ContainsFourBytes(std::string_view text, std::string_view pattern) {
+  return text.find(pattern) != std::string_view::npos;
+}
+
+ByteFlags FlagBytes(const char* bytes, std::size_t size, std::size_t /*readable*/, char markA,
+                    char markB) {
+  ByteFlags flags;
+  for (std::size_t at = 0; at < size; ++at) {
+    const auto code = static_cast<unsigned char>(bytes[at]);
+    flags.unprintable |= std::uint32_t{code < 32 || code > 127} << at;
+    flags.marked |= std::uint32_t{bytes[at] == markA || bytes[at] == markB} << at;
+  }
+  return flags;
 }
 
 }  // namespace plain
@@ -70,6 +90,21 @@ std::uint64_t DelimiterMask(const char* bytes, std::size_t size, char delimiter)
 
 }  // namespace
 
+const char* FindByteInPadded(const char* start, std::size_t size, char byte) {
+  const __m128i wanted = _mm_set1_epi8(byte);
+  for (std::size_t at = 0; at < size; at += 64) {
+    std::uint64_t found = 0;
+    for (std::size_t part = 0; part < 64; part += 16) {
+      found |= std::uint64_t{Equal16(Load16(start + at + part), wanted)} << part;
+    }
+    if (found != 0) {
+      const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(found));
+      return place < size ? start + place : nullptr;
+    }
+  }
+  return nullptr;
+}
+
 // 64 bytes at a time: a word starts at a byte after a delimiter and ends at a delimiter after a
 // byte, so the starts and the ends alternate and the k-th end closes the k-th word.
 std::size_t SplitAtByte(std::string_view text, char delimiter, std::span<ByteRun> runs) {
@@ -111,10 +146,79 @@ std::size_t SplitAtByte(std::string_view text, char delimiter, std::span<ByteRun
   return count;
 }
 
+// Eight bytes are looked at at once: the places where the frame byte stands three bytes before
+// another are found together, and only those are compared whole. A line holds many blanks, and
+// a search that stops at each costs more.
+bool ContainsFourBytes(std::string_view text, std::string_view pattern) {
+  constexpr std::uint64_t kEachByte = 0x0101010101010101;
+  constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7F;
+  const std::uint64_t frames = kEachByte * static_cast<unsigned char>(pattern[0]);
+  const auto isPatternAt = [text, pattern](std::size_t at) {
+    return text[at + 1] == pattern[1] && text[at + 2] == pattern[2] && text[at + 3] == pattern[3];
+  };
+  std::size_t at = 0;
+  // Each step looks at the places from `at` to `at` + 4, whose pattern lies within the 8 bytes.
+  for (; at + 8 <= text.size(); at += 5) {
+    std::uint64_t chunk = 0;
+    std::memcpy(&chunk, text.data() + at, sizeof chunk);
+    const std::uint64_t differs = chunk ^ frames;
+    // Bit 8k + 7 is set exactly when byte k is the frame byte.
+    const std::uint64_t found = ~(((differs & kLowBits) + kLowBits) | differs | kLowBits);
+    // The frame byte in byte k and in byte k + 3: bit 8k + 7 of `pairs`, for k from 0 to 4.
+    std::uint64_t pairs = found & (found >> 24);
+    while (pairs != 0) {
+      if (isPatternAt(at + static_cast<std::size_t>(std::countr_zero(pairs) / 8))) {
+        return true;
+      }
+      pairs &= pairs - 1;
+    }
+  }
+  for (; at + 4 <= text.size(); ++at) {
+    if (text[at] == pattern[0] && isPatternAt(at)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Two loads of 16 bytes, one from the start and one that ends with the readable bytes; where
+// they overlap they flag the same bytes.
+ByteFlags FlagBytes(const char* bytes, std::size_t size, std::size_t readable, char markA,
+                    char markB) {
+  const auto flagsOf = [markA, markB](const char* from) {
+    const __m128i chunk = Load16(from);
+    // Compared as signed bytes, 128 to 255 are below 32 too.
+    const auto unprintable =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(chunk, _mm_set1_epi8(32))));
+    const std::uint32_t marked =
+        Equal16(chunk, _mm_set1_epi8(markA)) | Equal16(chunk, _mm_set1_epi8(markB));
+    return ByteFlags{unprintable, marked};
+  };
+  const ByteFlags first = flagsOf(bytes);
+  const ByteFlags last = flagsOf(bytes + readable - 16);
+  const std::size_t lastStart = readable - 16;
+  const std::uint32_t inSize = size == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << size) - 1;
+  return {(first.unprintable | last.unprintable << lastStart) & inSize,
+          (first.marked | last.marked << lastStart) & inSize};
+}
+
 #else
+
+const char* FindByteInPadded(const char* start, std::size_t size, char byte) {
+  return plain::FindByteInPadded(start, size, byte);
+}
 
 std::size_t SplitAtByte(std::string_view text, char delimiter, std::span<ByteRun> runs) {
   return plain::SplitAtByte(text, delimiter, runs);
+}
+
+bool ContainsFourBytes(std::string_view text, std::string_view pattern) {
+  return plain::ContainsFourBytes(text, pattern);
+}
+
+ByteFlags FlagBytes(const char* bytes, std::size_t size, std::size_t readable, char markA,
+                    char markB) {
+  return plain::FlagBytes(bytes, size, readable, markA, markB);
 }
 
 #endif

@@ -47,6 +47,27 @@ void ExpectSplit(std::string_view text, char delimiter, std::size_t slots) {
 
 }  // namespace
 
+// A CR at every place of texts of every length and start: found where it lies within the text,
+// never in the spare bytes behind it, which hold CRs too.
+TEST(ByteSearch, FindByteInPaddedFindsTheFirstByteWithinTheText) {
+  for (std::size_t offset = 0; offset < 16; ++offset) {
+    for (std::size_t size = 0; size <= kLongest; ++size) {
+      for (std::size_t place = 0; place <= size; ++place) {
+        std::string buffer(offset + size + kFindBytePadding, '\r');
+        std::fill_n(buffer.begin() + static_cast<std::ptrdiff_t>(offset), size, 'x');
+        if (place < size) {
+          buffer[offset + place] = '\r';
+        }
+        const char* start = buffer.data() + offset;
+        const char* expected = place < size ? start + place : nullptr;
+        SCOPED_TRACE(testing::Message() << "offset " << offset << ", size " << size);
+        ASSERT_EQ(expected, FindByteInPadded(start, size, '\r')) << place;
+        ASSERT_EQ(expected, plain::FindByteInPadded(start, size, '\r')) << place;
+      }
+    }
+  }
+}
+
 TEST(ByteSearch, SplitAtByteTakesTheRunsBetweenDelimiters) {
   const struct {
     const char* text;
@@ -121,6 +142,67 @@ TEST(ByteSearch, SplitAtByteAgreesWithTheDefinition) {
       const std::size_t offset = std::min<std::size_t>(next(16), text.size());
       SCOPED_TRACE(testing::Message() << "round " << round << ", length " << length);
       ExpectSplit(std::string_view(text).substr(offset), delimiter, next(17));
+    }
+  }
+}
+
+// The pattern at every place of texts of every length and start, among bytes that are the frame
+// byte or not, cut short at the end, and with a frame byte above 127.
+TEST(ByteSearch, ContainsFourBytesFindsThePatternAnywhere) {
+  for (const std::string_view pattern : {std::string_view(" on "), std::string_view("\xff"
+                                                                                    "ab\xff")}) {
+    for (const char fill : {'x', pattern[0]}) {
+      for (std::size_t size = 0; size <= kLongest; ++size) {
+        for (std::size_t place = 0; place <= size; ++place) {
+          std::string text(size + 8, fill);
+          text.replace(place, 4, pattern);
+          for (std::size_t offset = 0; offset < 8; offset += 3) {
+            const std::string_view view = std::string_view(text).substr(offset, size);
+            const bool expected = view.find(pattern) != std::string_view::npos;
+            SCOPED_TRACE(testing::Message()
+                         << "size " << size << ", place " << place << ", offset " << offset);
+            ASSERT_EQ(expected, ContainsFourBytes(view, pattern));
+            ASSERT_EQ(expected, plain::ContainsFourBytes(view, pattern));
+          }
+        }
+      }
+    }
+  }
+  EXPECT_FALSE(ContainsFourBytes("a on", " on "));
+  EXPECT_FALSE(ContainsFourBytes("a o n b", " on "));
+  EXPECT_FALSE(ContainsFourBytes("a On b", " on "));
+  EXPECT_TRUE(ContainsFourBytes("   on    ", " on "));
+}
+
+// Each telling byte at every place of every size, with the same byte in the readable bytes past
+// the size, which must not count; for the readable lengths of one load, of two that overlap and
+// of two side by side.
+TEST(ByteSearch, FlagBytesMarksUnprintableAndMarkedBytesWithinTheSize) {
+  const struct {
+    char byte;
+    bool unprintable;
+    bool marked;
+  } bytes[] = {
+      {'\0', true, false},   {'\x1f', true, false}, {'\x80', true, false},
+      {'\xff', true, false}, {' ', false, false},   {'\x7f', false, false},
+      {'a', false, false},   {':', false, true},    {';', false, true},
+  };
+  for (const std::size_t readable : {16, 30, 32}) {
+    for (const auto& b : bytes) {
+      for (std::size_t size = 0; size <= readable; ++size) {
+        for (std::size_t place = 0; place < readable; ++place) {
+          std::string text(readable, 'a');
+          text[place] = b.byte;
+          const std::uint32_t bit = place < size ? std::uint32_t{1} << place : 0;
+          SCOPED_TRACE(testing::Message() << "readable " << readable << ", byte " << int{b.byte}
+                                          << ", size " << size << ", place " << place);
+          for (const ByteFlags flags : {FlagBytes(text.data(), size, readable, ':', ';'),
+                                        plain::FlagBytes(text.data(), size, readable, ':', ';')}) {
+            ASSERT_EQ(b.unprintable ? bit : 0, flags.unprintable);
+            ASSERT_EQ(b.marked ? bit : 0, flags.marked);
+          }
+        }
+      }
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/byte_search.h"
 #include "platform/fault.h"
 #include "platform/host_files.h"
 #include "platform/text.h"
@@ -43,10 +44,17 @@ struct LineEnd {
   char byte = '\0';
 };
 
+// The first CR among the `available` bytes from `start`, which lie in a block: the search may
+// look past the end of the block's text, which is why the block has kReadBlockSlack bytes more.
+const char* FindCarriageReturn(const char* start, std::size_t available) {
+  static_assert(kReadBlockSlack >= kFindBytePadding);
+  return FindByteInPadded(start, available, '\r');
+}
+
 LineEnd FindLineEnd(const FileSlot& slot) {
   const char* start = slot.block.get() + slot.index;
   const std::size_t available = slot.textEnd - slot.index;
-  if (const auto* cr = static_cast<const char*>(std::memchr(start, '\r', available))) {
+  if (const char* cr = FindCarriageReturn(start, available)) {
     return {static_cast<std::size_t>(cr - start), '\r'};
   }
   return {available, slot.textEnd < slot.fill ? kEndOfText : '\0'};
