@@ -21,10 +21,10 @@ bool IsPlainAscii(char c) {
 void CheckLogOn(std::string_view line, const wendrop::callers::CallerRecord& record) {
   wendrop::fuzz::Require(line.find(" on ") != std::string_view::npos);
   wendrop::fuzz::Require(static_cast<unsigned char>(line.front()) > 32 && line.front() != '*');
-  wendrop::fuzz::Require(record.displayName.size() <= 30);
-  wendrop::fuzz::Require(
-      std::all_of(record.displayName.begin(), record.displayName.end(), IsPlainAscii));
-  wendrop::fuzz::Require(record.displayName.find_first_of(":;") == std::string::npos);
+  const std::string_view displayName = record.displayName;
+  wendrop::fuzz::Require(displayName.size() <= 30);
+  wendrop::fuzz::Require(std::all_of(displayName.begin(), displayName.end(), IsPlainAscii));
+  wendrop::fuzz::Require(displayName.find_first_of(":;") == std::string::npos);
   wendrop::fuzz::Require(record.errorCorrection == "Yes" || record.errorCorrection == " No");
   wendrop::fuzz::Require(record.speedText.find('E') == std::string::npos);
   wendrop::fuzz::Require(record.firstName.find(' ') == std::string::npos &&
@@ -37,7 +37,8 @@ bool SameLine(const wendrop::callers::ParsedLine& a, const wendrop::callers::Par
   const wendrop::callers::CallerRecord& x = a.record;
   const wendrop::callers::CallerRecord& y = b.record;
   return a.kind == b.kind && x.firstName == y.firstName && x.lastName == y.lastName &&
-         x.date == y.date && x.time == y.time && x.speedText == y.speedText && x.speed == y.speed &&
+         std::string_view(x.displayName) == std::string_view(y.displayName) && x.date == y.date &&
+         x.time == y.time && x.speedText == y.speedText && x.speed == y.speed &&
          x.errorCorrection == y.errorCorrection && x.node == y.node;
 }
 
@@ -52,11 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (parsed.kind == LineKind::LogOn) {
     CheckLogOn(line, parsed.record);
   }
-  // The display name is the parser's until the next line is parsed, so it is kept apart.
-  const std::string displayName(parsed.record.displayName);
   wendrop::callers::ParseCallersLine(
       "Jane Doe logged in on 12-22-26 08:15 with 14400E baud to node 1 and more words");
   const wendrop::callers::ParsedLine again = wendrop::callers::ParseCallersLine(line);
-  wendrop::fuzz::Require(SameLine(parsed, again) && displayName == again.record.displayName);
+  wendrop::fuzz::Require(SameLine(parsed, again));
   return 0;
 }

@@ -9,9 +9,7 @@
 //   short: First logged w3 w4 DATE TIME w7 SPEED w9 w10 w11 NODE
 // The speed word is digits with an "E" behind them for error correction; "0" is a local log-on.
 
-#include <array>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "callers/caller_record.h"
@@ -27,21 +25,11 @@ enum class LineKind {
 
 struct ParsedLine {
   LineKind kind = LineKind::Ignored;
-  CallerRecord record;  // filled for LogOn only; its texts view the parsed line
+  CallerRecord record;  // filled for LogOn only
 };
 
-inline constexpr int kMaxWords = 13;
-// The words of one split line, as views into that line: splitting copies nothing, which
-// matters on a log of millions of lines.
-using WordArray = std::array<std::string_view, kMaxWords>;
-
-// Sets words[0] .. to the words of `text`, runs of bytes other than `delimiter`, and `count` to
-// their number; stops at the word past `maxWords` (at most kMaxWords). The words view `text`.
-void SplitWords(std::string_view text, WordArray& words, std::int16_t maxWords, std::int16_t& count,
-                char delimiter);
-
-// Never fails: every line gives one of the four kinds. The record views `line`, which must
-// outlive it.
+// Never fails: every line gives one of the four kinds. The record's texts view `line`, whose
+// bytes must outlast them; its display name is its own.
 ParsedLine ParseCallersLine(std::string_view line);
 
 }  // namespace wendrop::callers

@@ -19,7 +19,7 @@ std::string LogOnLine(const std::string& name, const std::string& speedWord = "1
 void ExpectRecord(const CallerRecord& expected, const CallerRecord& actual) {
   EXPECT_EQ(expected.firstName, actual.firstName);
   EXPECT_EQ(expected.lastName, actual.lastName);
-  EXPECT_EQ(expected.displayName, actual.displayName);
+  EXPECT_EQ(std::string_view(expected.displayName), std::string_view(actual.displayName));
   EXPECT_EQ(expected.date, actual.date);
   EXPECT_EQ(expected.time, actual.time);
   EXPECT_EQ(expected.speedText, actual.speedText);
@@ -146,7 +146,7 @@ TEST(LineParser, DisplayNameIsCutTo30AndBeforeColonOrSemicolon) {
     ASSERT_EQ(LineKind::LogOn, parsed.kind);
     EXPECT_EQ(c.firstName, parsed.record.firstName);
     EXPECT_EQ(c.lastName, parsed.record.lastName);
-    EXPECT_EQ(c.displayName, parsed.record.displayName);
+    EXPECT_EQ(c.displayName, std::string_view(parsed.record.displayName));
   }
 }
 
@@ -204,7 +204,23 @@ TEST(LineParser, OnIsFoundAtEveryPlaceInTheLine) {
   }
 }
 
-// Near the end of a short line the name is joined apart from the line; it reads the same.
+// The display name is the record's own: neither another line parsed nor a change to the line's
+// bytes reaches it, in long lines and in short ones.
+TEST(LineParser, RecordKeepsItsDisplayNameAfterTheLine) {
+  for (const std::string& tail : {std::string(" logged on w D T w8 14400E w10 w11 w12 3."),
+                                  std::string(" logged on d t w 9 w w w w 1")}) {
+    std::string line = "Jane Doe" + tail;
+    const ParsedLine parsed = ParseCallersLine(line);
+    ASSERT_EQ(LineKind::LogOn, parsed.kind);
+    const CallerRecord copy = parsed.record;
+    line.assign(line.size(), 'x');
+    ParseCallersLine("Bill Rivers" + tail);
+    EXPECT_EQ("Jane Doe", std::string_view(parsed.record.displayName));
+    EXPECT_EQ("Jane Doe", std::string_view(copy.displayName));
+  }
+}
+
+// Names that end close to the end of the line read as they do in longer lines.
 TEST(LineParser, DisplayNameIsTheSameInShortAndLongLines) {
   const struct {
     const char* name;
@@ -222,84 +238,7 @@ TEST(LineParser, DisplayNameIsTheSameInShortAndLongLines) {
         continue;
       }
       ASSERT_EQ(LineKind::LogOn, parsed.kind);
-      EXPECT_EQ(c.displayName, parsed.record.displayName);
-    }
-  }
-}
-
-TEST(SplitWords, TakesRunsBetweenDelimitersUpToMaxWords) {
-  const struct {
-    const char* text;
-    std::int16_t maxWords;
-    char delimiter;
-    std::vector<std::string> words;
-  } cases[] = {
-      {"a bb ccc", 13, ' ', {"a", "bb", "ccc"}},
-      {"   a  bb   ", 13, ' ', {"a", "bb"}},
-      {"     ", 13, ' ', {}},
-      {"", 13, ' ', {}},
-      {"a\tb c\x81", 13, ' ', {"a\tb", "c\x81"}},
-      {"aa bb cc dd", 3, ' ', {"aa", "bb", "cc"}},
-      {"aa bb cc", 0, ' ', {}},
-      {"1 2 3 4 5 6 7 8 9 10 11 12 13 14 15",
-       13,
-       ' ',
-       {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13"}},
-      {"a,b c,,d", 13, ',', {"a", "b c", "d"}},
-      {"aa bb cc", 20, ' ', {"aa", "bb", "cc"}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    WordArray words;
-    std::int16_t count = -1;
-    SplitWords(c.text, words, c.maxWords, count, c.delimiter);
-    ASSERT_EQ(c.words.size(), static_cast<std::size_t>(count));
-    for (std::size_t i = 0; i < words.size(); ++i) {
-      SCOPED_TRACE(i);
-      EXPECT_EQ(i < c.words.size() ? c.words[i] : "", words[i]);
-    }
-  }
-}
-
-// Words of every length at every place, those that cross or end on a 64-byte boundary among
-// them, split as the plain definition says: the runs of bytes between delimiters.
-TEST(SplitWords, SplitsLongTextsAsRunsBetweenDelimiters) {
-  std::uint32_t seed = 12345;
-  const auto next = [&seed](std::uint32_t below) {
-    seed = seed * 1103515245 + 12345;
-    return (seed >> 16) % below;
-  };
-  for (const char delimiter : {' ', '\0', '\xff'}) {
-    for (int round = 0; round < 400; ++round) {
-      std::string text;
-      const std::size_t length = next(200);
-      while (text.size() < length) {
-        text.append(next(3) == 0 ? next(70) + 1 : next(4) + 1, 'w');
-        text.append(next(3) + 1, delimiter);
-      }
-      text.resize(length);
-      if (round % 2 == 0 && length > 0) {
-        text.back() = 'z';  // a word that runs to the very end
-      }
-      std::vector<std::string_view> expected;
-      for (std::size_t at = 0; at < text.size();) {
-        const std::size_t start = text.find_first_not_of(delimiter, at);
-        if (start == std::string::npos) {
-          break;
-        }
-        const std::size_t end = std::min(text.find(delimiter, start), text.size());
-        expected.emplace_back(text.data() + start, end - start);
-        at = end;
-      }
-      SCOPED_TRACE(testing::Message() << "round " << round << ", length " << length);
-      WordArray words;
-      std::int16_t count = -1;
-      SplitWords(text, words, kMaxWords, count, delimiter);
-      ASSERT_EQ(std::min<std::size_t>(expected.size(), kMaxWords), static_cast<std::size_t>(count));
-      for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
-        EXPECT_EQ(expected[i].data(), words[i].data()) << i;
-        EXPECT_EQ(expected[i].size(), words[i].size()) << i;
-      }
+      EXPECT_EQ(c.displayName, std::string_view(parsed.record.displayName));
     }
   }
 }

@@ -16,10 +16,10 @@ const char* FindByteInPadded(const char* start, std::size_t size, char byte) {
   return static_cast<const char*>(std::memchr(start, byte, size));
 }
 
-std::size_t SplitAtByte(std::string_view text, char delimiter, std::span<std::string_view> words) {
+std::size_t SplitAtByte(std::string_view text, char delimiter, std::span<ByteRun> runs) {
   std::size_t count = 0;
   std::size_t at = 0;
-  while (count < words.size()) {
+  while (count < runs.size()) {
     while (at < text.size() && text[at] == delimiter) {
       ++at;
     }
@@ -30,7 +30,7 @@ std::size_t SplitAtByte(std::string_view text, char delimiter, std::span<std::st
     while (at < text.size() && text[at] != delimiter) {
       ++at;
     }
-    words[count++] = text.substr(start, at - start);
+    runs[count++] = {text.data() + start, at - start};
   }
   return count;
 }
@@ -39,7 +39,8 @@ bool ContainsFourBytes(std::string_view text, std::string_view pattern) {
   return text.find(pattern) != std::string_view::npos;
 }
 
-ByteFlags FlagBytes32(const char* bytes, std::size_t size, char markA, char markB) {
+ByteFlags FlagBytes(const char* bytes, std::size_t size, std::size_t /*readable*/, char markA,
+                    char markB) {
   ByteFlags flags;
   for (std::size_t at = 0; at < size; ++at) {
     const auto code = static_cast<unsigned char>(bytes[at]);
@@ -106,7 +107,7 @@ const char* FindByteInPadded(const char* start, std::size_t size, char byte) {
 
 // 64 bytes at a time: a word starts at a byte after a delimiter and ends at a delimiter after a
 // byte, so the starts and the ends alternate and the k-th end closes the k-th word.
-std::size_t SplitAtByte(std::string_view text, char delimiter, std::span<std::string_view> words) {
+std::size_t SplitAtByte(std::string_view text, char delimiter, std::span<ByteRun> runs) {
   const char* const bytes = text.data();
   const std::size_t size = text.size();
   std::size_t count = 0;
@@ -120,11 +121,11 @@ std::size_t SplitAtByte(std::string_view text, char delimiter, std::span<std::st
     if (inWord && ends != 0) {  // the word begun in an earlier 64 bytes
       const std::size_t end = base + static_cast<std::size_t>(std::countr_zero(ends));
       ends &= ends - 1;
-      words[count++] = std::string_view(bytes + wordStart, end - wordStart);
+      runs[count++] = {bytes + wordStart, end - wordStart};
       inWord = false;
     }
     while (starts != 0) {
-      if (count == words.size()) {
+      if (count == runs.size()) {
         return count;
       }
       const std::size_t start = base + static_cast<std::size_t>(std::countr_zero(starts));
@@ -136,11 +137,11 @@ std::size_t SplitAtByte(std::string_view text, char delimiter, std::span<std::st
       }
       const std::size_t end = base + static_cast<std::size_t>(std::countr_zero(ends));
       ends &= ends - 1;
-      words[count++] = std::string_view(bytes + start, end - start);
+      runs[count++] = {bytes + start, end - start};
     }
   }
   if (inWord) {  // a word that runs to the end of the text
-    words[count++] = std::string_view(bytes + wordStart, size - wordStart);
+    runs[count++] = {bytes + wordStart, size - wordStart};
   }
   return count;
 }
@@ -180,22 +181,25 @@ bool ContainsFourBytes(std::string_view text, std::string_view pattern) {
   return false;
 }
 
-ByteFlags FlagBytes32(const char* bytes, std::size_t size, char markA, char markB) {
-  ByteFlags flags;
-  for (std::size_t at = 0; at < 32; at += 16) {
-    const __m128i chunk = Load16(bytes + at);
+// Two loads of 16 bytes, one from the start and one that ends with the readable bytes; where
+// they overlap they flag the same bytes.
+ByteFlags FlagBytes(const char* bytes, std::size_t size, std::size_t readable, char markA,
+                    char markB) {
+  const auto flagsOf = [markA, markB](const char* from) {
+    const __m128i chunk = Load16(from);
     // Compared as signed bytes, 128 to 255 are below 32 too.
     const auto unprintable =
         static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(chunk, _mm_set1_epi8(32))));
     const std::uint32_t marked =
         Equal16(chunk, _mm_set1_epi8(markA)) | Equal16(chunk, _mm_set1_epi8(markB));
-    flags.unprintable |= unprintable << at;
-    flags.marked |= marked << at;
-  }
-  const std::uint32_t inBytes = size == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << size) - 1;
-  flags.unprintable &= inBytes;
-  flags.marked &= inBytes;
-  return flags;
+    return ByteFlags{unprintable, marked};
+  };
+  const ByteFlags first = flagsOf(bytes);
+  const ByteFlags last = flagsOf(bytes + readable - 16);
+  const std::size_t lastStart = readable - 16;
+  const std::uint32_t inSize = size == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << size) - 1;
+  return {(first.unprintable | last.unprintable << lastStart) & inSize,
+          (first.marked | last.marked << lastStart) & inSize};
 }
 
 #else
@@ -204,16 +208,17 @@ const char* FindByteInPadded(const char* start, std::size_t size, char byte) {
   return plain::FindByteInPadded(start, size, byte);
 }
 
-std::size_t SplitAtByte(std::string_view text, char delimiter, std::span<std::string_view> words) {
-  return plain::SplitAtByte(text, delimiter, words);
+std::size_t SplitAtByte(std::string_view text, char delimiter, std::span<ByteRun> runs) {
+  return plain::SplitAtByte(text, delimiter, runs);
 }
 
 bool ContainsFourBytes(std::string_view text, std::string_view pattern) {
   return plain::ContainsFourBytes(text, pattern);
 }
 
-ByteFlags FlagBytes32(const char* bytes, std::size_t size, char markA, char markB) {
-  return plain::FlagBytes32(bytes, size, markA, markB);
+ByteFlags FlagBytes(const char* bytes, std::size_t size, std::size_t readable, char markA,
+                    char markB) {
+  return plain::FlagBytes(bytes, size, readable, markA, markB);
 }
 
 #endif

@@ -1,6 +1,6 @@
 #include "platform/byte_search.h"
 
-#include <array>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +12,38 @@ namespace {
 
 // Lengths past two 64-byte steps, so that every form meets its block edges from both sides.
 constexpr std::size_t kLongest = 140;
+
+// The runs of bytes other than `delimiter`, found one at a time: the definition of a split.
+std::vector<std::string_view> RunsOf(std::string_view text, char delimiter) {
+  std::vector<std::string_view> runs;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t start = text.find_first_not_of(delimiter, at);
+    if (start == std::string_view::npos) {
+      break;
+    }
+    const std::size_t end = std::min(text.find(delimiter, start), text.size());
+    runs.push_back(text.substr(start, end - start));
+    at = end;
+  }
+  return runs;
+}
+
+// Splits with the fast and the plain form into `slots` runs and checks both against the
+// definition, place and size of each run.
+void ExpectSplit(std::string_view text, char delimiter, std::size_t slots) {
+  std::vector<std::string_view> expected = RunsOf(text, delimiter);
+  expected.resize(std::min(expected.size(), slots));
+  for (const bool fast : {true, false}) {
+    std::vector<ByteRun> runs(slots);
+    const std::size_t count =
+        fast ? SplitAtByte(text, delimiter, runs) : plain::SplitAtByte(text, delimiter, runs);
+    ASSERT_EQ(expected.size(), count) << (fast ? "fast" : "plain");
+    for (std::size_t i = 0; i < count; ++i) {
+      ASSERT_EQ(expected[i].data(), runs[i].data) << (fast ? "fast " : "plain ") << i;
+      ASSERT_EQ(expected[i].size(), runs[i].size) << (fast ? "fast " : "plain ") << i;
+    }
+  }
+}
 
 }  // namespace
 
@@ -36,67 +68,56 @@ TEST(ByteSearch, FindByteInPaddedFindsTheFirstByteWithinTheText) {
   }
 }
 
-// The definition: runs of bytes between delimiters, viewed in place.
 TEST(ByteSearch, SplitAtByteTakesTheRunsBetweenDelimiters) {
   const struct {
     const char* text;
+    char delimiter;
     std::size_t slots;
-    std::vector<std::string> words;
+    std::vector<std::string> runs;
   } cases[] = {
-      {"a bb ccc", 13, {"a", "bb", "ccc"}},
-      {"   a  bb   ", 13, {"a", "bb"}},
-      {"     ", 13, {}},
-      {"", 13, {}},
-      {"a\tb c\x81", 13, {"a\tb", "c\x81"}},
-      {"aa bb cc dd", 3, {"aa", "bb", "cc"}},
-      {"aa bb cc", 0, {}},
+      {"a bb ccc", ' ', 13, {"a", "bb", "ccc"}},
+      {"   a  bb   ", ' ', 13, {"a", "bb"}},
+      {"     ", ' ', 13, {}},
+      {"", ' ', 13, {}},
+      {"a\tb c\x81", ' ', 13, {"a\tb", "c\x81"}},
+      {"aa bb cc dd", ' ', 3, {"aa", "bb", "cc"}},
+      {"aa bb cc", ' ', 0, {}},
+      {"1 2 3 4 5 6 7 8 9 10 11 12 13 14 15",
+       ' ',
+       13,
+       {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13"}},
+      {"a,b c,,d", ',', 13, {"a", "b c", "d"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     for (const bool fast : {true, false}) {
-      std::array<std::string_view, 13> words;
-      const std::span<std::string_view> slots = std::span(words).first(c.slots);
-      const std::size_t count =
-          fast ? SplitAtByte(c.text, ' ', slots) : plain::SplitAtByte(c.text, ' ', slots);
-      ASSERT_EQ(c.words.size(), count) << fast;
+      std::vector<ByteRun> runs(c.slots);
+      const std::size_t count = fast ? SplitAtByte(c.text, c.delimiter, runs)
+                                     : plain::SplitAtByte(c.text, c.delimiter, runs);
+      ASSERT_EQ(c.runs.size(), count) << fast;
       for (std::size_t i = 0; i < count; ++i) {
-        EXPECT_EQ(c.words[i], words[i]) << fast;
+        EXPECT_EQ(c.runs[i], std::string_view(runs[i].data, runs[i].size)) << fast;
       }
     }
   }
 }
 
-void ExpectSameSplit(std::string_view text, char delimiter, std::size_t slots) {
-  std::array<std::string_view, 16> fastWords;
-  std::array<std::string_view, 16> plainWords;
-  const std::size_t fastCount = SplitAtByte(text, delimiter, std::span(fastWords).first(slots));
-  const std::size_t plainCount =
-      plain::SplitAtByte(text, delimiter, std::span(plainWords).first(slots));
-  ASSERT_EQ(plainCount, fastCount);
-  for (std::size_t i = 0; i < plainCount; ++i) {
-    ASSERT_EQ(plainWords[i].data(), fastWords[i].data()) << i;
-    ASSERT_EQ(plainWords[i].size(), fastWords[i].size()) << i;
-  }
-}
-
-// Delimiters at every place, one or two of them, and random texts of short and long words: the
-// fast split gives the plain split's words, for every count of slots.
-TEST(ByteSearch, SplitAtByteAgreesWithItsPlainForm) {
+// Delimiters at every place, one or two of them, and random texts of words of every length at
+// every start, those that cross or end on a 64-byte boundary among them.
+TEST(ByteSearch, SplitAtByteAgreesWithTheDefinition) {
   for (const char delimiter : {' ', '\0', '\xff'}) {
-    const char other = 'w';
     for (std::size_t size = 0; size <= kLongest; ++size) {
       for (std::size_t place = 0; place <= size; ++place) {
-        std::string text(size, other);
+        std::string text(size, 'w');
         if (place < size) {
           text[place] = delimiter;
         }
         SCOPED_TRACE(testing::Message() << "size " << size << ", place " << place);
-        ExpectSameSplit(text, delimiter, 13);
+        ExpectSplit(text, delimiter, 13);
         for (std::size_t second = place + 1; second < size; ++second) {
           text[second] = delimiter;
-          ExpectSameSplit(text, delimiter, 2);
-          ExpectSameSplit(text, delimiter, 3);
-          text[second] = other;
+          ExpectSplit(text, delimiter, 3);
+          text[second] = 'w';
         }
       }
     }
@@ -106,17 +127,22 @@ TEST(ByteSearch, SplitAtByteAgreesWithItsPlainForm) {
     seed = seed * 1103515245 + 12345;
     return (seed >> 16) % below;
   };
-  for (int round = 0; round < 2000; ++round) {
-    std::string text;
-    const std::size_t length = next(300);
-    while (text.size() < length) {
-      text.append(next(3) == 0 ? next(70) + 1 : next(4) + 1, 'w');
-      text.append(next(3) + 1, ' ');
+  for (const char delimiter : {' ', '\0', '\xff'}) {
+    for (int round = 0; round < 1000; ++round) {
+      std::string text;
+      const std::size_t length = next(300);
+      while (text.size() < length) {
+        text.append(next(3) == 0 ? next(70) + 1 : next(4) + 1, 'w');
+        text.append(next(3) + 1, delimiter);
+      }
+      text.resize(length);
+      if (round % 2 == 0 && length > 0) {
+        text.back() = 'z';  // a word that runs to the very end
+      }
+      const std::size_t offset = std::min<std::size_t>(next(16), text.size());
+      SCOPED_TRACE(testing::Message() << "round " << round << ", length " << length);
+      ExpectSplit(std::string_view(text).substr(offset), delimiter, next(17));
     }
-    text.resize(length);
-    const std::size_t offset = next(16);
-    SCOPED_TRACE(testing::Message() << "round " << round);
-    ExpectSameSplit(std::string_view(text).substr(std::min(offset, text.size())), ' ', next(17));
   }
 }
 
@@ -148,9 +174,10 @@ TEST(ByteSearch, ContainsFourBytesFindsThePatternAnywhere) {
   EXPECT_TRUE(ContainsFourBytes("   on    ", " on "));
 }
 
-// Each telling byte at every place of every size, with the same byte in the spare bytes past
-// the size, which must not count.
-TEST(ByteSearch, FlagBytes32MarksUnprintableAndMarkedBytesWithinTheSize) {
+// Each telling byte at every place of every size, with the same byte in the readable bytes past
+// the size, which must not count; for the readable lengths of one load, of two that overlap and
+// of two side by side.
+TEST(ByteSearch, FlagBytesMarksUnprintableAndMarkedBytesWithinTheSize) {
   const struct {
     char byte;
     bool unprintable;
@@ -160,19 +187,20 @@ TEST(ByteSearch, FlagBytes32MarksUnprintableAndMarkedBytesWithinTheSize) {
       {'\xff', true, false}, {' ', false, false},   {'\x7f', false, false},
       {'a', false, false},   {':', false, true},    {';', false, true},
   };
-  for (const auto& b : bytes) {
-    for (std::size_t size = 0; size <= 32; ++size) {
-      for (std::size_t place = 0; place < 32; ++place) {
-        std::array<char, 32> text;
-        text.fill('a');
-        text[place] = b.byte;
-        const std::uint32_t bit = place < size ? std::uint32_t{1} << place : 0;
-        SCOPED_TRACE(testing::Message()
-                     << "byte " << int{b.byte} << ", size " << size << ", place " << place);
-        for (const ByteFlags flags : {FlagBytes32(text.data(), size, ':', ';'),
-                                      plain::FlagBytes32(text.data(), size, ':', ';')}) {
-          ASSERT_EQ(b.unprintable ? bit : 0, flags.unprintable);
-          ASSERT_EQ(b.marked ? bit : 0, flags.marked);
+  for (const std::size_t readable : {16, 30, 32}) {
+    for (const auto& b : bytes) {
+      for (std::size_t size = 0; size <= readable; ++size) {
+        for (std::size_t place = 0; place < readable; ++place) {
+          std::string text(readable, 'a');
+          text[place] = b.byte;
+          const std::uint32_t bit = place < size ? std::uint32_t{1} << place : 0;
+          SCOPED_TRACE(testing::Message() << "readable " << readable << ", byte " << int{b.byte}
+                                          << ", size " << size << ", place " << place);
+          for (const ByteFlags flags : {FlagBytes(text.data(), size, readable, ':', ';'),
+                                        plain::FlagBytes(text.data(), size, readable, ':', ';')}) {
+            ASSERT_EQ(b.unprintable ? bit : 0, flags.unprintable);
+            ASSERT_EQ(b.marked ? bit : 0, flags.marked);
+          }
         }
       }
     }
