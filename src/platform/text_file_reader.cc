@@ -14,10 +14,11 @@ namespace wendrop::platform {
 
 namespace {
 
-// Makes sure a Read file's block has a byte at its index, reading the next block when the last
-// is used up. False at the physical end of the file. The host may still be writing the log: a
-// line whose CR came last in what it had written has its LF dropped when it arrives.
-bool HasNextByte(FileSlot& slot) {
+// Reads the next block once the last is used up. False at the physical end of the file. The
+// host may still be writing the log: a line whose CR came last in what it had written has its LF
+// dropped when it arrives. Kept out of line, as is a line across blocks, so that the reader's
+// path for a line within its block stays small enough to be inlined into the pass.
+[[gnu::noinline]] bool ReadNextBlock(FileSlot& slot) {
   while (slot.index >= slot.fill) {
     RaiseIfFault(HostRead(slot.handle, slot.block.get(), kReadBlockSize, slot.fill), 623);
     slot.index = 0;
@@ -35,6 +36,11 @@ bool HasNextByte(FileSlot& slot) {
     slot.textEnd = mark != nullptr ? static_cast<std::size_t>(mark - slot.block.get()) : slot.fill;
   }
   return true;
+}
+
+// Makes sure a Read file's block has a byte at its index.
+bool HasNextByte(FileSlot& slot) {
+  return slot.index < slot.fill || ReadNextBlock(slot);
 }
 
 // Where the line at the reader's index ends within its block: how many bytes come before its CR
@@ -88,7 +94,7 @@ std::string_view TakeToLineEnd(FileSlot& slot, const LineEnd& end, std::size_t b
 }
 
 // A line that does not end in its block, with what ends it: gathered in the slot, block by block.
-std::string_view ReadLineAcrossBlocks(FileSlot& slot, LineEnd end) {
+[[gnu::noinline]] std::string_view ReadLineAcrossBlocks(FileSlot& slot, LineEnd end) {
   slot.line.clear();
   while (true) {
     slot.line.append(TakeToLineEnd(slot, end, slot.line.size()));
