@@ -92,21 +92,4 @@ std::optional<BulletinPiece> NextPiece(BulletinCursor& cursor) {
   return BulletinPiece{.kind = Kind::Text, .text = rest.substr(0, length)};
 }
 
-void ReadBulletin(std::string_view bulletin, BulletinReader& reader) {
-  BulletinCursor cursor{bulletin};
-  while (const std::optional<BulletinPiece> piece = NextPiece(cursor)) {
-    switch (piece->kind) {
-      case Kind::Colors:
-        reader.Colors(piece->colors);
-        break;
-      case Kind::Text:
-        reader.Text(piece->text);
-        break;
-      case Kind::LineEnd:
-        reader.LineEnd();
-        break;
-    }
-  }
-}
-
 }  // namespace wendrop::viewer

@@ -25,22 +25,6 @@ struct TextColors {
 
 inline constexpr TextColors kStartColors{};
 
-// What a bulletin holds, in order, as the host would show it.
-class BulletinReader {
- public:
-  virtual ~BulletinReader() = default;
-  // A colour code: what follows is in `colours`. Given for every code, even one that changes
-  // nothing.
-  virtual void Colors(TextColors colors) = 0;
-  // Bytes that stand on the screen, each its code page 437 glyph: never empty, never holding a
-  // CR.
-  virtual void Text(std::string_view bytes) = 0;
-  // The end of a line (CR LF or a lone CR). A last line without one gives none.
-  virtual void LineEnd() = 0;
-};
-
-void ReadBulletin(std::string_view bulletin, BulletinReader& reader);
-
 // One thing a bulletin holds, as the host would show it.
 struct BulletinPiece {
   enum class Kind {
