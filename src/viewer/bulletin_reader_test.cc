@@ -52,6 +52,23 @@ TEST(BulletinReader, CarriageReturnsEndLinesAndALastLineNeedsNone) {
   EXPECT_EQ("", Read(""));
 }
 
+// A bulletin may be tens of megabytes: its runs are views of it, never copies, and a reading
+// that has ended stays ended.
+TEST(BulletinReader, RunsAreTheBulletinsOwnBytes) {
+  for (const std::string_view bulletin :
+       {"@X1Fab@Xc\r\nd@CLS@e", "x\r\n@PAUSE@\r\ny\r", "@PAUSE@", "last"}) {
+    SCOPED_TRACE(bulletin);
+    BulletinCursor cursor{bulletin};
+    while (const std::optional<BulletinPiece> piece = NextPiece(cursor)) {
+      if (piece->kind == BulletinPiece::Kind::Text) {
+        EXPECT_GE(piece->text.data(), bulletin.data());
+        EXPECT_LE(piece->text.data() + piece->text.size(), bulletin.data() + bulletin.size());
+      }
+    }
+    EXPECT_FALSE(NextPiece(cursor));
+  }
+}
+
 }  // namespace
 
 }  // namespace wendrop::viewer
