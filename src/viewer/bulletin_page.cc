@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/code_page.h"
+#include "platform/console.h"
 #include "viewer/bulletin_reader.h"
 
 namespace wendrop::viewer {
@@ -46,8 +47,8 @@ std::string Style() {
   const std::string px = "px";
   std::string style =
       "body{margin:0;padding:" + std::to_string(kPageMarginPx) + px + ";background:#303030}\n" +
-      "pre{margin:0;padding:0;width:" + std::to_string(kScreenColumns) +
-      "ch;min-height:" + std::to_string(kScreenRows * kRowHeightPx) + px +
+      "pre{margin:0;padding:0;width:" + std::to_string(platform::kScreenColumns) +
+      "ch;min-height:" + std::to_string(platform::kScreenRows * kRowHeightPx) + px +
       ";background:#000000;color:#aaaaaa;white-space:pre;overflow:hidden;font:" +
       std::to_string(kFontSizePx) + px + "/" + std::to_string(kRowHeightPx) + px +
       " \"DejaVu Sans Mono\",\"Liberation Mono\",Consolas,monospace}\n" +
@@ -87,7 +88,7 @@ void EndRow(PageScreen& screen, std::string& out) {
 }
 
 void AppendCell(char byte, PageScreen& screen, std::string& out) {
-  if (screen.column == kScreenColumns) {
+  if (screen.column == platform::kScreenColumns) {
     EndRow(screen, out);
   }
   if (screen.openSpan != screen.colors) {  // none open, or one of other colours
