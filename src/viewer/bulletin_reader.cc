@@ -28,7 +28,7 @@ std::size_t ControlWordLength(std::string_view text) {
 std::size_t RunLength(std::string_view text) {
   for (std::size_t at = text.find('@'); at != std::string_view::npos; at = text.find('@', at + 1)) {
     const std::string_view rest = text.substr(at);
-    if (ControlWordLength(rest) > 0 || IsColorCode(rest)) {
+    if (IsColorCode(rest) || ControlWordLength(rest) > 0) {
       return at;
     }
   }
@@ -65,31 +65,31 @@ bool StartLine(BulletinCursor& cursor) {
 using Kind = BulletinPiece::Kind;
 
 std::optional<BulletinPiece> NextPiece(BulletinCursor& cursor) {
-  if (!cursor.withinLine && !StartLine(cursor)) {
-    return std::nullopt;
-  }
-  std::string_view rest = cursor.bulletin.substr(cursor.next, cursor.lineEnd - cursor.next);
-  while (const std::size_t length = ControlWordLength(rest)) {
-    rest.remove_prefix(length);
-    cursor.next += length;
-  }
-  if (rest.empty()) {
-    cursor.withinLine = false;
-    if (cursor.lineEnd == cursor.bulletin.size()) {
-      return std::nullopt;
+  while (cursor.withinLine || StartLine(cursor)) {
+    const std::string_view rest = cursor.bulletin.substr(cursor.next, cursor.lineEnd - cursor.next);
+    if (rest.empty()) {
+      cursor.withinLine = false;
+      if (cursor.lineEnd == cursor.bulletin.size()) {
+        return std::nullopt;  // a last line without a line end
+      }
+      cursor.next = PastLineEnd(cursor.bulletin, cursor.lineEnd);
+      return BulletinPiece{.kind = Kind::LineEnd};
     }
-    cursor.next = PastLineEnd(cursor.bulletin, cursor.lineEnd);
-    return BulletinPiece{.kind = Kind::LineEnd};
+    if (IsColorCode(rest)) {
+      cursor.next += 4;
+      return BulletinPiece{
+          .kind = Kind::Colors,
+          .colors = {platform::HexDigitValue(rest[2]) & 7, platform::HexDigitValue(rest[3])}};
+    }
+    if (const std::size_t length = ControlWordLength(rest); length > 0) {
+      cursor.next += length;
+      continue;  // a control word gives no piece
+    }
+    const std::size_t length = RunLength(rest);
+    cursor.next += length;
+    return BulletinPiece{.kind = Kind::Text, .text = rest.substr(0, length)};
   }
-  if (IsColorCode(rest)) {
-    cursor.next += 4;
-    return BulletinPiece{
-        .kind = Kind::Colors,
-        .colors = {platform::HexDigitValue(rest[2]) & 7, platform::HexDigitValue(rest[3])}};
-  }
-  const std::size_t length = RunLength(rest);
-  cursor.next += length;
-  return BulletinPiece{.kind = Kind::Text, .text = rest.substr(0, length)};
+  return std::nullopt;
 }
 
 }  // namespace wendrop::viewer
