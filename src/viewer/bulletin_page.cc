@@ -1,8 +1,10 @@
 #include "viewer/bulletin_page.h"
 
 #include <array>
+#include <optional>
 
 #include "platform/code_page.h"
+#include "platform/console.h"
 #include "viewer/bulletin_reader.h"
 
 namespace wendrop::viewer {
@@ -45,8 +47,8 @@ std::string Style() {
   const std::string px = "px";
   std::string style =
       "body{margin:0;padding:" + std::to_string(kPageMarginPx) + px + ";background:#303030}\n" +
-      "pre{margin:0;padding:0;width:" + std::to_string(kScreenColumns) +
-      "ch;min-height:" + std::to_string(kScreenRows * kRowHeightPx) + px +
+      "pre{margin:0;padding:0;width:" + std::to_string(platform::kScreenColumns) +
+      "ch;min-height:" + std::to_string(platform::kScreenRows * kRowHeightPx) + px +
       ";background:#000000;color:#aaaaaa;white-space:pre;overflow:hidden;font:" +
       std::to_string(kFontSizePx) + px + "/" + std::to_string(kRowHeightPx) + px +
       " \"DejaVu Sans Mono\",\"Liberation Mono\",Consolas,monospace}\n" +
@@ -64,53 +66,64 @@ std::string Style() {
   return style;
 }
 
-// The screen's rows: one span per run of a colour pair, closed at the end of each row.
-class PageView : public BulletinReader {
- public:
-  explicit PageView(std::string& out) : out_(out) {}
-
-  void Colors(TextColors colors) override { colors_ = colors; }
-  void Text(std::string_view bytes) override {
-    for (const char byte : bytes) {
-      if (column_ == kScreenColumns) {
-        EndRow();
-      }
-      if (!spanOpen_ || spanColors_ != colors_) {
-        CloseSpan();
-        out_ += "<span class=\"b";
-        out_ += kHexDigits[colors_.background];
-        out_ += " f";
-        out_ += kHexDigits[colors_.foreground];
-        out_ += "\">";
-        spanOpen_ = true;
-        spanColors_ = colors_;
-      }
-      AppendEscaped(platform::Cp437Glyph(static_cast<unsigned char>(byte)), out_);
-      ++column_;
-    }
-  }
-  void LineEnd() override { EndRow(); }
-  void Finish() { CloseSpan(); }
-
- private:
-  void CloseSpan() {
-    if (spanOpen_) {
-      out_ += "</span>";
-      spanOpen_ = false;
-    }
-  }
-  void EndRow() {
-    CloseSpan();
-    out_ += '\n';
-    column_ = 0;
-  }
-
-  std::string& out_;
-  TextColors colors_ = kStartColors;
-  TextColors spanColors_;
-  bool spanOpen_ = false;
-  int column_ = 0;
+// Where the page's screen stands as its rows are written: one span per run of a colour pair,
+// closed at the end of each row.
+struct PageScreen {
+  TextColors colors = kStartColors;    // those of the last colour code
+  std::optional<TextColors> openSpan;  // those of the span still open, if one is
+  int column = 0;                      // cells in the row so far
 };
+
+void CloseSpan(PageScreen& screen, std::string& out) {
+  if (screen.openSpan) {
+    out += "</span>";
+    screen.openSpan.reset();
+  }
+}
+
+void EndRow(PageScreen& screen, std::string& out) {
+  CloseSpan(screen, out);
+  out += '\n';
+  screen.column = 0;
+}
+
+void AppendCell(char byte, PageScreen& screen, std::string& out) {
+  if (screen.column == platform::kScreenColumns) {
+    EndRow(screen, out);
+  }
+  if (screen.openSpan != screen.colors) {  // none open, or one of other colours
+    CloseSpan(screen, out);
+    out += "<span class=\"b";
+    out += kHexDigits[screen.colors.background];
+    out += " f";
+    out += kHexDigits[screen.colors.foreground];
+    out += "\">";
+    screen.openSpan = screen.colors;
+  }
+  AppendEscaped(platform::Cp437Glyph(static_cast<unsigned char>(byte)), out);
+  ++screen.column;
+}
+
+void AppendScreen(std::string_view bulletin, std::string& out) {
+  PageScreen screen;
+  BulletinCursor cursor{bulletin};
+  while (const std::optional<BulletinPiece> piece = NextPiece(cursor)) {
+    switch (piece->kind) {
+      case BulletinPiece::Kind::Colors:
+        screen.colors = piece->colors;
+        break;
+      case BulletinPiece::Kind::Text:
+        for (const char byte : piece->text) {
+          AppendCell(byte, screen, out);
+        }
+        break;
+      case BulletinPiece::Kind::LineEnd:
+        EndRow(screen, out);
+        break;
+    }
+  }
+  CloseSpan(screen, out);
+}
 
 }  // namespace
 
@@ -131,9 +144,7 @@ std::string RenderBulletinPage(std::string_view bulletin, std::string_view title
   AppendEscaped(title, out);
   // The parser drops a line end just after <pre>: this one, so the bulletin's first row stays.
   out += "</title>\n<style>\n" + Style() + "</style>\n</head>\n<body>\n<pre>\n";
-  PageView view(out);
-  ReadBulletin(bulletin, view);
-  view.Finish();
+  AppendScreen(bulletin, out);
   out += "</pre>\n</body>\n</html>\n";
   return out;
 }

@@ -6,10 +6,10 @@
 //
 // The grid's geometry is fixed by the style, so that a test can find a cell in a picture of the
 // page: the screen starts kPageMarginPx from the page's top and left edges, each row is
-// kRowHeightPx high, each column 1ch wide (the monospace font's advance), and the screen is 80
-// columns wide and at least kScreenRows rows high. A line longer than 80 columns goes on in the
-// next row, as on the caller's screen. Colours are the sixteen of the PC's text mode, each
-// background one of the first eight.
+// kRowHeightPx high, each column 1ch wide (the monospace font's advance), and the screen is the
+// PC console's: platform::kScreenColumns wide and at least platform::kScreenRows rows high. A line
+// longer than 80 columns goes on in the next row, as on the caller's screen. Colours are the
+// sixteen of the PC's text mode, each background one of the first eight.
 //
 // Every byte of the bulletin stands in the page as its glyph, escaped where HTML would read it
 // (& < > " '), so no bulletin text can become markup; the title too is escaped.
@@ -22,8 +22,6 @@ namespace wendrop::viewer {
 inline constexpr int kPageMarginPx = 16;
 inline constexpr int kFontSizePx = 16;
 inline constexpr int kRowHeightPx = 20;
-inline constexpr int kScreenColumns = 80;
-inline constexpr int kScreenRows = 25;
 
 // The colour of PC colour 0 to 15 as CSS writes it, such as "#55ffff" for 11, light cyan.
 std::string_view PageColor(int pcColor);

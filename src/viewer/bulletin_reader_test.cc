@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace wendrop::viewer {
@@ -9,22 +10,24 @@ namespace wendrop::viewer {
 namespace {
 
 // What a bulletin gives, written out: "{bf}" a colour code, "[text]" a run, "/" a line end.
-class Record : public BulletinReader {
- public:
-  void Colors(TextColors colors) override {
-    constexpr char kHex[] = "0123456789ABCDEF";
-    text += {'{', kHex[colors.background], kHex[colors.foreground], '}'};
-  }
-  void Text(std::string_view bytes) override { text += "[" + std::string(bytes) + "]"; }
-  void LineEnd() override { text += "/"; }
-
-  std::string text;
-};
-
 std::string Read(std::string_view bulletin) {
-  Record record;
-  ReadBulletin(bulletin, record);
-  return record.text;
+  constexpr char kHex[] = "0123456789ABCDEF";
+  std::string record;
+  BulletinCursor cursor{bulletin};
+  while (const std::optional<BulletinPiece> piece = NextPiece(cursor)) {
+    switch (piece->kind) {
+      case BulletinPiece::Kind::Colors:
+        record += {'{', kHex[piece->colors.background], kHex[piece->colors.foreground], '}'};
+        break;
+      case BulletinPiece::Kind::Text:
+        record += "[" + std::string(piece->text) + "]";
+        break;
+      case BulletinPiece::Kind::LineEnd:
+        record += "/";
+        break;
+    }
+  }
+  return record;
 }
 
 TEST(BulletinReader, GivesColorsRunsAndLineEndsInOrder) {
@@ -47,6 +50,23 @@ TEST(BulletinReader, CarriageReturnsEndLinesAndALastLineNeedsNone) {
   EXPECT_EQ("[a]/[b]/[c\nd]//", Read("a\rb\r\nc\nd\r\r\n@PAUSE@"));
   EXPECT_EQ("[end]", Read("end"));
   EXPECT_EQ("", Read(""));
+}
+
+// A bulletin may be tens of megabytes: its runs are views of it, never copies, and a reading
+// that has ended stays ended.
+TEST(BulletinReader, RunsAreTheBulletinsOwnBytes) {
+  for (const std::string_view bulletin :
+       {"@X1Fab@Xc\r\nd@CLS@e", "x\r\n@PAUSE@\r\ny\r", "@PAUSE@", "last"}) {
+    SCOPED_TRACE(bulletin);
+    BulletinCursor cursor{bulletin};
+    while (const std::optional<BulletinPiece> piece = NextPiece(cursor)) {
+      if (piece->kind == BulletinPiece::Kind::Text) {
+        EXPECT_GE(piece->text.data(), bulletin.data());
+        EXPECT_LE(piece->text.data() + piece->text.size(), bulletin.data() + bulletin.size());
+      }
+    }
+    EXPECT_FALSE(NextPiece(cursor));
+  }
 }
 
 }  // namespace

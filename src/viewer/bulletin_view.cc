@@ -1,5 +1,7 @@
 #include "viewer/bulletin_view.h"
 
+#include <optional>
+
 #include "platform/code_page.h"
 #include "platform/terminal_colors.h"
 #include "viewer/bulletin_reader.h"
@@ -13,33 +15,28 @@ std::string ColorSequence(TextColors colors) {
          std::to_string(platform::TerminalBackground(colors.background)) + "m";
 }
 
-class TerminalView : public BulletinReader {
- public:
-  TerminalView(ViewForm form, std::string& out) : form_(form), out_(out) {}
-
-  void Colors(TextColors colors) override {
-    if (form_ == ViewForm::Color) {
-      out_ += ColorSequence(colors);
-    }
-  }
-  void Text(std::string_view bytes) override {
-    for (const char byte : bytes) {
-      out_ += platform::Cp437Glyph(static_cast<unsigned char>(byte));
-    }
-  }
-  void LineEnd() override { out_ += '\n'; }
-
- private:
-  ViewForm form_;
-  std::string& out_;
-};
-
 }  // namespace
 
 std::string RenderBulletin(std::string_view bulletin, ViewForm form) {
   std::string out = form == ViewForm::Color ? ColorSequence(kStartColors) : "";
-  TerminalView view(form, out);
-  ReadBulletin(bulletin, view);
+  BulletinCursor cursor{bulletin};
+  while (const std::optional<BulletinPiece> piece = NextPiece(cursor)) {
+    switch (piece->kind) {
+      case BulletinPiece::Kind::Colors:
+        if (form == ViewForm::Color) {
+          out += ColorSequence(piece->colors);
+        }
+        break;
+      case BulletinPiece::Kind::Text:
+        for (const char byte : piece->text) {
+          out += platform::Cp437Glyph(static_cast<unsigned char>(byte));
+        }
+        break;
+      case BulletinPiece::Kind::LineEnd:
+        out += '\n';
+        break;
+    }
+  }
   if (form == ViewForm::Color) {
     out += "\x1b[0m";
   }
