@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 
+#include "platform/text.h"
+
 namespace wendrop::callers {
 
 namespace {
@@ -113,16 +115,8 @@ std::int32_t ReadDecimal(std::string_view text, std::size_t at) {
 
 // The value of a digit in any base up to 16; 16 for a byte that is no digit.
 int DigitValue(char c) {
-  if (IsDigit(c)) {
-    return c - '0';
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  return 16;
+  const int value = platform::HexDigitValue(c);
+  return value < 0 ? 16 : value;
 }
 
 // The base letter at `at`, just past the "&", taken when there is one; octal without it.
