@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/byte_search.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 #include "platform/text_file.h"

@@ -6,6 +6,7 @@
 #include "bulletin/bulletin_writer.h"
 #include "callers/line_parser.h"
 #include "driver/screens.h"
+#include "platform/byte_search.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
 

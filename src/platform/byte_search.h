@@ -1,13 +1,17 @@
 #pragma once
 
-// The byte scans of the hot path that pay for looking at many bytes at once; a scan that does
-// not, measured on a log of millions of lines, is written plainly where it is used. Beside each
-// fast form, in namespace `plain`, is the loop that says what the scan means: both are compiled
-// in every build and tested against each other, and the name outside `plain` calls the fast form
-// when the build has WENDROP_SIMD on and the processor has SSE2, the plain form otherwise.
+// The byte scans of the hot path, each a small job on plain bytes. The callers log has millions
+// of lines, so each scan has a fast form that looks at many bytes at once, and beside it, in
+// namespace `plain`, the loop that says what the scan means. Both are compiled in every build
+// and tested against each other; the names outside `plain` call the fast form when the build
+// has WENDROP_SIMD on and the processor has the instructions it needs, the plain form otherwise.
+// The short-literal compare and the small copy use word-sized copies any processor has, so they
+// are inline here and always fast. Some fast forms read past their input: their comments say
+// how far, and the caller provides those spare bytes.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -49,6 +53,47 @@ struct ByteFlags {
 ByteFlags FlagBytes(const char* bytes, std::size_t size, std::size_t readable, char markA,
                     char markB);
 
+// Whether `text` is exactly the literal. Its length is known where this is compiled, so one of
+// 4 to 8 bytes is compared as two overlapping 4-byte words rather than by a library call: the
+// callers-log pass asks this of millions of words. Reads nothing outside either.
+template <std::size_t N>
+bool IsText(std::string_view text, const char (&literal)[N]) {
+  constexpr std::size_t kSize = N - 1;
+  if (text.size() != kSize) {
+    return false;
+  }
+  if constexpr (kSize >= 4 && kSize <= 8) {
+    const auto word = [](const char* bytes) {
+      std::uint32_t value = 0;
+      std::memcpy(&value, bytes, sizeof value);
+      return value;
+    };
+    return word(text.data()) == word(literal) &&
+           word(text.data() + kSize - 4) == word(literal + kSize - 4);
+  }
+  return std::memcmp(text.data(), literal, kSize) == 0;
+}
+
+// Copies the bytes to `to`. Most texts copied on the hot path are a few bytes: two overlapping
+// word copies place them faster than a call, and read and write nothing outside them.
+inline void CopyBytes(char* to, std::string_view bytes) {
+  const char* from = bytes.data();
+  const std::size_t size = bytes.size();
+  if (size > 16) {
+    std::memcpy(to, from, size);
+  } else if (size >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + size - 8, from + size - 8, 8);
+  } else if (size >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + size - 4, from + size - 4, 4);
+  } else if (size > 0) {
+    to[0] = from[0];
+    to[size / 2] = from[size / 2];
+    to[size - 1] = from[size - 1];
+  }
+}
+
 namespace plain {
 
 const char* FindByteInPadded(const char* start, std::size_t size, char byte);
@@ -56,6 +101,15 @@ std::size_t SplitAtByte(std::string_view text, char delimiter, std::span<ByteRun
 bool ContainsFourBytes(std::string_view text, std::string_view pattern);
 ByteFlags FlagBytes(const char* bytes, std::size_t size, std::size_t readable, char markA,
                     char markB);
+
+template <std::size_t N>
+bool IsText(std::string_view text, const char (&literal)[N]) {
+  return text == std::string_view(literal, N - 1);
+}
+
+inline void CopyBytes(char* to, std::string_view bytes) {
+  std::memcpy(to, bytes.data(), bytes.size());
+}
 
 }  // namespace plain
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "platform/byte_search.h"
 #include "platform/host_files.h"
 #include "platform/text.h"
 #include "platform/text_file.h"

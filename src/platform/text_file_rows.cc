@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "platform/byte_search.h"
 #include "platform/fault.h"
 #include "platform/number_field.h"
 #include "platform/text.h"

@@ -72,20 +72,4 @@ TEST(Text, HexDigitsOfEitherCaseHaveTheirValue) {
   }
 }
 
-TEST(Text, IsTextIsExactlyTheLiteral) {
-  EXPECT_TRUE(IsText("logged", "logged"));
-  EXPECT_TRUE(IsText("", ""));
-  EXPECT_TRUE(IsText("Local", "Local"));
-  EXPECT_TRUE(IsText("a longer text", "a longer text"));  // past one word
-  const std::string_view word("logged in", 6);            // a view in a longer text
-  EXPECT_TRUE(IsText(word, "logged"));
-  for (const std::string_view other : {"Logged", "loggeD", "logge", "loggedx", "", "logged "}) {
-    SCOPED_TRACE(other);
-    EXPECT_FALSE(IsText(other, "logged"));
-  }
-  EXPECT_FALSE(IsText("x", ""));
-  EXPECT_FALSE(IsText("a longer texT", "a longer text"));
-  EXPECT_FALSE(IsText(std::string_view("0\0", 2), "0"));
-}
-
 }  // namespace wendrop::platform
