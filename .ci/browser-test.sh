@@ -122,17 +122,19 @@ for page in hostile bulletin; do
     fail "the $page page has a script policy to take out"
   fi
 done
-for page in hostile hostile-no-policy; do
+# check_dom PAGE TITLE TEXT...: the rendered page keeps its title and shows each text as text.
+check_dom() {
+  local page=$1
+  shift
   echo "-- $page.html"
   chromium_run --dump-dom "$scratch/$page.html" >"$scratch/$page.dom"
-  timeout 60 python3 "$checker" dom "$scratch/$page.dom" CALLERS.BBS "${callers[@]}" ||
-    fail "the DOM of $page.html"
+  timeout 60 python3 "$checker" dom "$scratch/$page.dom" "$@" || fail "the DOM of $page.html"
+}
+for page in hostile hostile-no-policy; do
+  check_dom "$page" CALLERS.BBS "${callers[@]}"
 done
 for page in bulletin bulletin-no-policy; do
-  echo "-- $page.html"
-  chromium_run --dump-dom "$scratch/$page.html" >"$scratch/$page.dom"
-  timeout 60 python3 "$checker" dom "$scratch/$page.dom" hostile.bbs "${lines[@]}" ||
-    fail "the DOM of $page.html"
+  check_dom "$page" hostile.bbs "${lines[@]}"
 done
 
 if [ "$failures" -gt 0 ]; then

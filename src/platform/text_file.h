@@ -1,7 +1,7 @@
 #pragma once
 
-// Numbered text files, as the program's DOS heritage names them: a file is opened under a small
-// number in one of four modes, and every read and write names that number.
+// Numbered text files: a file is opened under a small number in one of four modes, and every
+// read and write names that number.
 //
 // Lines end in CR or CR LF; a lone LF is an ordinary byte of the line; a byte 26 (Ctrl-Z) ends
 // the text data and is never read past. Written lines end in CR LF. Each open file counts the
