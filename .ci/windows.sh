@@ -88,11 +88,12 @@ done
 echo "Same bulletin ($(wc -c <"$windows_bulletin") bytes, dated $day_before) and same screen"
 
 echo "== Ctrl-C again and again during a large run"
-# A million listed calls make a bulletin of 84 MB, written in about a third of a second. Wine
-# hands SIGINT to the program as Ctrl-C, on a thread of its own while the run goes on. Sent at
-# a different moment of the run each round, it must end the run with 130 and leave a
-# whole-line beginning of the full bulletin (a run that ended first leaves all of it), and
-# never an error log.
+# A million listed calls make a bulletin of 84 MB. Wine hands SIGINT to the program as Ctrl-C,
+# on a thread of its own while the run goes on. Sent at a different moment of the writing each
+# round, it must end the run with 130 and leave a whole-line beginning of the full bulletin (or
+# none, or all of it when the run ended first), and never an error log. The moments are spread
+# over the time the full run took from the bulletin's appearance to its end, so that a slow
+# machine, where Wine starts late, is tested as thoroughly as a fast one.
 large="$scratch/large"
 mkdir "$large"
 cp -R examples/c "$large/"
@@ -101,40 +102,61 @@ awk 'BEGIN { for (i = 0; i < 1000000; i++)
   printf "Caller Number%d logged in on 12-22-26 09:%02d with 2400 baud to node %d\r\n", i, i % 60, i % 9 + 1 }' \
   >"$large/c/ostrel/mwork/callers.log"
 bulletin="$large/c/ostrel/display/CALLERS.BBS"
-(cd "$large" && timeout 300 "$wine" "$windows_wendrop" setup.cfg >/dev/null)
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+start_run() {  # starts the program on the large board; sets pid and watchdog
+  rm -f "$bulletin"
+  (cd "$large" && exec "$wine" "$windows_wendrop" setup.cfg >/dev/null) &
+  pid=$!
+  # A run that does not end is killed after a minute, and fails the checks below.
+  (sleep 60 && kill -KILL "$pid") >/dev/null 2>&1 &
+  watchdog=$!
+  # The program creates the bulletin before it reads the log; wait for it, or for the end.
+  local polls=0
+  while [ ! -e "$bulletin" ] && kill -0 "$pid" 2>/dev/null && [ "$polls" -lt 6000 ]; do
+    sleep 0.01
+    polls=$((polls + 1))
+  done
+}
+end_run() {  # waits for the run; sets status
+  status=0
+  wait "$pid" || status=$?
+  kill "$watchdog" 2>/dev/null || true
+}
+start_run
+appeared=$(now_ms)
+end_run
+writing_ms=$(($(now_ms) - appeared))
+if [ "$status" != 0 ] || [ ! -s "$bulletin" ]; then
+  echo "The uninterrupted large run ended with $status" >&2
+  exit 1
+fi
 cp "$bulletin" "$scratch/full.bbs"
 full_size=$(wc -c <"$scratch/full.bbs")
+echo "The full run wrote $full_size bytes in ${writing_ms} ms"
 cut_short=0
-for delay in 0.03 0.06 0.09 0.12 0.15 0.18 0.21 0.24 0.27 0.30; do
-  rm -f "$bulletin"
-  status=0
-  (
-    cd "$large"
-    "$wine" "$windows_wendrop" setup.cfg >/dev/null &
-    pid=$!
-    sleep "$delay"
-    kill -INT "$pid" 2>/dev/null || true
-    # A run that does not end on Ctrl-C is killed after a minute, and fails the check below.
-    (sleep 60 && kill -KILL "$pid" 2>/dev/null) >/dev/null 2>&1 &
-    watchdog=$!
-    status=0
-    wait "$pid" || status=$?
-    kill "$watchdog" 2>/dev/null || true
-    exit "$status"
-  ) || status=$?
-  size=$(wc -c <"$bulletin" 2>/dev/null || echo 0)
-  last_bytes=$(tail -c 2 "$bulletin" 2>/dev/null | od -An -c | tr -d ' ')
+for tenth in 0 1 2 3 4 5 6 7 8 9; do
+  delay_ms=$((writing_ms * tenth / 10))
+  start_run
+  sleep "$(printf '%d.%03d' $((delay_ms / 1000)) $((delay_ms % 1000)))"
+  kill -INT "$pid" 2>/dev/null || true
+  end_run
+  size=0
+  last_bytes=
+  if [ -e "$bulletin" ]; then
+    size=$(wc -c <"$bulletin")
+    last_bytes=$(tail -c 2 "$bulletin" | od -An -c | tr -d ' ')
+  fi
   if [ -e "$large/WENDROP.ERR" ] || { [ "$status" != 130 ] && [ "$status" != 0 ]; } ||
     { [ "$status" = 0 ] && [ "$size" != "$full_size" ]; } ||
     { [ "$size" -gt 0 ] && ! cmp -s -n "$size" "$bulletin" "$scratch/full.bbs"; } ||
     { [ "$size" -gt 0 ] && [ "$last_bytes" != '\r\n' ]; }; then
-    echo "Ctrl-C after ${delay}s: status $status, $size of $full_size bytes, not a whole-line beginning" >&2
+    echo "Ctrl-C after ${delay_ms} ms: status $status, $size of $full_size bytes, not a whole-line beginning" >&2
     exit 1
   fi
   if [ "$status" = 130 ] && [ "$size" -gt 0 ] && [ "$size" -lt "$full_size" ]; then
     cut_short=$((cut_short + 1))
   fi
-  echo "Ctrl-C after ${delay}s: status $status, $size of $full_size bytes"
+  echo "Ctrl-C after ${delay_ms} ms: status $status, $size of $full_size bytes"
 done
 if [ "$cut_short" -lt 3 ]; then
   echo "Only $cut_short of the runs were stopped partway; the test did not test" >&2
