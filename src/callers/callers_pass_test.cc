@@ -100,6 +100,27 @@ TEST_F(CallersPassTest, EveryLineIsCountedOnScreen) {
   EXPECT_EQ("   7", platform::ScreenRowText(5).substr(47, 4));
 }
 
+// A log-on line whose CR is the last byte of a read block, with more than a block of other lines
+// behind it, which must not take its place.
+TEST_F(CallersPassTest, ALogOnEndingAtTheBlockEdgeGivesItsRow) {
+  const std::string janeDoe = LogOn("Jane Doe");
+  const std::size_t janeDoeAt = platform::kReadBlockSize + 1 - janeDoe.size();
+  std::string log;
+  while (log.size() + 100 < janeDoeAt) {
+    log += "*\r\n  Read 14 messages\r\n";
+  }
+  log += std::string(janeDoeAt - log.size() - 2, 'x') + "\r\n" + janeDoe;
+  ASSERT_EQ("\r\n", log.substr(platform::kReadBlockSize - 1, 2));
+  log += "*\r\n" + LogOn("Ann");
+  while (log.size() < 3 * platform::kReadBlockSize) {
+    log += "  Read 14 messages in the conference of Jane Doe\r\n";
+  }
+  const PassResult result = RunPass(log);
+  ASSERT_EQ(2u, result.rows.size());
+  EXPECT_EQ("|Jane Doe", result.rows[0].substr(result.rows[0].find('|')));
+  EXPECT_EQ("|Ann", result.rows[1].substr(result.rows[1].find('|')));
+}
+
 TEST_F(CallersPassTest, EmptyLogIsAPassOfNoLines) {
   for (const char* log : {"", "\x1a", "\x1a*\r\n"}) {
     SCOPED_TRACE(log);

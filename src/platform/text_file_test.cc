@@ -118,6 +118,38 @@ TEST_F(TextFileTest, LineEndsAndEndOfText) {
   }
 }
 
+// A CR at the edge of a block, with and without its LF, and more than a block of other lines
+// behind it: a reader that read the next block before handing the line out would find those
+// lines' bytes where the line was.
+TEST_F(TextFileTest, ALineEndAtTheBlockEdgeKeepsItsLine) {
+  const struct {
+    std::size_t crAt;
+    const char* afterCr;
+  } cases[] = {
+      {kReadBlockSize - 1, "\n"}, {kReadBlockSize - 1, ""},   {kReadBlockSize, "\n"},
+      {kReadBlockSize, ""},       {kReadBlockSize + 1, "\n"}, {kReadBlockSize + 1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.crAt) + (*c.afterCr != '\0' ? " CR LF" : " CR"));
+    std::string bytes;
+    std::vector<std::string> lines;
+    while (c.crAt - bytes.size() > 30000) {
+      lines.emplace_back(29998, 'a');
+      bytes += lines.back() + "\r\n";
+    }
+    lines.emplace_back(c.crAt - bytes.size(), 'z');
+    bytes += lines.back() + "\r" + c.afterCr;
+    while (bytes.size() < c.crAt + 2 * kReadBlockSize) {
+      lines.emplace_back(777, 'q');
+      bytes += lines.back() + "\r\n";
+    }
+    ASSERT_EQ('\r', bytes[c.crAt]);
+    WriteHostFile("in.txt", bytes);
+    EXPECT_EQ(lines, ReadAllLines("in.txt"));
+    EXPECT_EQ(lines, ReadAllLines("in.txt", true));
+  }
+}
+
 TEST_F(TextFileTest, ReadingPastTheEndIsFault62AndKeepsFailing) {
   WriteHostFile("in.txt", "a\r\n\x1a");
   OpenFile(1, "in.txt", FileMode::Read);
