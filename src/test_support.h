@@ -55,8 +55,9 @@ struct ProgramRun {
 
 // Runs a program in the current directory, standard input from the null device and standard
 // output captured. Linux only: `environment` entries ("NAME=value") are added to the current
-// environment, and a `fileSizeLimit` above 0 caps the size of every file the program writes, as
-// a full disk would; a program that has not ended after kProgramTimeLimitSeconds is killed with
+// environment, and a `fileSizeLimit` above 0 caps the size of every file the program writes, with
+// the limit's signal at its default course, so that the program itself must make it a full
+// disk; a program that has not ended after kProgramTimeLimitSeconds is killed with
 // everything it started, and the test fails. On Windows the command line is the quoted program
 // name and the arguments, each after one blank and unquoted, so a test chooses every byte of
 // the tail.

@@ -98,7 +98,9 @@ ProgramRun RunWithOutputOn(int readEnd, int writeEnd, const std::string& program
     if (fileSizeLimit > 0) {
       const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
-      signal(SIGXFSZ, SIG_IGN);
+      // The signal a write past the limit sends starts at its default course, which ends the
+      // process, so that what the run shows is the program's own handling of the limit.
+      signal(SIGXFSZ, SIG_DFL);
     }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
