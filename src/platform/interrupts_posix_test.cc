@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <string>
 
 #include "platform/console.h"
@@ -24,8 +25,15 @@ struct SignalEnd {
   std::string output;  // the child's standard output
 };
 
-// A child with its screen on a pipe writes `lines` to a file, then the start of a line not yet
-// ended in two writes, and is then sent `signalNumber`.
+// What the child's screen shows when the signal comes: a line count rewritten in place for
+// 60,000 lines, as the pass counts them, wrapping as a 16-bit number. Its last value, -5536, is
+// still unformed; it stands over "%-10000", which was formed when the count became narrower.
+constexpr char kScreenAtTheSignal[] = "Halfway there\nLines read: %-55360\n";
+
+// A child with its screen on a pipe counts lines on the screen, writes `lines` to a file, then
+// the start of a line not yet ended in two writes, and is then sent `signalNumber`. A signal
+// the child does not start with ignored starts at its default course, whatever the test
+// binary's runtime (a sanitizer's) made of it.
 SignalEnd StopChildWith(int signalNumber, bool startedIgnored,
                         const std::string& lines = kEndedLine) {
   int pipeEnds[2];
@@ -36,12 +44,17 @@ SignalEnd StopChildWith(int signalNumber, bool startedIgnored,
     dup2(pipeEnds[1], STDOUT_FILENO);
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
-    if (startedIgnored) {
-      signal(signalNumber, SIG_IGN);
-    }
+    signal(signalNumber, startedIgnored ? SIG_IGN : SIG_DFL);
     StartConsole();
     InstallInterruptHandlers();
     WriteScreen("Halfway there");
+    MoveCursor(2, 1);
+    WriteScreen("Lines read:");
+    for (int line = 1; line <= 60000; ++line) {
+      MoveCursor(2, 13);
+      WriteScreenNumberField("####", static_cast<std::int16_t>(line));
+      EndScreenLine();
+    }
     OpenFile(1, "out.txt", FileMode::Write);
     for (std::size_t at = 0; at < lines.size();) {
       const std::size_t end = lines.find("\r\n", at);
@@ -80,19 +93,20 @@ TEST_F(InterruptsTest, EverySignalThatWouldEndTheRunHandsTheFilesOverFirst) {
     EXPECT_TRUE(WIFEXITED(end.status));
     EXPECT_EQ(128 + signalNumber, WEXITSTATUS(end.status));
     EXPECT_EQ(kEndedLine, ReadHostFile("OUT.TXT"));
-    EXPECT_EQ("Halfway there\n", end.output);
+    EXPECT_EQ(kScreenAtTheSignal, end.output);
   }
 }
 
 // A signal that reports a fault of the program still takes its default course, after the
 // hand-over, so the crash shows as one.
 TEST_F(InterruptsTest, AProgramFaultSignalHandsOverAndThenEndsByItsOwnCourse) {
-  for (const int signalNumber : {SIGABRT, SIGTRAP}) {
+  for (const int signalNumber : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) {
     SCOPED_TRACE(signalNumber);
     const SignalEnd end = StopChildWith(signalNumber, false);
     EXPECT_TRUE(WIFSIGNALED(end.status));
     EXPECT_EQ(signalNumber, WTERMSIG(end.status));
     EXPECT_EQ(kEndedLine, ReadHostFile("OUT.TXT"));
+    EXPECT_EQ(kScreenAtTheSignal, end.output);
   }
 }
 
