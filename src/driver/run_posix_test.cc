@@ -1,9 +1,13 @@
 // End-to-end: the built program on a scratch copy of the example board. The program reads the
 // real clock; its date and time texts are checked against the clock's readings around the run.
 
+#include "driver/run.h"
+
 #include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +17,9 @@
 #include <thread>
 
 #include "platform/code_page.h"
+#include "platform/command_line.h"
+#include "platform/text_file_table.h"
+#include "platform/wall_clock.h"
 #include "test_support.h"
 
 namespace wendrop::driver {
@@ -55,6 +62,39 @@ class ProgramTest : public TempDirTest {
   ProgramRun Run(const std::string& setupFile = "wendrop.cfg", long fileSizeLimit = 0) {
     run_ = RunProgram(WENDROP_BINARY, {setupFile}, {"WENDROP_DRIVE_C=" + Root() + "/c"},
                       fileSizeLimit);
+    return run_;
+  }
+
+  // The program's run in a child of the test binary, as Run does it but with the wait for
+  // another run's lock cut to a moment: the program itself waits a minute, longer than a test
+  // may take. A run that is stuck all the same ends on an alarm.
+  ProgramRun RunWithShortLockWait() {
+    run_ = ProgramRun{};
+    int pipeEnds[2];
+    EXPECT_EQ(0, pipe(pipeEnds));
+    run_.clockBefore = platform::ReadWallClock();
+    const pid_t child = fork();
+    if (child == 0) {
+      close(pipeEnds[0]);
+      dup2(pipeEnds[1], STDOUT_FILENO);
+      dup2(open("/dev/null", O_RDONLY), STDIN_FILENO);
+      setenv("WENDROP_DRIVE_C", (Root() + "/c").c_str(), 1);
+      alarm(kProgramTimeLimitSeconds);
+      const char* const arguments[] = {"wendrop", "wendrop.cfg"};
+      platform::SetCommandLine(2, arguments);
+      platform::SetLockPatience(200);
+      _exit(RunWendrop());
+    }
+    close(pipeEnds[1]);
+    char buffer[4096];
+    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+      run_.output.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    EXPECT_EQ(child, waitpid(child, &status, 0));
+    run_.clockAfter = platform::ReadWallClock();
+    run_.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return run_;
   }
 
@@ -336,6 +376,21 @@ TEST_F(ProgramTest, ASignalWhileWaitingForTheBulletinEndsTheRunLeavingItAsItWas)
     EXPECT_EQ(lastRun, ReadHostFile(kBulletin));
     EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
   }
+  close(holder);
+}
+
+// Another run holds the bulletin for longer than this one waits: the run ends in fault 70 with
+// the bulletin as the other run has it.
+TEST_F(ProgramTest, ABulletinHeldTooLongIsFault70AndStaysAsItWas) {
+  const std::string otherRuns = "the other run's bulletin\r\n";
+  WriteHostFile(kBulletin, otherRuns);
+  const int holder = open(kBulletin, O_RDWR);
+  ASSERT_EQ(0, flock(holder, LOCK_EX));
+  const ProgramRun run = RunWithShortLockWait();
+  EXPECT_EQ(2, run.exitStatus);
+  EXPECT_EQ(FaultScreen(""), run.output);
+  ExpectFaultEntry(70);
+  EXPECT_EQ(otherRuns, ReadHostFile(kBulletin));
   close(holder);
 }
 

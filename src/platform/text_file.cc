@@ -19,11 +19,9 @@ namespace wendrop::platform {
 namespace {
 
 constexpr std::int64_t kAppendSearchLength = 256;
-// How long a run waits for another run to finish writing the same file: long enough for any
-// normal run, short enough that a stuck one cannot hold up every later after-call event.
-constexpr int kLockPatienceMilliseconds = 60 * 1000;
 
 std::array<FileSlot, kHighestFileNumber + 1> openFiles;
+int lockPatienceMilliseconds = kLockPatienceMilliseconds;
 
 void ReleaseSlot(FileSlot& slot) {
   slot.open = false;
@@ -101,7 +99,7 @@ std::int16_t OpenForWriting(const std::string& hostPath, FileMode mode, HostHand
   if (const auto fault = HostOpen(hostPath, access, HostCreate::IfAbsent, handle); fault != 0) {
     return fault;
   }
-  auto fault = HostLockForWriting(handle, kLockPatienceMilliseconds);
+  auto fault = HostLockForWriting(handle, lockPatienceMilliseconds);
   if (fault == 0) {
     fault = mode == FileMode::Write ? HostCut(handle, 0) : SeekToEndOfText(handle);
   }
@@ -150,6 +148,10 @@ std::string FileNameOf(std::string_view name, std::int32_t location) {
 
 std::array<FileSlot, kHighestFileNumber + 1>& FileTable() {
   return openFiles;
+}
+
+void SetLockPatience(int milliseconds) {
+  lockPatienceMilliseconds = milliseconds;
 }
 
 FileSlot& OpenSlot(int fileNumber, std::int32_t location) {

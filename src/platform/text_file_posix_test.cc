@@ -3,8 +3,10 @@
 
 #include "platform/text_file.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -14,15 +16,32 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "platform/host_files.h"
+#include "platform/text_file_table.h"
 #include "test_support.h"
 
 namespace wendrop::platform {
 
 using TextFileTest = TempDirTest;
+
+namespace {
+
+// How many of the process's descriptors are open on the file at `path`.
+int DescriptorsOn(const std::string& path) {
+  const auto file = std::filesystem::canonical(path);
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code gone;  // the iterator's own descriptor is closed by now
+    count += std::filesystem::read_symlink(entry.path(), gone) == file ? 1 : 0;
+  }
+  return count;
+}
+
+}  // namespace
 
 TEST_F(TextFileTest, MappedDriveAndLowerCaseTree) {
   WriteHostFile("host/bbs/mwork/callers.log", "line\r\n");
@@ -165,6 +184,25 @@ TEST_F(TextFileTest, AWriterWaitsForAnotherToCloseTheFile) {
   EXPECT_EQ(0, HostLockForWriting(other, 200));
   HostClose(other);
   EXPECT_EQ("first", ReadHostFile("SHARED.TXT"));
+}
+
+// An open for writing that waits too long for another run's lock is fault 70, and leaves the
+// file as the other run has it and nothing open: no descriptor, no file under its number.
+TEST_F(TextFileTest, AWriteOpenThatWaitsTooLongForTheLockLeavesNothingBehind) {
+  const std::string otherRuns = "the other run's line\r\n\x1a";
+  WriteHostFile("SHARED.TXT", otherRuns);
+  const int holder = open("SHARED.TXT", O_RDWR);
+  ASSERT_EQ(0, flock(holder, LOCK_EX));
+  SetLockPatience(100);
+  for (const FileMode mode : {FileMode::Write, FileMode::Append}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    EXPECT_EQ(70, FaultNumberOf([mode] { OpenFile(2, "shared.txt", mode); }));
+    EXPECT_EQ(52, FaultNumberOf([] { CloseFile(2); }));
+    EXPECT_EQ(1, DescriptorsOn("SHARED.TXT"));  // the holder's
+    EXPECT_EQ(otherRuns, ReadHostFile("SHARED.TXT"));
+  }
+  SetLockPatience(kLockPatienceMilliseconds);
+  close(holder);
 }
 
 }  // namespace wendrop::platform

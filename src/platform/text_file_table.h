@@ -1,7 +1,7 @@
 #pragma once
 
 // The open-file table of the numbered text files (text_file.h), shared by the files that
-// implement them and by nothing else: text_file.cc owns the table and the modes,
+// implement them and by no other part of the program: text_file.cc owns the table and the modes,
 // text_file_reader.cc reads lines, text_file_output.cc gathers output and hands it over, and
 // text_file_rows.cc lays out tabs and rows.
 
@@ -57,6 +57,12 @@ struct FileSlot {
 
 // The table, indexed by file number; slot 0 is never used.
 std::array<FileSlot, kHighestFileNumber + 1>& FileTable();
+
+// How long a Write or Append open waits for another run to finish writing the same file: long
+// enough for any normal run, short enough that a stuck one cannot hold up every later after-call
+// event. The program keeps it; SetLockPatience lets a test reach the end of the wait at once.
+inline constexpr int kLockPatienceMilliseconds = 60 * 1000;
+void SetLockPatience(int milliseconds);
 
 inline void RaiseIfFault(std::int16_t faultNumber, std::int32_t location) {
   if (faultNumber != 0) {
