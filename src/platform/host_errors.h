@@ -1,6 +1,7 @@
 #pragma once
 
-// The one place where the host's error codes become the program's fault numbers.
+// The one place where the host's error codes become the program's fault numbers, and where a
+// refused lock is told from a file system without locks.
 
 #include <cstdint>
 
@@ -15,5 +16,16 @@ namespace wendrop::platform {
 // 71, CRC and sector errors 72, invalid drive, bad network path and missing device 68, out of
 // memory 7.
 std::int16_t FaultForHostError(int hostError);
+
+// What a refused try at the lock of a file to be written means (HostLockForWriting).
+enum class LockRefusal {
+  TryAgain,  // another run holds the lock, or the try was interrupted
+  NoLocks,   // the file system keeps no locks: the file is written without one
+  Fault,     // anything else, the fault FaultForHostError gives
+};
+// Linux, from flock's errno: EWOULDBLOCK and EINTR TryAgain; ENOLCK, EOPNOTSUPP and EINVAL
+// NoLocks. Windows, from LockFileEx's GetLastError: lock violation and I/O pending TryAgain; not
+// supported and invalid function NoLocks.
+LockRefusal LockRefusalOf(int hostError);
 
 }  // namespace wendrop::platform

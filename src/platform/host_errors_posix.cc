@@ -39,4 +39,18 @@ std::int16_t FaultForHostError(int hostError) {
   }
 }
 
+LockRefusal LockRefusalOf(int hostError) {
+  switch (hostError) {
+    case EWOULDBLOCK:
+    case EINTR:
+      return LockRefusal::TryAgain;
+    case ENOLCK:
+    case EOPNOTSUPP:
+    case EINVAL:
+      return LockRefusal::NoLocks;
+    default:
+      return LockRefusal::Fault;
+  }
+}
+
 }  // namespace wendrop::platform

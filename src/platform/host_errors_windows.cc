@@ -43,4 +43,17 @@ std::int16_t FaultForHostError(int hostError) {
   }
 }
 
+LockRefusal LockRefusalOf(int hostError) {
+  switch (static_cast<DWORD>(hostError)) {
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_IO_PENDING:
+      return LockRefusal::TryAgain;
+    case ERROR_NOT_SUPPORTED:
+    case ERROR_INVALID_FUNCTION:
+      return LockRefusal::NoLocks;
+    default:
+      return LockRefusal::Fault;
+  }
+}
+
 }  // namespace wendrop::platform

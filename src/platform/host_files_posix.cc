@@ -143,11 +143,14 @@ std::int16_t HostLockForWriting(HostHandle handle, int patienceMilliseconds) {
     if (flock(static_cast<int>(handle), LOCK_EX | LOCK_NB) == 0) {
       return 0;
     }
-    if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) {
-      return 0;  // no locks on this file system
-    }
-    if (errno != EWOULDBLOCK && errno != EINTR) {
-      return FaultForHostError(errno);
+    const int refusal = errno;
+    switch (LockRefusalOf(refusal)) {
+      case LockRefusal::NoLocks:
+        return 0;
+      case LockRefusal::Fault:
+        return FaultForHostError(refusal);
+      case LockRefusal::TryAgain:
+        break;
     }
     if (waited >= patienceMilliseconds) {
       return kFaultPermissionDenied;

@@ -114,12 +114,14 @@ std::int16_t HostLockForWriting(HostHandle handle, int patienceMilliseconds) {
                    &place)) {
       return 0;
     }
-    const DWORD error = GetLastError();
-    if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION) {
-      return 0;  // no locks on this file system
-    }
-    if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) {
-      return FaultForHostError(static_cast<int>(error));
+    const int refusal = static_cast<int>(GetLastError());
+    switch (LockRefusalOf(refusal)) {
+      case LockRefusal::NoLocks:
+        return 0;
+      case LockRefusal::Fault:
+        return FaultForHostError(refusal);
+      case LockRefusal::TryAgain:
+        break;
     }
     if (waited >= patienceMilliseconds) {
       return kFaultPermissionDenied;
