@@ -73,10 +73,12 @@ ProgramRun RunProgramUntilSignal(const std::string& program,
                                  const std::string& heldFile, int signalNumber);
 
 // The same with standard output on a pseudo-terminal of 80 by 25 cells, in raw mode, so that
-// the program draws its screen live. Linux only.
+// the program draws its screen live; given a `heldFile`, sent `signalNumber` as
+// RunProgramUntilSignal does. Linux only.
 ProgramRun RunProgramOnTerminal(const std::string& program,
                                 const std::vector<std::string>& arguments,
-                                const std::vector<std::string>& environment = {});
+                                const std::vector<std::string>& environment = {},
+                                const std::string& heldFile = "", int signalNumber = 0);
 
 // The example stamps that expected bulletins and error logs carry in place of the run's date
 // and time.

@@ -197,7 +197,8 @@ ProgramRun RunProgramUntilSignal(const std::string& program,
 
 ProgramRun RunProgramOnTerminal(const std::string& program,
                                 const std::vector<std::string>& arguments,
-                                const std::vector<std::string>& environment) {
+                                const std::vector<std::string>& environment,
+                                const std::string& heldFile, int signalNumber) {
   const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
   if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) {
     ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
@@ -211,7 +212,11 @@ ProgramRun RunProgramOnTerminal(const std::string& program,
   tcsetattr(programSide, TCSANOW, &mode);
   const winsize size{platform::kScreenRows, platform::kScreenColumns, 0, 0};
   ioctl(programSide, TIOCSWINSZ, &size);
-  return RunWithOutputOn(terminal, programSide, program, arguments, environment, 0);
+  SignalOnOpen signalOnOpen;
+  if (!heldFile.empty()) {
+    signalOnOpen = {std::filesystem::weakly_canonical(heldFile).string(), signalNumber};
+  }
+  return RunWithOutputOn(terminal, programSide, program, arguments, environment, 0, signalOnOpen);
 }
 
 }  // namespace wendrop

@@ -394,4 +394,38 @@ TEST_F(ProgramTest, ABulletinHeldTooLongIsFault70AndStaysAsItWas) {
   close(holder);
 }
 
+// A signal while the screen is drawn live on a terminal, here while the run waits for the held
+// bulletin with its colours in force and its cursor hidden: the terminal gets its colours and
+// its cursor back, on the line below the screen, where the shell goes on.
+TEST_F(ProgramTest, ASignalOnATerminalPutsTheTerminalBack) {
+  WriteHostFile(kBulletin, "");
+  const int holder = open(kBulletin, O_RDWR);
+  ASSERT_EQ(0, flock(holder, LOCK_EX));
+  const struct {
+    int signalNumber;
+    const char* noColor;
+    const char* start;  // as the drawing starts: cursor hidden, colours reset, terminal cleared
+    const char* end;
+  } cases[] = {
+      {SIGINT, "", "\x1b[?25l\x1b[0m\x1b[H\x1b[2J", "\x1b[0m\x1b[?25h\x1b[25;1H\r\n"},
+      {SIGTERM, "1", "\x1b[?25l\x1b[H\x1b[2J", "\x1b[?25h\x1b[25;1H\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.signalNumber);
+    const ProgramRun run = RunProgramOnTerminal(
+        WENDROP_BINARY, {"wendrop.cfg"},
+        {"WENDROP_DRIVE_C=" + Root() + "/c", std::string("NO_COLOR=") + c.noColor}, kBulletin,
+        c.signalNumber);
+    EXPECT_EQ(128 + c.signalNumber, run.exitStatus);
+    const std::string start = c.start;
+    const std::string end = c.end;
+    ASSERT_GT(run.output.size(), start.size() + end.size());
+    EXPECT_EQ(start, run.output.substr(0, start.size()));
+    EXPECT_EQ(end, run.output.substr(run.output.size() - end.size()));
+    EXPECT_EQ(*c.noColor == '\0', run.output.find("\x1b[0;") != std::string::npos);
+    EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
+  }
+  close(holder);
+}
+
 }  // namespace wendrop::driver
