@@ -5,7 +5,6 @@
 
 #include "platform/code_page.h"
 #include "platform/console.h"
-#include "viewer/bulletin_reader.h"
 
 namespace wendrop::viewer {
 
@@ -66,14 +65,6 @@ std::string Style() {
   return style;
 }
 
-// Where the page's screen stands as its rows are written: one span per run of a colour pair,
-// closed at the end of each row.
-struct PageScreen {
-  TextColors colors = kStartColors;    // those of the last colour code
-  std::optional<TextColors> openSpan;  // those of the span still open, if one is
-  int column = 0;                      // cells in the row so far
-};
-
 void CloseSpan(PageScreen& screen, std::string& out) {
   if (screen.openSpan) {
     out += "</span>";
@@ -84,11 +75,10 @@ void CloseSpan(PageScreen& screen, std::string& out) {
 void EndRow(PageScreen& screen, std::string& out) {
   CloseSpan(screen, out);
   out += '\n';
-  screen.column = 0;
 }
 
 void AppendCell(char byte, PageScreen& screen, std::string& out) {
-  if (screen.column == platform::kScreenColumns) {
+  if (CellStartsRow(screen.row)) {
     EndRow(screen, out);
   }
   if (screen.openSpan != screen.colors) {  // none open, or one of other colours
@@ -101,28 +91,6 @@ void AppendCell(char byte, PageScreen& screen, std::string& out) {
     screen.openSpan = screen.colors;
   }
   AppendEscaped(platform::Cp437Glyph(static_cast<unsigned char>(byte)), out);
-  ++screen.column;
-}
-
-void AppendScreen(std::string_view bulletin, std::string& out) {
-  PageScreen screen;
-  BulletinCursor cursor{bulletin};
-  while (const std::optional<BulletinPiece> piece = NextPiece(cursor)) {
-    switch (piece->kind) {
-      case BulletinPiece::Kind::Colors:
-        screen.colors = piece->colors;
-        break;
-      case BulletinPiece::Kind::Text:
-        for (const char byte : piece->text) {
-          AppendCell(byte, screen, out);
-        }
-        break;
-      case BulletinPiece::Kind::LineEnd:
-        EndRow(screen, out);
-        break;
-    }
-  }
-  CloseSpan(screen, out);
 }
 
 }  // namespace
@@ -131,7 +99,7 @@ std::string_view PageColor(int pcColor) {
   return kPalette[static_cast<std::size_t>(pcColor & 15)];
 }
 
-std::string RenderBulletinPage(std::string_view bulletin, std::string_view title) {
+std::string PageHead(std::string_view title) {
   std::string out =
       "<!DOCTYPE html>\n"
       "<html>\n"
@@ -144,8 +112,39 @@ std::string RenderBulletinPage(std::string_view bulletin, std::string_view title
   AppendEscaped(title, out);
   // The parser drops a line end just after <pre>: this one, so the bulletin's first row stays.
   out += "</title>\n<style>\n" + Style() + "</style>\n</head>\n<body>\n<pre>\n";
-  AppendScreen(bulletin, out);
+  return out;
+}
+
+void AddToPage(PageScreen& screen, const BulletinPiece& piece, std::string& out) {
+  switch (piece.kind) {
+    case BulletinPiece::Kind::Colors:
+      screen.colors = piece.colors;
+      break;
+    case BulletinPiece::Kind::Text:
+      for (const char byte : piece.text) {
+        AppendCell(byte, screen, out);
+      }
+      break;
+    case BulletinPiece::Kind::LineEnd:
+      EndRow(screen, out);
+      screen.row = ScreenRow{};
+      break;
+  }
+}
+
+void EndPage(PageScreen& screen, std::string& out) {
+  CloseSpan(screen, out);
   out += "</pre>\n</body>\n</html>\n";
+}
+
+std::string RenderBulletinPage(std::string_view bulletin, std::string_view title) {
+  std::string out = PageHead(title);
+  PageScreen screen;
+  BulletinCursor cursor{bulletin};
+  while (const std::optional<BulletinPiece> piece = NextPiece(cursor)) {
+    AddToPage(screen, *piece, out);
+  }
+  EndPage(screen, out);
   return out;
 }
 

@@ -13,9 +13,15 @@
 //
 // Every byte of the bulletin stands in the page as its glyph, escaped where HTML would read it
 // (& < > " '), so no bulletin text can become markup; the title too is escaped.
+//
+// The page comes in three parts, so that a bulletin read in blocks is written as it is read:
+// its head, the screen piece by piece, and its end.
 
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "viewer/bulletin_reader.h"
 
 namespace wendrop::viewer {
 
@@ -26,7 +32,23 @@ inline constexpr int kRowHeightPx = 20;
 // The colour of PC colour 0 to 15 as CSS writes it, such as "#55ffff" for 11, light cyan.
 std::string_view PageColor(int pcColor);
 
-// `title` is the page's title, such as the bulletin's file name.
+// Where the page's screen stands as its rows are written: one span per run of a colour pair,
+// closed at the end of each row.
+struct PageScreen {
+  TextColors colors = kStartColors;    // those of the last colour code
+  std::optional<TextColors> openSpan;  // those of the span still open, if one is
+  ScreenRow row{};
+};
+
+// Everything before the screen's first row. `title` is the page's title, such as the bulletin's
+// file name.
+std::string PageHead(std::string_view title);
+// Appends what `piece` shows to `out`.
+void AddToPage(PageScreen& screen, const BulletinPiece& piece, std::string& out);
+// Appends everything after the last piece to `out`.
+void EndPage(PageScreen& screen, std::string& out);
+
+// A whole bulletin, held in memory, as the page.
 std::string RenderBulletinPage(std::string_view bulletin, std::string_view title);
 
 }  // namespace wendrop::viewer

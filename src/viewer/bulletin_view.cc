@@ -4,7 +4,6 @@
 
 #include "platform/code_page.h"
 #include "platform/terminal_colors.h"
-#include "viewer/bulletin_reader.h"
 
 namespace wendrop::viewer {
 
@@ -17,29 +16,40 @@ std::string ColorSequence(TextColors colors) {
 
 }  // namespace
 
+std::string ViewStart(ViewForm form) {
+  return form == ViewForm::Color ? ColorSequence(kStartColors) : "";
+}
+
+void AddToView(TerminalView& view, const BulletinPiece& piece, std::string& out) {
+  switch (piece.kind) {
+    case BulletinPiece::Kind::Colors:
+      if (view.form == ViewForm::Color) {
+        out += ColorSequence(piece.colors);
+      }
+      break;
+    case BulletinPiece::Kind::Text:
+      for (const char byte : piece.text) {
+        out += platform::Cp437Glyph(static_cast<unsigned char>(byte));
+      }
+      break;
+    case BulletinPiece::Kind::LineEnd:
+      out += '\n';
+      break;
+  }
+}
+
+std::string_view ViewEnd(ViewForm form) {
+  return form == ViewForm::Color ? "\x1b[0m" : "";
+}
+
 std::string RenderBulletin(std::string_view bulletin, ViewForm form) {
-  std::string out = form == ViewForm::Color ? ColorSequence(kStartColors) : "";
+  std::string out = ViewStart(form);
+  TerminalView view{.form = form};
   BulletinCursor cursor{bulletin};
   while (const std::optional<BulletinPiece> piece = NextPiece(cursor)) {
-    switch (piece->kind) {
-      case BulletinPiece::Kind::Colors:
-        if (form == ViewForm::Color) {
-          out += ColorSequence(piece->colors);
-        }
-        break;
-      case BulletinPiece::Kind::Text:
-        for (const char byte : piece->text) {
-          out += platform::Cp437Glyph(static_cast<unsigned char>(byte));
-        }
-        break;
-      case BulletinPiece::Kind::LineEnd:
-        out += '\n';
-        break;
-    }
+    AddToView(view, *piece, out);
   }
-  if (form == ViewForm::Color) {
-    out += "\x1b[0m";
-  }
+  out += ViewEnd(form);
   return out;
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "viewer/bulletin_reader.h"
+
 namespace wendrop::viewer {
 
 enum class ViewForm {
@@ -16,6 +18,19 @@ enum class ViewForm {
   Plain,  // no control sequences at all
 };
 
+// Where the terminal view stands as the pieces of a bulletin come.
+struct TerminalView {
+  ViewForm form = ViewForm::Plain;
+};
+
+// What the view starts with, before the first piece.
+std::string ViewStart(ViewForm form);
+// Appends what `piece` shows to `out`.
+void AddToView(TerminalView& view, const BulletinPiece& piece, std::string& out);
+// What the view ends with, after the last piece.
+std::string_view ViewEnd(ViewForm form);
+
+// A whole bulletin, held in memory, as the terminal view shows it.
 std::string RenderBulletin(std::string_view bulletin, ViewForm form);
 
 }  // namespace wendrop::viewer

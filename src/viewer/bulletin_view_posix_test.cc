@@ -4,6 +4,8 @@
 
 #include "viewer/bulletin_view.h"
 
+#include <string>
+
 #include "test_support.h"
 #include "viewer/bulletin_page.h"
 #include "viewer/view_options.h"
@@ -105,6 +107,50 @@ TEST_F(ViewerProgramTest, AFailedWriteIsExit1WithTheReason) {
     EXPECT_EQ(1, run.exitStatus);
     EXPECT_EQ("wendrop-view: cannot write to standard output: No space left on device\n",
               run.output);
+  }
+}
+
+// The address space a run may take, in KiB: several times what the viewer needs, and far less
+// than a bulletin of 20 MB. AddressSanitizer reserves terabytes up front, so a run under it has
+// no such limit.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* kMemoryLimit = "";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr const char* kMemoryLimit = "";
+#else
+constexpr const char* kMemoryLimit = "ulimit -v 16384; ";
+#endif
+#else
+constexpr const char* kMemoryLimit = "ulimit -v 16384; ";
+#endif
+
+// A bulletin is read and written in blocks: one of 20 MB is shown within a few MiB, and shown
+// whole. Its 61 bytes repeated put a block's edge, 64 KiB from the last, at each of their places
+// in turn: within each colour code, control word, CR LF and line of "@PAUSE@".
+TEST_F(ViewerProgramTest, ABulletinLargerThanTheMemoryAllowedIsShownWhole) {
+  const std::string pattern =
+      "@X1Fab@MOREON@c\r\n@PAUSE@\r\nd@X9ce@CLS@\r@X@X0E" + std::string(15, '\xDB') + "\r\n";
+  ASSERT_EQ(61u, pattern.size());
+  std::string bulletin;
+  while (bulletin.size() < 20'000'000) {
+    bulletin += pattern;
+  }
+  WriteHostFile("large.bbs", bulletin);
+  const struct {
+    const char* option;
+    std::string shown;
+  } cases[] = {
+      {"--plain", RenderBulletin(bulletin, ViewForm::Plain)},
+      {"--colour=always", RenderBulletin(bulletin, ViewForm::Color)},
+      {"--html", RenderBulletinPage(bulletin, "large.bbs")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option);
+    const ProgramRun run =
+        RunShell(std::string(kMemoryLimit) + "exec " + Viewer() + " " + c.option + " large.bbs");
+    EXPECT_EQ(0, run.exitStatus);
+    EXPECT_TRUE(run.output == c.shown) << run.output.size() << " bytes, not " << c.shown.size();
   }
 }
 

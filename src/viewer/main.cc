@@ -1,36 +1,114 @@
 // wendrop-view: shows a bulletin on the terminal, or as a web page, as a caller would see it.
-// The options are read in view_options.cc; here they are carried out.
+// The options are read in view_options.cc; here they are carried out, the bulletin read and
+// written a block at a time, so that memory stays the same whatever its size.
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/host_terminal.h"
 #include "viewer/bulletin_page.h"
+#include "viewer/bulletin_reader.h"
 #include "viewer/bulletin_view.h"
 #include "viewer/view_files.h"
 #include "viewer/view_options.h"
 
 namespace {
 
-int Complain(const std::string& message, int status) {
-  std::fputs(("wendrop-view: " + message + "\n").c_str(), stderr);
+using namespace wendrop::viewer;
+
+constexpr std::size_t kBlockSize = 64 * 1024;
+
+// A message on standard error; with `reason`, after ": ".
+void Say(const std::string& text, const char* reason = nullptr) {
+  std::fputs("wendrop-view: ", stderr);
+  std::fputs(text.c_str(), stderr);
+  if (reason != nullptr) {
+    std::fputs(": ", stderr);
+    std::fputs(reason, stderr);
+  }
+  std::fputs("\n", stderr);
+}
+
+int Complain(std::string_view message, int status) {
+  Say(std::string(message));
   return status;
 }
 
 // Status 0 when all of `text` reached standard output, else 1 with the reason said.
-int Put(const std::string& text) {
-  const std::string reason = wendrop::viewer::WriteToStandardOutput(text);
+int Put(std::string_view text) {
+  const std::string reason = WriteToStandardOutput(text);
   return reason.empty() ? 0 : Complain("cannot write to standard output: " + reason, 1);
+}
+
+// What the pass over the bulletin writes: the page, or the terminal view.
+struct Output {
+  bool page = false;
+  PageScreen screen{};
+  TerminalView view{};
+};
+
+void Add(Output& output, const BulletinPiece& piece, std::string& out) {
+  if (output.page) {
+    AddToPage(output.screen, piece, out);
+  } else {
+    AddToView(output.view, piece, out);
+  }
+}
+
+// Reads the bulletin a block at a time and writes what each block shows before reading the
+// next. Nothing is written when the first block cannot be read, as for a directory.
+int ShowBulletin(const ViewOptions& options, Output& output) {
+  const std::string& name = options.bulletin;
+  ViewFile file;
+  if (const std::string reason = OpenBulletin(options.bulletin, file); !reason.empty()) {
+    return Complain(name + ": " + reason, 1);
+  }
+  // Each block goes after the few bytes the last one left unread.
+  std::string buffer(kLongestUnread + kBlockSize, '\0');
+  std::size_t kept = 0;
+  std::size_t got = 0;
+  if (const std::string reason = ReadBlock(file, buffer.data(), kBlockSize, got); !reason.empty()) {
+    return Complain(name + ": " + reason, 1);
+  }
+  std::string out = output.page
+                        ? PageHead(std::filesystem::path(options.bulletin).filename().string())
+                        : ViewStart(output.view.form);
+  BulletinCursor cursor;
+  for (;;) {
+    ReadOn(cursor, std::string_view(buffer.data(), kept + got), got > 0);
+    while (const std::optional<BulletinPiece> piece = NextPiece(cursor)) {
+      Add(output, *piece, out);
+    }
+    if (got == 0) {
+      break;
+    }
+    if (Put(out) != 0) {
+      return 1;
+    }
+    out.clear();
+    kept = KeepUnread(cursor, buffer.data());
+    if (const std::string reason = ReadBlock(file, buffer.data() + kept, kBlockSize, got);
+        !reason.empty()) {
+      return Complain(name + ": " + reason, 1);
+    }
+  }
+  if (output.page) {
+    EndPage(output.screen, out);
+  } else {
+    out += ViewEnd(output.view.form);
+  }
+  return Put(out);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  using namespace wendrop::viewer;
   const ViewOptions options =
       ParseViewOptions(std::vector<std::string_view>(argv + 1, argv + argc));
   switch (options.action) {
@@ -45,15 +123,17 @@ int main(int argc, char** argv) {
     case ViewAction::Page:
       break;
   }
-  std::string bulletin;
-  if (const std::string reason = ReadWholeFile(options.bulletin, bulletin); !reason.empty()) {
-    return Complain(options.bulletin + ": " + reason, 1);
+  Output output{.page = options.action == ViewAction::Page};
+  if (!output.page) {
+    const bool color = ColorWanted(options.color, wendrop::platform::StandardOutputIsTerminal(),
+                                   std::getenv("NO_COLOR"), std::getenv("TERM"));
+    output.view.form = color ? ViewForm::Color : ViewForm::Plain;
   }
-  if (options.action == ViewAction::Page) {
-    const std::string title = std::filesystem::path(options.bulletin).filename().string();
-    return Put(RenderBulletinPage(bulletin, title));
+  try {
+    return ShowBulletin(options, output);
+  } catch (const std::bad_alloc&) {
+    // Said without a new allocation.
+    Say(options.bulletin, OutOfMemoryReason());
+    return 1;
   }
-  const bool color = ColorWanted(options.color, wendrop::platform::StandardOutputIsTerminal(),
-                                 std::getenv("NO_COLOR"), std::getenv("TERM"));
-  return Put(RenderBulletin(bulletin, color ? ViewForm::Color : ViewForm::Plain));
 }

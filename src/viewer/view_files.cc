@@ -1,8 +1,7 @@
 #include "viewer/view_files.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <memory>
+#include <cstring>
 #include <system_error>
 
 namespace wendrop::viewer {
@@ -17,21 +16,16 @@ std::string Reason(int error) {
 
 }  // namespace
 
-std::string ReadWholeFile(const std::string& path, std::string& bytes) {
+std::string OpenBulletin(const std::string& name, ViewFile& file) {
   errno = 0;
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                             &std::fclose);
-  if (!file) {
-    return Reason(errno);
-  }
-  bytes.clear();
-  char buffer[65536];
-  std::size_t got = 0;
+  file.stream = {std::fopen(name.c_str(), "rb"), &std::fclose};
+  return file.stream ? "" : Reason(errno);
+}
+
+std::string ReadBlock(ViewFile& file, char* into, std::size_t capacity, std::size_t& got) {
   errno = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-    bytes.append(buffer, got);
-  }
-  if (std::ferror(file.get()) != 0) {
+  got = std::fread(into, 1, capacity, file.stream.get());
+  if (got < capacity && std::ferror(file.stream.get()) != 0) {
     return Reason(errno);
   }
   return "";
@@ -44,6 +38,10 @@ std::string WriteToStandardOutput(std::string_view bytes) {
     return Reason(errno);
   }
   return "";
+}
+
+const char* OutOfMemoryReason() {
+  return std::strerror(ENOMEM);
 }
 
 }  // namespace wendrop::viewer
