@@ -83,6 +83,28 @@ TEST_F(ViewerProgramTest, HelpAndVersionAreTheirTexts) {
             RunProgram(WENDROP_VIEWER_BINARY, {"--version"}).output);
 }
 
+// "-" reads standard input to its end, a pipe or a file; a FIFO is read once a writer opens it.
+TEST_F(ViewerProgramTest, DashReadsStandardInputAndAFifoIsReadToItsEnd) {
+  WriteHostFile("today.bbs", kBulletin);
+  ASSERT_EQ(0, RunShell("mkfifo fifo.bbs").exitStatus);
+  const struct {
+    const char* commandLine;
+    std::string shown;
+  } cases[] = {
+      {"cat today.bbs | $V --plain -", RenderBulletin(kBulletin, ViewForm::Plain)},
+      {"cat today.bbs | $V --colour=always -- -", RenderBulletin(kBulletin, ViewForm::Color)},
+      {"$V --html - <today.bbs", RenderBulletinPage(kBulletin, "standard input")},
+      {"(sleep 0.2; cat today.bbs >fifo.bbs) & $V --plain fifo.bbs",
+       RenderBulletin(kBulletin, ViewForm::Plain)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.commandLine);
+    const ProgramRun run = RunShell(std::string("V=") + Viewer() + "; " + c.commandLine);
+    EXPECT_EQ(0, run.exitStatus);
+    EXPECT_EQ(c.shown, run.output);
+  }
+}
+
 TEST_F(ViewerProgramTest, AFileThatCannotBeReadIsNamedWithTheReason) {
   MakeHostDirectory("display");
   const ProgramRun missing = RunShell(Viewer() + " missing.bbs 2>&1");
@@ -91,6 +113,9 @@ TEST_F(ViewerProgramTest, AFileThatCannotBeReadIsNamedWithTheReason) {
   const ProgramRun directory = RunShell(Viewer() + " --html display 2>&1");
   EXPECT_EQ(1, directory.exitStatus);
   EXPECT_EQ("wendrop-view: display: Is a directory\n", directory.output);
+  const ProgramRun input = RunShell(Viewer() + " - <display 2>&1");
+  EXPECT_EQ(1, input.exitStatus);
+  EXPECT_EQ("wendrop-view: standard input: Is a directory\n", input.output);
 }
 
 TEST_F(ViewerProgramTest, WrongArgumentsSayWhatIsWrongOnStandardError) {

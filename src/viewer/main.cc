@@ -46,6 +46,16 @@ int Put(std::string_view text) {
   return reason.empty() ? 0 : Complain("cannot write to standard output: " + reason, 1);
 }
 
+// The bulletin as its messages and its page's title name it.
+std::string ShownName(const std::string& bulletin) {
+  return bulletin == kStandardInputName ? "standard input" : bulletin;
+}
+
+std::string PageTitle(const std::string& bulletin) {
+  return bulletin == kStandardInputName ? ShownName(bulletin)
+                                        : std::filesystem::path(bulletin).filename().string();
+}
+
 // What the pass over the bulletin writes: the page, or the terminal view.
 struct Output {
   bool page = false;
@@ -64,7 +74,7 @@ void Add(Output& output, const BulletinPiece& piece, std::string& out) {
 // Reads the bulletin a block at a time and writes what each block shows before reading the
 // next. Nothing is written when the first block cannot be read, as for a directory.
 int ShowBulletin(const ViewOptions& options, Output& output) {
-  const std::string& name = options.bulletin;
+  const std::string name = ShownName(options.bulletin);
   ViewFile file;
   if (const std::string reason = OpenBulletin(options.bulletin, file); !reason.empty()) {
     return Complain(name + ": " + reason, 1);
@@ -76,9 +86,8 @@ int ShowBulletin(const ViewOptions& options, Output& output) {
   if (const std::string reason = ReadBlock(file, buffer.data(), kBlockSize, got); !reason.empty()) {
     return Complain(name + ": " + reason, 1);
   }
-  std::string out = output.page
-                        ? PageHead(std::filesystem::path(options.bulletin).filename().string())
-                        : ViewStart(output.view.form);
+  std::string out =
+      output.page ? PageHead(PageTitle(options.bulletin)) : ViewStart(output.view.form);
   BulletinCursor cursor;
   for (;;) {
     ReadOn(cursor, std::string_view(buffer.data(), kept + got), got > 0);
@@ -129,11 +138,12 @@ int main(int argc, char** argv) {
                                    std::getenv("NO_COLOR"), std::getenv("TERM"));
     output.view.form = color ? ViewForm::Color : ViewForm::Plain;
   }
+  // Made before the run, so that saying an allocation failed needs none.
+  const std::string name = ShownName(options.bulletin);
   try {
     return ShowBulletin(options, output);
   } catch (const std::bad_alloc&) {
-    // Said without a new allocation.
-    Say(options.bulletin, OutOfMemoryReason());
+    Say(name, OutOfMemoryReason());
     return 1;
   }
 }

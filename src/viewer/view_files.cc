@@ -4,6 +4,11 @@
 #include <cstring>
 #include <system_error>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace wendrop::viewer {
 
 namespace {
@@ -14,9 +19,24 @@ std::string Reason(int error) {
   return std::generic_category().message(error == 0 ? EIO : error);
 }
 
+// Standard input is the caller's to close.
+int LeaveOpen(std::FILE*) {
+  return 0;
+}
+
 }  // namespace
 
 std::string OpenBulletin(const std::string& name, ViewFile& file) {
+  if (name == kStandardInputName) {
+#ifdef _WIN32
+    // Text mode would turn CR LF into LF and end the bulletin at a Ctrl-Z.
+    if (_setmode(_fileno(stdin), _O_BINARY) == -1) {
+      return Reason(errno);
+    }
+#endif
+    file.stream = {stdin, &LeaveOpen};
+    return "";
+  }
   errno = 0;
   file.stream = {std::fopen(name.c_str(), "rb"), &std::fclose};
   return file.stream ? "" : Reason(errno);

@@ -1,7 +1,7 @@
 #pragma once
 
 // The viewer's reading and writing, with the host's reason when either fails. A bulletin is read
-// in blocks, so that a file of any size is read as a stream to its end.
+// in blocks, so that a file of any size, a pipe or a FIFO is read as a stream to its end.
 
 #include <cstddef>
 #include <cstdio>
@@ -11,12 +11,16 @@
 
 namespace wendrop::viewer {
 
-// A bulletin open for reading.
+// The name that stands for standard input.
+inline constexpr std::string_view kStandardInputName = "-";
+
+// A bulletin open for reading: a file, or standard input, which stays open after it.
 struct ViewFile {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream{nullptr, &std::fclose};
 };
 
-// Opens the file `name`. Gives "" on success, else the host's reason, such as "No such file or
+// Opens the file `name`, or standard input for "-" (bytes as they come, on Windows too). A FIFO
+// waits for a writer. Gives "" on success, else the host's reason, such as "No such file or
 // directory".
 std::string OpenBulletin(const std::string& name, ViewFile& file);
 
