@@ -12,7 +12,8 @@
 // sixteen of the PC's text mode, each background one of the first eight.
 //
 // Every byte of the bulletin stands in the page as its glyph, escaped where HTML would read it
-// (& < > " '), so no bulletin text can become markup; the title too is escaped.
+// (& < > " '), so no bulletin text can become markup. The title is escaped alike, its control
+// bytes and invalid UTF-8 shown as visible_name.h tells.
 //
 // The page comes in three parts, so that a bulletin read in blocks is written as it is read:
 // its head, the screen piece by piece, and its end.

@@ -73,6 +73,9 @@ TEST(BulletinPage, EveryByteThatHtmlWouldReadIsEscaped) {
   EXPECT_TRUE(Holds(page, "<title>&lt;b&gt;&amp;&quot;&#39;.bbs</title>"));
   EXPECT_FALSE(Holds(page, "<script"));
   EXPECT_FALSE(Holds(page, "<b>"));
+  // A title's control bytes and invalid UTF-8 are shown, not sent.
+  EXPECT_TRUE(Holds(RenderBulletinPage("", "a\x1b]0;x\x07<\xFF\xC3\xA9.bbs"),
+                    "<title>a\\x1b]0;x\\x07&lt;\\xff\xC3\xA9.bbs</title>"));
 }
 
 TEST(BulletinPage, ControlWordsAreHandledAsOnTheTerminal) {

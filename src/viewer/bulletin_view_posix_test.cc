@@ -118,6 +118,29 @@ TEST_F(ViewerProgramTest, AFileThatCannotBeReadIsNamedWithTheReason) {
   EXPECT_EQ("wendrop-view: standard input: Is a directory\n", input.output);
 }
 
+// A name holding control sequences or invalid UTF-8 reaches neither the terminal nor the page
+// as it is.
+TEST_F(ViewerProgramTest, NamesAreShownInAVisibleForm) {
+  WriteHostFile("\x1b[2J\xFF.bbs", "x");
+  const struct {
+    const char* commandLine;
+    const char* shown;
+  } cases[] = {
+      {"$V \"$(printf 'a\\033]0;x\\007.bbs')\" 2>&1",
+       "wendrop-view: a\\x1b]0;x\\x07.bbs: No such file or directory\n"},
+      {"$V --colour=\"$(printf '\\033[31m')\" x 2>&1 | head -n 1",
+       "wendrop-view: --colour takes auto, always or never, not '\\x1b[31m'\n"},
+      {"$V \"$(printf -- '--\\033[2J')\" x 2>&1 | head -n 1",
+       "wendrop-view: unknown option '--\\x1b[2J'\n"},
+      {"$V --html \"$(printf '\\033[2J\\377.bbs')\" | grep title",
+       "<title>\\x1b[2J\\xff.bbs</title>\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.commandLine);
+    EXPECT_EQ(c.shown, RunShell(std::string("V=") + Viewer() + "; " + c.commandLine).output);
+  }
+}
+
 TEST_F(ViewerProgramTest, WrongArgumentsSayWhatIsWrongOnStandardError) {
   const ProgramRun run = RunShell(Viewer() + " --colour=sometimes x.bbs 2>&1 >/dev/null");
   EXPECT_EQ(2, run.exitStatus);

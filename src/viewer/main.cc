@@ -17,6 +17,7 @@
 #include "viewer/bulletin_view.h"
 #include "viewer/view_files.h"
 #include "viewer/view_options.h"
+#include "viewer/visible_name.h"
 
 namespace {
 
@@ -24,10 +25,10 @@ using namespace wendrop::viewer;
 
 constexpr std::size_t kBlockSize = 64 * 1024;
 
-// A message on standard error; with `reason`, after ": ".
-void Say(const std::string& text, const char* reason = nullptr) {
+// A message on standard error, its names as VisibleName shows them; with `reason`, after ": ".
+void Say(const std::string& visibleText, const char* reason = nullptr) {
   std::fputs("wendrop-view: ", stderr);
-  std::fputs(text.c_str(), stderr);
+  std::fputs(visibleText.c_str(), stderr);
   if (reason != nullptr) {
     std::fputs(": ", stderr);
     std::fputs(reason, stderr);
@@ -36,7 +37,7 @@ void Say(const std::string& text, const char* reason = nullptr) {
 }
 
 int Complain(std::string_view message, int status) {
-  Say(std::string(message));
+  Say(VisibleName(message));
   return status;
 }
 
@@ -139,7 +140,7 @@ int main(int argc, char** argv) {
     output.view.form = color ? ViewForm::Color : ViewForm::Plain;
   }
   // Made before the run, so that saying an allocation failed needs none.
-  const std::string name = ShownName(options.bulletin);
+  const std::string name = VisibleName(ShownName(options.bulletin));
   try {
     return ShowBulletin(options, output);
   } catch (const std::bad_alloc&) {

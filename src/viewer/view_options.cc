@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "driver/identity.h"
+#include "viewer/visible_name.h"
 
 #ifndef WENDROP_RELEASE_VERSION
 #error "WENDROP_RELEASE_VERSION, the project's version, comes from CMakeLists.txt"
@@ -126,7 +127,7 @@ std::string VersionText() {
 }
 
 std::string ProblemText(std::string_view problem) {
-  return "wendrop-view: " + std::string(problem) + "\n" + std::string(kSynopsis) +
+  return "wendrop-view: " + VisibleName(problem) + "\n" + std::string(kSynopsis) +
          "Try 'wendrop-view --help' for more.\n";
 }
 

@@ -46,7 +46,8 @@ bool ColorWanted(ColorChoice choice, bool outputIsTerminal, const char* noColor,
 std::string UsageText();
 // The --version line: "wendrop-view 1.3.0 (bulletin format 1.02)".
 std::string VersionText();
-// What a Wrong reading prints on standard error.
+// What a Wrong reading prints on standard error, the arguments it names as VisibleName shows
+// them.
 std::string ProblemText(std::string_view problem);
 
 }  // namespace wendrop::viewer
