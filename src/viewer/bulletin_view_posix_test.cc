@@ -55,6 +55,8 @@ TEST_F(ViewerProgramTest, ColorsOnlyForATerminalUnlessAsked) {
       {{"--colour=auto", "today.bbs"}, {"TERM=xterm"}, plain},
       {{"--colour=always", "today.bbs"}, {"NO_COLOR=1", "TERM=dumb"}, color},
       {{"--color=always", "today.bbs"}, {}, color},
+      {{"--colour", "always", "today.bbs"}, {}, color},
+      {{"today.bbs", "--color", "never"}, {}, plain},
       {{"--colour=never", "today.bbs"}, {}, plain},
       {{"--plain", "today.bbs"}, {}, plain},
       {{"--plain", "--colour=always", "today.bbs"}, {}, color},

@@ -91,6 +91,9 @@ TEST_F(ViewerProgramTest, MissingFileIsExit1AndBadArgumentsExit2) {
       {{}, 2},
       {{"--plain"}, 2},
       {{"--colour", "absent.bbs"}, 2},
+      {{"--colour", "always", "absent.bbs"}, 1},
+      {{"--html", "--colour=auto", "absent.bbs"}, 2},
+      {{"--html", "--color", "auto", "absent.bbs"}, 2},
       {{"--colour=sometimes", "absent.bbs"}, 2},
       {{"--html", "--plain", "absent.bbs"}, 2},
       {{"-x", "absent.bbs"}, 2},
@@ -109,7 +112,7 @@ TEST_F(ViewerProgramTest, HelpAndVersionGoToStandardOutputWithExit0) {
     SCOPED_TRACE(option);
     const ProgramRun run = RunProgram(WENDROP_VIEWER_BINARY, {option});
     EXPECT_EQ(0, run.exitStatus);
-    EXPECT_NE(std::string::npos, run.output.find("usage: wendrop-view"));
+    EXPECT_EQ(0u, run.output.find("Usage: wendrop-view"));
   }
   const ProgramRun run = RunProgram(WENDROP_VIEWER_BINARY, {"--version"});
   EXPECT_EQ(0, run.exitStatus);

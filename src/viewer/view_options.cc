@@ -14,7 +14,7 @@ namespace wendrop::viewer {
 namespace {
 
 constexpr std::string_view kSynopsis =
-    "usage: wendrop-view [--plain | --colour=WHEN] [--] BULLETIN\n"
+    "Usage: wendrop-view [--plain | --colour=WHEN] [--] BULLETIN\n"
     "       wendrop-view --html [--] BULLETIN\n"
     "       wendrop-view -h | --help | --version\n";
 
@@ -38,6 +38,16 @@ bool ReadColorChoice(std::string_view when, ColorChoice& choice) {
   return true;
 }
 
+// "--colour" or "--color", alone or with "=WHEN".
+bool IsColorOption(std::string_view argument) {
+  for (const std::string_view name : {"--colour", "--color"}) {
+    if (argument == name || (argument.starts_with(name) && argument[name.size()] == '=')) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 ViewOptions ParseViewOptions(const std::vector<std::string_view>& arguments) {
@@ -46,7 +56,8 @@ ViewOptions ParseViewOptions(const std::vector<std::string_view>& arguments) {
   bool colorGiven = false;
   std::vector<std::string_view> names;
   bool optionsEnded = false;
-  for (const std::string_view argument : arguments) {
+  for (std::size_t at = 0; at < arguments.size(); ++at) {
+    const std::string_view argument = arguments[at];
     if (optionsEnded || argument == "-" || !argument.starts_with("-")) {
       names.push_back(argument);
     } else if (argument == "--") {
@@ -62,8 +73,16 @@ ViewOptions ParseViewOptions(const std::vector<std::string_view>& arguments) {
     } else if (argument == "--plain") {
       options.color = ColorChoice::Never;
       colorGiven = true;
-    } else if (argument.starts_with("--colour=") || argument.starts_with("--color=")) {
-      const std::string_view when = argument.substr(argument.find('=') + 1);
+    } else if (IsColorOption(argument)) {
+      // WHEN follows the "=", or else is the next argument, whatever it holds.
+      std::string_view when;
+      if (const std::size_t equals = argument.find('='); equals != std::string_view::npos) {
+        when = argument.substr(equals + 1);
+      } else if (at + 1 < arguments.size()) {
+        when = arguments[++at];
+      } else {
+        return Wrong("--colour takes auto, always or never, and none is given");
+      }
       if (!ReadColorChoice(when, options.color)) {
         return Wrong("--colour takes auto, always or never, not '" + std::string(when) + "'");
       }
@@ -105,11 +124,11 @@ std::string UsageText() {
   usage +=
       "\n"
       "Shows an Ostrel bulletin as a caller sees it: colour codes as colours, control words\n"
-      "left out, code page 437 as UTF-8.\n"
+      "left out, code page 437 as UTF-8. A BULLETIN of \"-\" is standard input.\n"
       "\n"
       "  --colour=WHEN  colours on the terminal: auto (the default: when standard output is\n"
       "                 a terminal, NO_COLOR is unset or empty and TERM is not \"dumb\"),\n"
-      "                 always or never; --color=WHEN is the same\n"
+      "                 always or never; --colour WHEN and --color[=]WHEN are the same\n"
       "  --plain        the same as --colour=never\n"
       "  --html         the bulletin as one self-contained web page instead\n"
       "  -h, --help     this help\n"

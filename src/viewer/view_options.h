@@ -7,7 +7,8 @@
 //   wendrop-view -h | --help | --version
 //
 // Options may stand before or after the bulletin's name, up to "--", after which everything is
-// a name. "--color=WHEN" is the same as "--colour=WHEN"; of several colour options the last
+// a name; "-" is one too, standard input's. WHEN follows "--colour=", or is the argument after
+// "--colour"; "--color" is the same as "--colour", and of several colour options the last
 // counts. The arguments are read in order: "--help", "--version" or an unknown option ends the
 // reading there; a missing or second name, or --html with a colour option, is found at the end.
 
@@ -30,7 +31,7 @@ enum class ColorChoice { Auto, Always, Never };
 struct ViewOptions {
   ViewAction action = ViewAction::Show;
   ColorChoice color = ColorChoice::Auto;
-  std::string bulletin;  // the file to show (Show and Page)
+  std::string bulletin;  // the file to show, "-" for standard input (Show and Page)
   std::string problem;   // what is wrong (Wrong), such as "unknown option '--x'"
 };
 

@@ -30,9 +30,12 @@ TEST(ViewOptions, ColorOptionsAndTheLastOneCounts) {
       {{"--colour=auto", "b"}, ColorChoice::Auto},
       {{"--plain", "--colour=always", "b"}, ColorChoice::Always},
       {{"--colour=always", "b", "--plain"}, ColorChoice::Never},
+      {{"--colour", "always", "b"}, ColorChoice::Always},
+      {{"b", "--color", "never"}, ColorChoice::Never},
+      {{"--plain", "b", "--colour", "auto"}, ColorChoice::Auto},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.arguments.front());
+    SCOPED_TRACE(testing::Message() << c.arguments.front() << ", " << c.arguments.size());
     const ViewOptions options = Parse(c.arguments);
     EXPECT_EQ(ViewAction::Show, options.action);
     EXPECT_EQ(c.color, options.color);
@@ -75,14 +78,22 @@ TEST(ViewOptions, MistakesAreSaid) {
       {{"--"}, "no bulletin named"},
       {{"a", "b"}, "one bulletin at a time, not 2"},
       {{"a", "--", "b"}, "one bulletin at a time, not 2"},
-      {{"--colour", "b"}, "unknown option '--colour'"},
+      {{"--colour", "b"}, "--colour takes auto, always or never, not 'b'"},
+      {{"--colour", "--plain", "b"}, "--colour takes auto, always or never, not '--plain'"},
+      {{"b", "--colour"}, "--colour takes auto, always or never, and none is given"},
+      {{"b", "--color"}, "--colour takes auto, always or never, and none is given"},
       {{"--colour=", "b"}, "--colour takes auto, always or never, not ''"},
+      {{"--colours=always", "b"}, "unknown option '--colours=always'"},
       {{"--color=yes", "b"}, "--colour takes auto, always or never, not 'yes'"},
       {{"-x", "b"}, "unknown option '-x'"},
       {{"--HTML", "b"}, "unknown option '--HTML'"},
       {{"--html", "--plain", "b"},
        "--html always has its colours: it takes no --plain or --colour"},
       {{"--colour=never", "--html", "b"},
+       "--html always has its colours: it takes no --plain or --colour"},
+      {{"--html", "--colour=auto", "b"},
+       "--html always has its colours: it takes no --plain or --colour"},
+      {{"--html", "b", "--color", "auto"},
        "--html always has its colours: it takes no --plain or --colour"},
   };
   for (const auto& c : cases) {
@@ -108,10 +119,10 @@ TEST(ViewOptions, AutoMeansATerminalWithoutNoColorAndNotDumb) {
 TEST(ViewOptions, TheTexts) {
   EXPECT_EQ("wendrop-view 1.3.0 (bulletin format 1.02)\n", VersionText());
   EXPECT_EQ("wendrop-view " WENDROP_RELEASE_VERSION " (bulletin format 1.02)\n", VersionText());
-  EXPECT_EQ(0u, UsageText().find("usage: wendrop-view [--plain | --colour=WHEN] [--] BULLETIN\n"));
+  EXPECT_EQ(0u, UsageText().find("Usage: wendrop-view [--plain | --colour=WHEN] [--] BULLETIN\n"));
   EXPECT_EQ(
       "wendrop-view: no bulletin named\n"
-      "usage: wendrop-view [--plain | --colour=WHEN] [--] BULLETIN\n"
+      "Usage: wendrop-view [--plain | --colour=WHEN] [--] BULLETIN\n"
       "       wendrop-view --html [--] BULLETIN\n"
       "       wendrop-view -h | --help | --version\n"
       "Try 'wendrop-view --help' for more.\n",
