@@ -29,11 +29,15 @@ void AddToView(TerminalView& view, const BulletinPiece& piece, std::string& out)
       break;
     case BulletinPiece::Kind::Text:
       for (const char byte : piece.text) {
+        if (CellStartsRow(view.row)) {
+          out += '\n';
+        }
         out += platform::Cp437Glyph(static_cast<unsigned char>(byte));
       }
       break;
     case BulletinPiece::Kind::LineEnd:
       out += '\n';
+      view.row = ScreenRow{};
       break;
   }
 }

@@ -3,7 +3,8 @@
 // A bulletin on a terminal, as a caller sees it, read as bulletin_reader.h tells: a colour code
 // becomes a change of terminal colours, or nothing in the plain form; control words are left
 // out; CR LF and a lone CR end a line, shown as LF; every other byte is its code page 437 glyph
-// in UTF-8.
+// in UTF-8. A line longer than the caller's screen is wide goes on in the next row, after an
+// LF, where the web page wraps it too; the colours in force go on across it.
 
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@ enum class ViewForm {
 // Where the terminal view stands as the pieces of a bulletin come.
 struct TerminalView {
   ViewForm form = ViewForm::Plain;
+  ScreenRow row{};
 };
 
 // What the view starts with, before the first piece.

@@ -1,6 +1,9 @@
 #include "viewer/bulletin_view.h"
 
+#include <string>
+
 #include "test_support.h"
+#include "viewer/bulletin_page.h"
 
 namespace wendrop::viewer {
 
@@ -74,6 +77,45 @@ TEST(BulletinView, ColorsAreResetHoweverTheBulletinEnds) {
 
 TEST(BulletinView, CarriageReturnsEndLines) {
   EXPECT_EQ("a\nb\nc◙d\n\n", RenderBulletin("a\rb\r\nc\nd\r\r\n@PAUSE@", ViewForm::Plain));
+}
+
+TEST(BulletinView, ALineLongerThanTheScreenGoesOnInTheNextRow) {
+  const std::string eighty(80, 'x');
+  const std::string seventyNine(79, 'x');
+  const struct {
+    std::string bulletin;
+    std::string shown;
+  } cases[] = {
+      {eighty + "y\r\n", eighty + "\ny\n"},
+      {eighty + "\r\nz", eighty + "\nz"},  // a full row ends with its line, no empty row
+      {eighty + eighty + "!", eighty + "\n" + eighty + "\n!"},
+      {"@X1F" + seventyNine + "@CLS@a@X0Eb\rc", seventyNine + "a\nb\nc"},  // codes take no cell
+      {seventyNine + "\xDB\xDB", seventyNine + "█\n█"},                    // a cell is a glyph
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    EXPECT_EQ(c.shown, RenderBulletin(c.bulletin, ViewForm::Plain));
+  }
+  // The colours go on in the next row, and a code just at the edge goes with what follows it.
+  EXPECT_EQ("\x1b[37;40m\x1b[93;44m" + eighty + "\x1b[97;41m\ny\x1b[0m",
+            RenderBulletin("@X1E" + eighty + "@X4Fy", ViewForm::Color));
+}
+
+// The terminal's rows are the page's: what the page's rows hold, its markup taken out.
+TEST(BulletinView, RowsAreThoseOfThePage) {
+  const std::string eighty(80, '-');
+  for (const std::string& bulletin :
+       {eighty + eighty + "@X1Fab\r\n" + eighty + "\r\n@PAUSE@\r\n", "@X0E" + eighty + "@X1F",
+        std::string(81, '=') + "\r" + std::string(159, '+') + "@MOREON@" + eighty}) {
+    SCOPED_TRACE(bulletin);
+    std::string rows = RenderBulletinPage(bulletin, "b");
+    rows = rows.substr(rows.find("<pre>\n") + 6);
+    rows.erase(rows.find("</pre>"));
+    for (std::size_t tag = rows.find('<'); tag != std::string::npos; tag = rows.find('<', tag)) {
+      rows.erase(tag, rows.find('>', tag) + 1 - tag);
+    }
+    EXPECT_EQ(rows, RenderBulletin(bulletin, ViewForm::Plain));
+  }
 }
 
 using ViewerProgramTest = TempDirTest;

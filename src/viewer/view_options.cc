@@ -124,7 +124,8 @@ std::string UsageText() {
   usage +=
       "\n"
       "Shows an Ostrel bulletin as a caller sees it: colour codes as colours, control words\n"
-      "left out, code page 437 as UTF-8. A BULLETIN of \"-\" is standard input.\n"
+      "left out, code page 437 as UTF-8, and a line longer than 80 columns going on in the\n"
+      "next row, as on the caller's screen. A BULLETIN of \"-\" is standard input.\n"
       "\n"
       "  --colour=WHEN  colours on the terminal: auto (the default: when standard output is\n"
       "                 a terminal, NO_COLOR is unset or empty and TERM is not \"dumb\"),\n"
