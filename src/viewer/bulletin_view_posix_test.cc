@@ -71,6 +71,29 @@ TEST_F(ViewerProgramTest, ColorsOnlyForATerminalUnlessAsked) {
   }
 }
 
+// On a terminal, auto looks at NO_COLOR, spelt so, and at TERM.
+TEST_F(ViewerProgramTest, OnATerminalAutoHeedsNoColorAndADumbTerminal) {
+  WriteHostFile("today.bbs", kBulletin);
+  const std::string plain = RenderBulletin(kBulletin, ViewForm::Plain);
+  const std::string color = RenderBulletin(kBulletin, ViewForm::Color);
+  const struct {
+    std::vector<std::string> environment;
+    const std::string& shown;
+  } cases[] = {
+      {{"NO_COLOR=", "TERM=xterm"}, color},
+      {{"NO_COLOR=1", "TERM=xterm"}, plain},
+      {{"NO_COLOR=", "NO_COLOUR=1", "TERM=xterm"}, color},
+      {{"NO_COLOR=", "TERM=dumb"}, plain},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.environment.back() << ", " << c.environment.size());
+    const ProgramRun run =
+        RunProgramOnTerminal(WENDROP_VIEWER_BINARY, {"today.bbs"}, c.environment);
+    EXPECT_EQ(0, run.exitStatus);
+    EXPECT_EQ(c.shown, run.output);
+  }
+}
+
 TEST_F(ViewerProgramTest, DoubleDashEndsTheOptions) {
   WriteHostFile("--plain", "@X0Fdash");
   const ProgramRun run = RunProgram(WENDROP_VIEWER_BINARY, {"--plain", "--", "--plain"});
