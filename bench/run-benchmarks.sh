@@ -10,7 +10,9 @@
 # Builds a Release tree in build-bench when there is none, generates each log there under
 # bench-logs/, and prints one row per size: the log's lines and size, the median wall time of
 # wendrop and of `wc -l`, their ratio and wendrop's peak resident memory (the largest of its
-# runs). Every run must end with status 0 and leave a finished bulletin.
+# runs). Every run must end with status 0 and leave a finished bulletin. A second table shows
+# wendrop-view on each size's bulletin in its three forms, output to /dev/null: the bulletin's
+# size, the median wall time and the peak resident memory, which stays flat whatever the size.
 set -euo pipefail
 export LC_ALL=C
 
@@ -29,7 +31,7 @@ while [ $# -gt 0 ]; do
       shift
       ;;
     -h | --help)
-      sed -n '2,13p' "$0"
+      sed -n '2,15p' "$0"
       exit 0
       ;;
     *[!0-9]* | "")
@@ -59,9 +61,10 @@ if [ ! -f "$build_dir/CMakeCache.txt" ]; then
   cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DBUILD_TESTING=OFF >/dev/null
 fi
-echo "== Building wendrop and wendrop-generate-log" >&2
-cmake --build "$build_dir" --target wendrop wendrop-generate-log >/dev/null
+echo "== Building wendrop, wendrop-view and wendrop-generate-log" >&2
+cmake --build "$build_dir" --target wendrop wendrop-view wendrop-generate-log >/dev/null
 wendrop=$build_dir/wendrop
+viewer=$build_dir/wendrop-view
 generator=$build_dir/wendrop-generate-log
 
 # Runs a command once with standard output to a file: sets `seconds` to its wall time and
@@ -111,6 +114,7 @@ check_bulletin() {
 }
 
 echo "== $runs runs per size; wall seconds are medians" >&2
+view_rows=()
 printf '%12s %10s %11s %10s %8s %14s\n' lines "log MiB" "wendrop s" "wc -l s" ratio "peak RSS KiB"
 for lines in "${sizes[@]}"; do
   tree=$scratch/$lines
@@ -139,7 +143,25 @@ for lines in "${sizes[@]}"; do
     "$(awk -v b="$bytes" 'BEGIN { print b / 1048576 }')" "$wendrop_median" "$wc_median" \
     "$(awk -v a="$wendrop_median" -v b="$wc_median" 'BEGIN { print (b > 0 ? a / b : 0) }')" \
     "$peak_largest"
+  bulletin=$tree/c/ostrel/display/CALLERS.BBS
+  bulletin_mib=$(awk -v b="$(stat -c %s "$bulletin")" 'BEGIN { printf "%.2f", b / 1048576 }')
+  for form in --plain --colour=always --html; do
+    view_times=()
+    view_peaks=()
+    for ((run = 1; run <= runs; run++)); do
+      # The inner shell expands its own arguments; exec, so that the memory is the viewer's.
+      # shellcheck disable=SC2016
+      run_once "$tree/view.out" sh -c 'exec "$0" "$@" >/dev/null' "$viewer" "$form" "$bulletin"
+      view_times+=("$seconds")
+      view_peaks+=("$peak")
+    done
+    view_rows+=("$(printf '%12d %13s %16s %11.3f %14s' "$lines" "$bulletin_mib" "$form" \
+      "$(median "${view_times[@]}")" "$(largest "${view_peaks[@]}")")")
+  done
   if [ "$keep" = no ] && [ "$lines" -gt 1000000 ]; then
     rm -rf "$tree"
   fi
 done
+echo
+printf '%12s %13s %16s %11s %14s\n' lines "bulletin MiB" "wendrop-view" "seconds" "peak RSS KiB"
+printf '%s\n' "${view_rows[@]}"
