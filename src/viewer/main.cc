@@ -72,6 +72,13 @@ void Add(Output& output, const BulletinPiece& piece, std::string& out) {
   }
 }
 
+// After a failure part way: the terminal's colours put back, should the view have set them.
+void EndViewEarly(const Output& output) {
+  if (!output.page) {
+    WriteToStandardOutput(ViewEnd(output.view.form));
+  }
+}
+
 // Reads the bulletin a block at a time and writes what each block shows before reading the
 // next. Nothing is written when the first block cannot be read, as for a directory.
 int ShowBulletin(const ViewOptions& options, Output& output) {
@@ -105,6 +112,7 @@ int ShowBulletin(const ViewOptions& options, Output& output) {
     kept = KeepUnread(cursor, buffer.data());
     if (const std::string reason = ReadBlock(file, buffer.data() + kept, kBlockSize, got);
         !reason.empty()) {
+      EndViewEarly(output);
       return Complain(name + ": " + reason, 1);
     }
   }
@@ -144,6 +152,7 @@ int main(int argc, char** argv) {
   try {
     return ShowBulletin(options, output);
   } catch (const std::bad_alloc&) {
+    EndViewEarly(output);
     Say(name, OutOfMemoryReason());
     return 1;
   }
