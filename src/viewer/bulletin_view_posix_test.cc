@@ -183,22 +183,22 @@ TEST_F(ViewerProgramTest, AFailedWriteIsExit1WithTheReason) {
   }
 }
 
-// The address space a run may take, in KiB: several times what the viewer needs, and far less
-// than a bulletin of 20 MB. AddressSanitizer reserves terabytes up front, so a run under it has
-// no such limit.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr const char* kMemoryLimit = "";
+constexpr bool kUnderAddressSanitizer = true;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr const char* kMemoryLimit = "";
+constexpr bool kUnderAddressSanitizer = __has_feature(address_sanitizer);
 #else
-constexpr const char* kMemoryLimit = "ulimit -v 16384; ";
-#endif
-#else
-constexpr const char* kMemoryLimit = "ulimit -v 16384; ";
+constexpr bool kUnderAddressSanitizer = false;
 #endif
 
-// A bulletin is read and written in blocks: one of 20 MB is shown within a few MiB, and shown
+// The address space a run may take, in KiB: more than twice what the viewer needs, and less than
+// a bulletin of 4 MB takes held whole with what it shows. AddressSanitizer reserves terabytes up
+// front, so a run under it has no such limit, and there a bulletin of 16 blocks does, which it
+// shows in a few seconds.
+const std::string kMemoryLimit = kUnderAddressSanitizer ? "" : "ulimit -v 16384; ";
+constexpr std::size_t kLargeBulletinBlocks = kUnderAddressSanitizer ? 16 : 61;
+
+// A bulletin is read and written in blocks: one of 4 MB is shown within a few MiB, and shown
 // whole. Its 61 bytes repeated put a block's edge, 64 KiB from the last, at each of their places
 // in turn: within each colour code, control word, CR LF and line of "@PAUSE@".
 TEST_F(ViewerProgramTest, ABulletinLargerThanTheMemoryAllowedIsShownWhole) {
@@ -206,7 +206,7 @@ TEST_F(ViewerProgramTest, ABulletinLargerThanTheMemoryAllowedIsShownWhole) {
       "@X1Fab@MOREON@c\r\n@PAUSE@\r\nd@X9ce@CLS@\r@X@X0E" + std::string(15, '\xDB') + "\r\n";
   ASSERT_EQ(61u, pattern.size());
   std::string bulletin;
-  while (bulletin.size() < 20'000'000) {
+  while (bulletin.size() < kLargeBulletinBlocks * 64 * 1024 + 4096) {
     bulletin += pattern;
   }
   WriteHostFile("large.bbs", bulletin);
@@ -221,7 +221,7 @@ TEST_F(ViewerProgramTest, ABulletinLargerThanTheMemoryAllowedIsShownWhole) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.option);
     const ProgramRun run =
-        RunShell(std::string(kMemoryLimit) + "exec " + Viewer() + " " + c.option + " large.bbs");
+        RunShell(kMemoryLimit + "exec " + Viewer() + " " + c.option + " large.bbs");
     EXPECT_EQ(0, run.exitStatus);
     EXPECT_TRUE(run.output == c.shown) << run.output.size() << " bytes, not " << c.shown.size();
   }
