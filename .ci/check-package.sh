@@ -56,6 +56,7 @@ check "Package is wendrop" test "$(field Package)" = wendrop
 version=$(sed -n 's/^project(wendrop VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 check "Version is the project's, $version" test "$(field Version)" = "$version"
 check "Section is utils" test "$(field Section)" = utils
+check "Multi-Arch is foreign" test "$(field Multi-Arch)" = foreign
 check "Depends names libc6: $(field Depends)" grep -q 'libc6' <<<"$(field Depends)"
 
 dpkg-deb -c "$deb" | awk '{ print $NF }' | sed 's#^\./##' >"$scratch/contents"

@@ -91,6 +91,10 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# Multi-Arch: foreign, as the package holds programs and no library: a package of any
+# architecture may depend on it. CPack has no setting for the field in every CMake this tree
+# builds with, so it rides on the line before it.
+string(APPEND CPACK_DEBIAN_PACKAGE_PRIORITY "\nMulti-Arch: foreign")
 # libc6 and libstdc++6 at the versions the build machine links against.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
