@@ -57,6 +57,7 @@ version=$(sed -n 's/^project(wendrop VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 check "Version is the project's, $version" test "$(field Version)" = "$version"
 check "Section is utils" test "$(field Section)" = utils
 check "Multi-Arch is foreign" test "$(field Multi-Arch)" = foreign
+check "Multi-Arch is foreign" test "$(field Multi-Arch)" = foreign
 check "Depends names libc6: $(field Depends)" grep -q 'libc6' <<<"$(field Depends)"
 
 dpkg-deb -c "$deb" | awk '{ print $NF }' | sed 's#^\./##' >"$scratch/contents"
@@ -90,12 +91,13 @@ zcat "$root/$doc/changelog.gz" >"$scratch/changelog"
 check "the changelog's first entry is version $version" \
   test "$(dpkg-parsechangelog -l "$scratch/changelog" -S Version)" = "$version"
 
-echo "== lintian --pedantic -I: no error or warning"
-# Info and pedantic tags are shown but do not fail the check.
+echo "== lintian --pedantic -I: no error, warning or pedantic tag"
+# Info tags are shown but do not fail the check.
 lintian_status=0
-lintian --pedantic -I --fail-on error,warning "$deb" 2> >(grep -v '^running with root' >&2) ||
-  lintian_status=$?
-check "lintian finds no error or warning (status $lintian_status)" test "$lintian_status" -eq 0
+lintian --pedantic -I --fail-on error,warning,pedantic "$deb" \
+  2> >(grep -v '^running with root' >&2) || lintian_status=$?
+check "lintian finds no error, warning or pedantic tag (status $lintian_status)" \
+  test "$lintian_status" -eq 0
 
 echo "== hardening-check"
 # The string checks are compiled in (-D_FORTIFY_SOURCE), but where every size is known to be
