@@ -58,6 +58,7 @@ check "Version is the project's, $version" test "$(field Version)" = "$version"
 check "Section is utils" test "$(field Section)" = utils
 check "Multi-Arch is foreign" test "$(field Multi-Arch)" = foreign
 check "Multi-Arch is foreign" test "$(field Multi-Arch)" = foreign
+check "Multi-Arch is foreign" test "$(field Multi-Arch)" = foreign
 check "Depends names libc6: $(field Depends)" grep -q 'libc6' <<<"$(field Depends)"
 
 dpkg-deb -c "$deb" | awk '{ print $NF }' | sed 's#^\./##' >"$scratch/contents"
@@ -123,6 +124,25 @@ check "the final screen names the bulletin" grep -q "Writing Output File CALLERS
   "$board/screen.txt"
 check "wendrop-view --plain shows the board's name" \
   grep -q "The Lighthouse BBS" <<<"$("$root/usr/bin/wendrop-view" --plain "$bulletin")"
+
+# run-example.sh, as a sysop may start it by hand.
+example_script=$root/$doc/examples/run-example.sh
+status=0
+sh "$example_script" >/dev/null 2>"$scratch/usage.txt" || status=$?
+check "run-example.sh without arguments prints its usage and exits with 2 (got $status)" \
+  test "$status" -eq 2 -a "$(head -c 7 "$scratch/usage.txt")" = "usage: "
+mkdir "$scratch/own"
+echo "the sysop's file" >"$scratch/own/notes.txt"
+status=0
+sh "$example_script" "$root/usr/bin/wendrop" "$root/usr/bin/wendrop-view" "$scratch/own" \
+  >/dev/null 2>&1 || status=$?
+check "run-example.sh refuses a directory of other files and leaves them (status $status)" \
+  test "$status" -eq 2 -a -f "$scratch/own/notes.txt"
+status=0
+sh "$example_script" "$root/usr/bin/wendrop" "$root/usr/bin/wendrop-view" "$scratch/example" \
+  >"$scratch/example.txt" 2>&1 || status=$?
+check "run-example.sh runs the example board and shows its bulletin (status $status)" \
+  grep -q "The Lighthouse BBS" "$scratch/example.txt"
 
 echo "== The scheduled-run files"
 scheduled=$root/$doc/examples/scheduled

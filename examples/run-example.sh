@@ -1,14 +1,29 @@
 #!/bin/sh
 # Runs wendrop on a scratch copy of the example board and shows the bulletin it wrote.
-# Usage: run-example.sh WENDROP VIEWER WORKDIR
+# WENDROP and VIEWER are the two programs. WORKDIR is made afresh: one left by an earlier run
+# of this script is emptied first, and any other directory that holds files is refused.
 set -eu
+if [ $# -ne 3 ]; then
+  echo "usage: $0 WENDROP VIEWER WORKDIR" >&2
+  exit 2
+fi
 wendrop=$1
 viewer=$2
 work=$3
 examples=$(cd "$(dirname "$0")" && pwd)
+# The programs run from inside WORKDIR, so relative paths are taken from here first.
+case $wendrop in /*) ;; */*) wendrop=$PWD/$wendrop ;; esac
+case $viewer in /*) ;; */*) viewer=$PWD/$viewer ;; esac
 
+marker=.wendrop-example
+if [ -e "$work" ] && { [ ! -d "$work" ] ||
+  { [ ! -f "$work/$marker" ] && [ -n "$(ls -A "$work")" ]; }; }; then
+  echo "$0: $work is not a new or empty directory, nor one this script made" >&2
+  exit 2
+fi
 rm -rf "$work"
 mkdir -p "$work"
+: >"$work/$marker"
 cp -R "$examples/c" "$examples/wendrop.cfg" "$work/"
 cd "$work"
 
