@@ -59,6 +59,7 @@ check "Section is utils" test "$(field Section)" = utils
 check "Multi-Arch is foreign" test "$(field Multi-Arch)" = foreign
 check "Multi-Arch is foreign" test "$(field Multi-Arch)" = foreign
 check "Multi-Arch is foreign" test "$(field Multi-Arch)" = foreign
+check "Multi-Arch is foreign" test "$(field Multi-Arch)" = foreign
 check "Depends names libc6: $(field Depends)" grep -q 'libc6' <<<"$(field Depends)"
 
 dpkg-deb -c "$deb" | awk '{ print $NF }' | sed 's#^\./##' >"$scratch/contents"
@@ -69,7 +70,8 @@ for path in usr/bin/wendrop usr/bin/wendrop-view usr/share/man/man1/wendrop.1.gz
   "$doc/examples/run-example.sh" "$doc/examples/c/ostrel/mwork/callers.log" \
   "$doc/examples/c/ostrel/display/" "$doc/examples/scheduled/wendrop.cron.d" \
   "$doc/examples/scheduled/wendrop.logrotate" "$doc/examples/scheduled/wendrop.service" \
-  "$doc/examples/scheduled/wendrop.timer" "$doc/examples/scheduled/afterjob.bat" \
+  "$doc/examples/scheduled/wendrop.timer" "$doc/examples/scheduled/wendrop.path" \
+  "$doc/examples/scheduled/afterjob.bat" \
   "$doc/examples/scheduled/afterjob.sh"; do
   check "lists $path" grep -qxF "$path" "$scratch/contents"
 done
@@ -144,6 +146,25 @@ sh "$example_script" "$root/usr/bin/wendrop" "$root/usr/bin/wendrop-view" "$scra
 check "run-example.sh runs the example board and shows its bulletin (status $status)" \
   grep -q "The Lighthouse BBS" "$scratch/example.txt"
 
+# run-example.sh, as a sysop may start it by hand.
+example_script=$root/$doc/examples/run-example.sh
+status=0
+sh "$example_script" >/dev/null 2>"$scratch/usage.txt" || status=$?
+check "run-example.sh without arguments prints its usage and exits with 2 (got $status)" \
+  test "$status" -eq 2 -a "$(head -c 7 "$scratch/usage.txt")" = "usage: "
+mkdir "$scratch/own"
+echo "the sysop's file" >"$scratch/own/notes.txt"
+status=0
+sh "$example_script" "$root/usr/bin/wendrop" "$root/usr/bin/wendrop-view" "$scratch/own" \
+  >/dev/null 2>&1 || status=$?
+check "run-example.sh refuses a directory of other files and leaves them (status $status)" \
+  test "$status" -eq 2 -a -f "$scratch/own/notes.txt"
+status=0
+sh "$example_script" "$root/usr/bin/wendrop" "$root/usr/bin/wendrop-view" "$scratch/example" \
+  >"$scratch/example.txt" 2>&1 || status=$?
+check "run-example.sh runs the example board and shows its bulletin (status $status)" \
+  grep -q "The Lighthouse BBS" "$scratch/example.txt"
+
 echo "== The scheduled-run files"
 scheduled=$root/$doc/examples/scheduled
 # verify needs the program the unit starts and the manual page it names: a copy of the unit
@@ -152,12 +173,16 @@ units=$scratch/units
 mkdir "$units"
 sed "s#^ExecStart=/usr/bin/wendrop #ExecStart=$root/usr/bin/wendrop #" "$scheduled/wendrop.service" \
   >"$units/wendrop.service"
-cp "$scheduled/wendrop.timer" "$units/"
+cp "$scheduled/wendrop.timer" "$scheduled/wendrop.path" "$units/"
 check "the unit copy starts the unpacked program" grep -q "^ExecStart=$root/usr/bin/wendrop " \
   "$units/wendrop.service"
-check "systemd-analyze verify passes for wendrop.service and wendrop.timer" \
+check "systemd-analyze verify passes for wendrop.service, wendrop.timer and wendrop.path" \
   env MANPATH="$root/usr/share/man" systemd-analyze verify "$units/wendrop.service" \
-  "$units/wendrop.timer"
+  "$units/wendrop.timer" "$units/wendrop.path"
+# The board at /srv/ostrel is laid out as the example board is, so the watched file is there.
+watched=$(sed -n 's#^PathModified=/srv/ostrel/##p' "$scheduled/wendrop.path")
+check "wendrop.path watches the board's callers log, ${watched:-nothing under /srv/ostrel}" \
+  test -n "$watched" -a -f "$board/$watched"
 security=$(systemd-analyze security --offline=true --threshold=20 "$scheduled/wendrop.service") &&
   status=0 || status=$?
 check "systemd-analyze security rates wendrop.service 2.0 or lower:$(grep -o ' [0-9.]* [A-Z]*' \
