@@ -57,9 +57,6 @@ version=$(sed -n 's/^project(wendrop VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 check "Version is the project's, $version" test "$(field Version)" = "$version"
 check "Section is utils" test "$(field Section)" = utils
 check "Multi-Arch is foreign" test "$(field Multi-Arch)" = foreign
-check "Multi-Arch is foreign" test "$(field Multi-Arch)" = foreign
-check "Multi-Arch is foreign" test "$(field Multi-Arch)" = foreign
-check "Multi-Arch is foreign" test "$(field Multi-Arch)" = foreign
 check "Depends names libc6: $(field Depends)" grep -q 'libc6' <<<"$(field Depends)"
 
 dpkg-deb -c "$deb" | awk '{ print $NF }' | sed 's#^\./##' >"$scratch/contents"
@@ -127,24 +124,23 @@ check "the final screen names the bulletin" grep -q "Writing Output File CALLERS
 check "wendrop-view --plain shows the board's name" \
   grep -q "The Lighthouse BBS" <<<"$("$root/usr/bin/wendrop-view" --plain "$bulletin")"
 
-# run-example.sh, as a sysop may start it by hand.
-example_script=$root/$doc/examples/run-example.sh
+# The README's web-page line for the service, run as the unit runs it: in the board's directory
+# under the unit's UMask=0027. The page is public, so it must come out readable by all.
+mapfile -t post_lines < <(grep '^ExecStartPost=' "$root/$doc/README.md")
+check "the README has one ExecStartPost= line, the web page's" test "${#post_lines[@]}" -eq 1
+www=$scratch/www
+mkdir "$www"
+post_line=$(sed -e "s#/usr/bin/wendrop-view #$root/usr/bin/wendrop-view #" \
+  -e "s#/var/www/bbs/#$www/#g" <<<"${post_lines[0]:-}")
+post_command=$(sed -n "s#^ExecStartPost=/bin/sh -c '\(.*\)'\$#\1#p" <<<"$post_line")
+check "the ExecStartPost= line runs one sh -c command" test -n "$post_command"
 status=0
-sh "$example_script" >/dev/null 2>"$scratch/usage.txt" || status=$?
-check "run-example.sh without arguments prints its usage and exits with 2 (got $status)" \
-  test "$status" -eq 2 -a "$(head -c 7 "$scratch/usage.txt")" = "usage: "
-mkdir "$scratch/own"
-echo "the sysop's file" >"$scratch/own/notes.txt"
-status=0
-sh "$example_script" "$root/usr/bin/wendrop" "$root/usr/bin/wendrop-view" "$scratch/own" \
-  >/dev/null 2>&1 || status=$?
-check "run-example.sh refuses a directory of other files and leaves them (status $status)" \
-  test "$status" -eq 2 -a -f "$scratch/own/notes.txt"
-status=0
-sh "$example_script" "$root/usr/bin/wendrop" "$root/usr/bin/wendrop-view" "$scratch/example" \
-  >"$scratch/example.txt" 2>&1 || status=$?
-check "run-example.sh runs the example board and shows its bulletin (status $status)" \
-  grep -q "The Lighthouse BBS" "$scratch/example.txt"
+(cd "$board" && umask 0027 && sh -c "$post_command") || status=$?
+check "the web page's command exits with status 0 (got $status)" test "$status" -eq 0
+check "the web page callers.html is readable by all (mode $(stat -c %a "$www/callers.html" \
+  2>/dev/null))" test "$(stat -c %a "$www/callers.html" 2>/dev/null)" = 644
+check "the web page shows the board's name" grep -q "The Lighthouse BBS" "$www/callers.html"
+check "no temporary page is left" test ! -e "$www/callers.html.tmp"
 
 # run-example.sh, as a sysop may start it by hand.
 example_script=$root/$doc/examples/run-example.sh
@@ -183,6 +179,14 @@ check "systemd-analyze verify passes for wendrop.service, wendrop.timer and wend
 watched=$(sed -n 's#^PathModified=/srv/ostrel/##p' "$scheduled/wendrop.path")
 check "wendrop.path watches the board's callers log, ${watched:-nothing under /srv/ostrel}" \
   test -n "$watched" -a -f "$board/$watched"
+# The service with the README's web-page line, as a sysop would add it.
+mkdir "$units/with-page"
+{
+  cat "$units/wendrop.service"
+  echo "${post_lines[0]:-}"
+} >"$units/with-page/wendrop.service"
+check "systemd-analyze verify passes for wendrop.service with the web page's line" \
+  env MANPATH="$root/usr/share/man" systemd-analyze verify "$units/with-page/wendrop.service"
 security=$(systemd-analyze security --offline=true --threshold=20 "$scheduled/wendrop.service") &&
   status=0 || status=$?
 check "systemd-analyze security rates wendrop.service 2.0 or lower:$(grep -o ' [0-9.]* [A-Z]*' \
