@@ -102,10 +102,30 @@ check "lintian finds no error, warning or pedantic tag (status $lintian_status)"
 echo "== hardening-check"
 # The string checks are compiled in (-D_FORTIFY_SOURCE), but where every size is known to be
 # safe no checked call is left for hardening-check to find; so the flag is checked instead.
-check "the programs are PIE, stack-protected, with full RELRO" \
-  hardening-check --quiet --nofortify --nocfprotection "$root/usr/bin/wendrop" "$root/usr/bin/wendrop-view"
 check "the programs are compiled with -D_FORTIFY_SOURCE" \
   grep -q -- '-D_FORTIFY_SOURCE=' "$build/build.ninja"
+# Control-flow protection on x86-64. hardening-check sees it in the mark the linker gives a
+# program only when every object linked in carries it, the C library's start files too; where
+# they do not (Debian 12's), a program made with the flag is left unmarked, so the check asks
+# for the mark only where a one-line program gets it.
+cf_protection=(--nocfprotection)
+cf_protection_text=
+if [ "$(dpkg --print-architecture)" = amd64 ]; then
+  check "the programs are compiled with -fcf-protection" \
+    grep -q -- '-fcf-protection' "$build/build.ninja"
+  compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
+  echo 'int main() { return 0; }' >"$scratch/probe.cc"
+  if "$compiler" -fcf-protection -o "$scratch/probe" "$scratch/probe.cc" &&
+    readelf -n "$scratch/probe" | grep -q 'x86 feature: IBT, SHSTK'; then
+    cf_protection=()
+    cf_protection_text=", with control-flow protection"
+  else
+    echo "note  this system's start files carry no control-flow mark: not asked of hardening-check"
+  fi
+fi
+check "the programs are PIE, stack-protected, with full RELRO$cf_protection_text" \
+  hardening-check --quiet --nofortify "${cf_protection[@]}" "$root/usr/bin/wendrop" \
+  "$root/usr/bin/wendrop-view"
 
 echo "== The packaged program on a copy of the packaged example board"
 board=$scratch/board
