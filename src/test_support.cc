@@ -64,6 +64,14 @@ bool HostFileExists(const std::string& path) {
   return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
 }
 
+platform::FileIdentity IdentityOfHostFile(const std::string& dosName) {
+  constexpr int kMeasuringFile = 255;
+  platform::OpenFile(kMeasuringFile, dosName, platform::FileMode::Read);
+  const platform::FileIdentity identity = platform::IdentityOfFile(kMeasuringFile);
+  platform::CloseFile(kMeasuringFile);
+  return identity;
+}
+
 void MakeHostDirectory(const std::string& path) {
   std::filesystem::create_directories(path);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/file_identity.h"
 
 namespace wendrop {
 
@@ -39,6 +40,9 @@ void MakeHostDirectory(const std::string& path);
 // Gives the file the DOS read-only attribute in the host's form: Linux takes away every write
 // permission bit, Windows sets the attribute itself.
 void MakeReadOnly(const std::string& path);
+
+// Which file a DOS name reaches, as a run measures it: opened under a number, looked at, closed.
+platform::FileIdentity IdentityOfHostFile(const std::string& dosName);
 
 // Runs `action` and gives the fault number it raised, or 0 when it raised none.
 int FaultNumberOf(const std::function<void()>& action);

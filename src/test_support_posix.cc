@@ -45,7 +45,7 @@ void ClearDriveVariables() {
 void MakeTreeWritable(const std::string& root) {
   std::error_code ignored;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root, ignored)) {
-    chmod(entry.path().c_str(), entry.is_directory() ? 0755 : 0644);
+    chmod(entry.path().c_str(), entry.is_directory(ignored) ? 0755 : 0644);
   }
 }
 

@@ -50,6 +50,29 @@ std::string FaultScreen(const std::string& countField) {
          "Please check your setup or contact the author for help.\n";
 }
 
+// The account that owns a board's tree when root runs the program on it.
+constexpr uid_t kBoardAccount = 65534;
+
+// Gives the board's account everything under `path`, links too.
+void GiveToBoardAccount(const std::string& path) {
+  lchown(path.c_str(), kBoardAccount, kBoardAccount);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
+    lchown(entry.path().c_str(), kBoardAccount, kBoardAccount);
+  }
+}
+
+// Every name under `path` with its bytes, to show that nothing there changed.
+std::string TreeListing(const std::string& path) {
+  std::string listing;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
+    listing += entry.path().string() + "\n";
+    if (entry.is_regular_file()) {
+      listing += ReadHostFile(entry.path().string()) + "\n";
+    }
+  }
+  return listing;
+}
+
 class ProgramTest : public TempDirTest {
  protected:
   void SetUp() override {
@@ -95,6 +118,20 @@ class ProgramTest : public TempDirTest {
     EXPECT_EQ(child, waitpid(child, &status, 0));
     run_.clockAfter = platform::ReadWallClock();
     run_.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run_;
+  }
+
+  // The same run as the board's own account when the test runs as root, so that the host's
+  // permissions hold for it.
+  ProgramRun RunAsBoardAccount(const std::string& setupFile) {
+    if (geteuid() != 0) {
+      return Run(setupFile);
+    }
+    const std::string account = std::to_string(kBoardAccount);
+    run_ = RunProgram(
+        "/usr/bin/setpriv",
+        {"--reuid=" + account, "--regid=" + account, "--clear-groups", WENDROP_BINARY, setupFile},
+        {"WENDROP_DRIVE_C=" + Root() + "/c"});
     return run_;
   }
 
@@ -145,6 +182,78 @@ TEST_F(ProgramTest, MissingSetupFileAsksToSetUpAndLeavesNoFile) {
   EXPECT_FALSE(HostFileExists("ABSENT.CFG"));
   EXPECT_FALSE(HostFileExists("absent.cfg"));
   EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
+}
+
+// The presence test deletes the empty file it measured only while the name is that file: a name
+// that is a link to an empty file leaves both.
+TEST_F(ProgramTest, EmptySetupFileBehindALinkStaysAndSoDoesTheLink) {
+  WriteHostFile("empty.cfg", "");
+  ASSERT_EQ(0, symlink("empty.cfg", "link.cfg"));
+  const ProgramRun run = Run("link.cfg");
+  EXPECT_EQ(1, run.exitStatus);
+  EXPECT_EQ(BannerRows() + "      Please set up the program!ing Caller Log:\n", run.output);
+  EXPECT_TRUE(std::filesystem::is_symlink("link.cfg"));
+  EXPECT_EQ("", ReadHostFile("empty.cfg"));
+  EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
+}
+
+// A setup file named otherwise than the host spells it is looked up in its directory; one that
+// may be searched but not listed is a fault, and the setup file is neither taken as missing nor
+// created beside the sysop's. Root lists any directory, so the board's account runs it then.
+TEST_F(ProgramTest, SetupFileInADirectoryThatCannotBeListedIsAFault) {
+  ASSERT_EQ(0, chmod(Root().c_str(), 0777));
+  const std::string setup = ReadHostFile("wendrop.cfg");
+  WriteHostFile("locked/wendrop.cfg", setup);
+  ASSERT_EQ(0, chmod("locked", 0333));
+  if (geteuid() == 0) {
+    GiveToBoardAccount("locked");
+  }
+  const ProgramRun run = RunAsBoardAccount("LOCKED/WENDROP.CFG");
+  EXPECT_EQ(2, run.exitStatus);
+  EXPECT_EQ(FaultScreen(""), run.output);
+  ExpectFaultEntry(75);
+  ASSERT_EQ(0, chmod("locked", 0755));
+  EXPECT_FALSE(HostFileExists("locked/WENDROP.CFG"));
+  EXPECT_EQ(setup, ReadHostFile("locked/wendrop.cfg"));
+}
+
+// Run by root on a tree the board's account owns, the program must not follow that account's
+// links into root's directories: a directory on the way replaced by such a link is fault 75 at
+// the first file opened through it, and the root-only file behind it, found case-blind from
+// TEXT=VICTIM, is neither read, cut nor joined by a new one.
+TEST_F(ProgramTest, UnderRootAnotherAccountsLinkOnTheWayIsFault75) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "concerns runs as root";
+  }
+  const struct {
+    const char* replaced;  // the directory that becomes a link
+    const char* victim;    // where it leads to root's file
+  } cases[] = {
+      {"c/ostrel/display", "vault/moved/victim"},
+      {"c/ostrel", "vault/moved/display/victim"},
+      {"c", "vault/moved/ostrel/display/victim"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.replaced);
+    SetUp();
+    std::string setup = ReadHostFile("wendrop.cfg");
+    setup.replace(setup.find("Callers.bbs"), 11, "VICTIM");
+    WriteHostFile("wendrop.cfg", setup);
+    GiveToBoardAccount("c");
+    MakeHostDirectory("vault");
+    ASSERT_EQ(0, chmod("vault", 0700));
+    std::filesystem::rename(c.replaced, "vault/moved");
+    WriteHostFile(c.victim, "root's own\r\n");
+    ASSERT_EQ(0, symlink((Root() + "/vault/moved").c_str(), c.replaced));
+    ASSERT_EQ(0, lchown(c.replaced, kBoardAccount, kBoardAccount));
+    const std::string vault = TreeListing("vault");
+    const ProgramRun run = Run();
+    EXPECT_EQ(2, run.exitStatus);
+    EXPECT_EQ(FaultScreen(""), run.output);
+    ExpectFaultEntry(75);
+    EXPECT_EQ(vault, TreeListing("vault"));
+    TearDown();
+  }
 }
 
 // Names beyond ASCII, as Linux keeps them in UTF-8: found as they are, whatever upper-casing

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_identity.h"
+
 namespace wendrop::platform {
 
 using HostHandle = std::intptr_t;
@@ -24,13 +26,14 @@ enum class HostCreate {
 // Raises fault 68 for a drive the host cannot reach.
 std::string HostPathOf(std::string_view dosName);
 
-// Opens a regular file. Refuses with 75 a directory, anything else that is not a regular file
-// (a pipe, a socket, a device: the open never waits for one), and writing to a file with the
-// read-only attribute; a missing file is 53, a missing directory on the way 76, a name the host
-// cannot hold 64. When the program runs as the host's administrator, a file that is itself a
-// symbolic link is followed only if the administrator owns the link, else refused with 75, so
-// that nobody who can write in a board's directory can point a run at another file.
-std::int16_t HostOpen(const std::string& hostPath, HostAccess access, HostCreate create,
+// Opens the regular file a DOS name names, the name mapped as HostPathOf maps it. Refuses with
+// 75 a directory, anything else that is not a regular file (a pipe, a socket, a device: the open
+// never waits for one), and writing to a file with the read-only attribute; a missing file is
+// 53, a missing directory on the way 76, a name the host cannot hold 64. When the program runs
+// as the host's administrator, every symbolic link on the way and the file itself, when it is
+// one, is followed only if the administrator owns the link, else refused with 75, so that
+// nobody who can write in a board's directory can point a run at another file or directory.
+std::int16_t HostOpen(std::string_view dosName, HostAccess access, HostCreate create,
                       HostHandle& handle);
 // Waits up to `patienceMilliseconds` for the file to be the program's alone among the runs that
 // write it: an exclusive lock, released when the file is closed. 70 when another run keeps it
@@ -54,16 +57,13 @@ void ReleaseFilesForHandOver();
 // Async-signal-safe: hands bytes to the file for the last time, ignoring failures.
 void HostWriteFromSignal(HostHandle handle, const char* bytes, std::size_t size);
 
-struct HostEntry {
-  std::string path;
-  bool isNormalFile = false;  // a regular file, not a directory or device
-  bool isReadOnly = false;
-};
-
-// The file a host path names, through any symbolic link; 53 or 76 when there is none. Under the
-// administrator, a symbolic link that somebody else owns is refused with 75.
-std::int16_t HostLookUp(const std::string& hostPath, HostEntry& entry);
-// Removes the one directory entry at the path: a symbolic link goes, not what it names.
-std::int16_t HostRemove(const std::string& hostPath);
+// Which file an open handle reads or writes.
+std::int16_t HostIdentify(HostHandle handle, FileIdentity& identity);
+// Removes the file a DOS name names, when the name itself, looked at without following a link
+// just before, is the regular file `measured`: a name that is a symbolic link, or another file
+// by now, stays as it is, and that is no fault. 53 when there is no such file, 76 for a missing
+// directory, 75 for a directory or anything else that is not a regular file, and for a file
+// with the read-only attribute; the administrator's walk refuses links as HostOpen's does.
+std::int16_t HostRemove(std::string_view dosName, const FileIdentity& measured);
 
 }  // namespace wendrop::platform

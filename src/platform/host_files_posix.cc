@@ -1,7 +1,6 @@
 #include "platform/host_files.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,36 +10,20 @@
 #include "platform/fault.h"
 #include "platform/host_errors.h"
 #include "platform/host_names.h"
+#include "platform/host_names_posix.h"
 
 namespace wendrop::platform {
 
 namespace {
 
-std::string ParentOf(const std::string& hostPath) {
-  const auto slash = hostPath.find_last_of('/');
-  if (slash == std::string::npos) {
-    return ".";
-  }
-  return slash == 0 ? "/" : hostPath.substr(0, slash);
-}
-
-bool IsHostDirectory(const std::string& hostPath) {
-  struct stat info {};
-  return stat(hostPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// A missing file is 53 when its directory is there and 76 when the directory is not.
-std::int16_t FaultForMissing(int hostError, const std::string& hostPath) {
-  if (hostError == ENOENT && !IsHostDirectory(ParentOf(hostPath))) {
-    return kFaultPathNotFound;
+// A refused open. A pipe without a reader and a socket answer a non-blocking open this way:
+// neither is a file. Under the administrator, a link where the walk found none has taken the
+// file's place since.
+std::int16_t FaultForOpen(int hostError, const HostPlace& place) {
+  if (hostError == ENXIO || (hostError == ELOOP && place.guardsLinks)) {
+    return kFaultPathFileAccessError;
   }
   return FaultForHostError(hostError);
-}
-
-// A refused open. A pipe without a reader and a socket answer a non-blocking open this way:
-// neither is a file.
-std::int16_t FaultForOpen(int hostError, const std::string& hostPath) {
-  return hostError == ENXIO ? kFaultPathFileAccessError : FaultForMissing(hostError, hostPath);
 }
 
 // No write bit means read-only even for root: that is what the DOS attribute promised the
@@ -49,49 +32,11 @@ bool HasReadOnlyAttribute(const struct stat& info) {
   return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
-// Creates an absent file only when asked, and knows no other way to create one, so that a
-// dangling link that is refused is never written through.
-int OpenOnce(const std::string& path, int flags, HostCreate create) {
-  int descriptor;
-  do {
-    descriptor = open(path.c_str(), flags | (create == HostCreate::IfAbsent ? O_CREAT : 0), 0666);
-  } while (descriptor < 0 && errno == EINTR);
-  return descriptor;
+FileIdentity IdentityOf(const struct stat& info) {
+  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
-// Symbolic links are followed this many times in a row at most, as the host itself does.
-constexpr int kMostLinksFollowed = 40;
-
-// Turns `path`, a symbolic link, into the path it names, provided the administrator owns it;
-// the owner is read from the link itself, so no other link can take its place in between.
-std::int16_t FollowAdministratorsLink(std::string& path) {
-  const int link = open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-  if (link < 0) {
-    return FaultForOpen(errno, path);
-  }
-  struct stat info {};
-  char target[PATH_MAX];
-  ssize_t length = -1;
-  if (fstat(link, &info) == 0 && S_ISLNK(info.st_mode) && info.st_uid == 0) {
-    length = readlinkat(link, "", target, sizeof target);
-  }
-  close(link);
-  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) {
-    return kFaultPathFileAccessError;
-  }
-  const std::string named(target, static_cast<std::size_t>(length));
-  path = named.front() == '/' ? named : JoinHostPath(ParentOf(path), named);
-  return 0;
-}
-
-}  // namespace
-
-std::string HostPathOf(std::string_view dosName) {
-  return ResolveHostPath(dosName);
-}
-
-std::int16_t HostOpen(const std::string& hostPath, HostAccess access, HostCreate create,
-                      HostHandle& handle) {
+int OpenFlags(HostAccess access, HostCreate create, const HostPlace& place) {
   int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;  // a pipe must not hold the open up
   switch (access) {
     case HostAccess::ReadOnly:
@@ -104,31 +49,41 @@ std::int16_t HostOpen(const std::string& hostPath, HostAccess access, HostCreate
       flags |= O_RDWR;
       break;
   }
-  const bool guardLinks = geteuid() == 0;
-  std::string path = hostPath;
-  int descriptor = -1;
-  bool existed = false;
-  for (int links = 0;; ++links) {
-    struct stat before {};
-    existed = stat(path.c_str(), &before) == 0;
-    descriptor = OpenOnce(path, flags | (guardLinks ? O_NOFOLLOW : 0), create);
-    if (descriptor >= 0 || errno != ELOOP || !guardLinks) {
-      break;
-    }
-    // The name is a symbolic link: followed only when the administrator made it.
-    if (links == kMostLinksFollowed) {
-      return kFaultPathFileAccessError;
-    }
-    if (const auto fault = FollowAdministratorsLink(path); fault != 0) {
-      return fault;
-    }
+  // The walk has followed the administrator's links already; the file itself is no link.
+  if (place.guardsLinks) {
+    flags |= O_NOFOLLOW;
   }
+  // An absent file is created only when asked, so that a dangling link that is refused is never
+  // written through.
+  if (create == HostCreate::IfAbsent) {
+    flags |= O_CREAT;
+  }
+  return flags;
+}
+
+}  // namespace
+
+std::string HostPathOf(std::string_view dosName) {
+  return ResolveHostPath(dosName);
+}
+
+std::int16_t HostOpen(std::string_view dosName, HostAccess access, HostCreate create,
+                      HostHandle& handle) {
+  HostPlace place;
+  if (const auto fault = WalkToHostPlace(dosName, LastLink::Followed, place); fault != 0) {
+    return fault;
+  }
+  const int flags = OpenFlags(access, create, place);
+  int descriptor;
+  do {
+    descriptor = openat(place.directory, place.name.c_str(), flags, 0666);
+  } while (descriptor < 0 && errno == EINTR);
   if (descriptor < 0) {
-    return FaultForOpen(errno, path);
+    return FaultForOpen(errno, place);
   }
   struct stat info {};
   if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) ||
-      (existed && access != HostAccess::ReadOnly && HasReadOnlyAttribute(info))) {
+      (place.exists && access != HostAccess::ReadOnly && HasReadOnlyAttribute(info))) {
     close(descriptor);
     return kFaultPathFileAccessError;
   }
@@ -234,23 +189,31 @@ std::int16_t HostSize(HostHandle handle, std::int64_t& size) {
   return 0;
 }
 
-std::int16_t HostLookUp(const std::string& hostPath, HostEntry& entry) {
+std::int16_t HostIdentify(HostHandle handle, FileIdentity& identity) {
   struct stat info {};
-  if (geteuid() == 0 && lstat(hostPath.c_str(), &info) == 0 && S_ISLNK(info.st_mode) &&
-      info.st_uid != 0) {
-    return kFaultPathFileAccessError;
+  if (fstat(static_cast<int>(handle), &info) != 0) {
+    return FaultForHostError(errno);
   }
-  if (stat(hostPath.c_str(), &info) != 0) {
-    return FaultForMissing(errno, hostPath);
-  }
-  entry.path = hostPath;
-  entry.isNormalFile = S_ISREG(info.st_mode);
-  entry.isReadOnly = HasReadOnlyAttribute(info);
+  identity = IdentityOf(info);
   return 0;
 }
 
-std::int16_t HostRemove(const std::string& hostPath) {
-  return unlink(hostPath.c_str()) == 0 ? 0 : FaultForHostError(errno);
+std::int16_t HostRemove(std::string_view dosName, const FileIdentity& measured) {
+  HostPlace place;
+  if (const auto fault = WalkToHostPlace(dosName, LastLink::Kept, place); fault != 0) {
+    return fault;
+  }
+  struct stat info {};
+  if (fstatat(place.directory, place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    return FaultForHostError(errno);
+  }
+  if (S_ISLNK(info.st_mode) || (S_ISREG(info.st_mode) && IdentityOf(info) != measured)) {
+    return 0;  // not the file that was measured, whatever it names
+  }
+  if (!S_ISREG(info.st_mode) || HasReadOnlyAttribute(info)) {
+    return kFaultPathFileAccessError;
+  }
+  return unlinkat(place.directory, place.name.c_str(), 0) == 0 ? 0 : FaultForHostError(errno);
 }
 
 }  // namespace wendrop::platform

@@ -53,6 +53,11 @@ bool IsNormalFile(DWORD attributes) {
   return (attributes & kNotNormal) == 0;
 }
 
+FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  return {info.dwVolumeSerialNumber,
+          (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
 // The most a part of a name may hold on Windows file systems. The system itself reports a
 // longer one in more than one way, a missing file among them, so it is checked here.
 constexpr std::size_t kLongestNamePart = 255;
@@ -75,8 +80,9 @@ std::string HostPathOf(std::string_view dosName) {
   return std::string(dosName);
 }
 
-std::int16_t HostOpen(const std::string& hostPath, HostAccess access, HostCreate create,
+std::int16_t HostOpen(std::string_view dosName, HostAccess access, HostCreate create,
                       HostHandle& handle) {
+  const std::string hostPath(dosName);
   if (HasPartTooLong(hostPath)) {
     return kFaultBadFileName;
   }
@@ -207,22 +213,48 @@ std::int16_t HostSize(HostHandle handle, std::int64_t& size) {
   return 0;
 }
 
-std::int16_t HostLookUp(const std::string& hostPath, HostEntry& entry) {
-  if (HasPartTooLong(hostPath)) {
-    return kFaultBadFileName;
-  }
-  const DWORD attributes = GetFileAttributesA(hostPath.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
+std::int16_t HostIdentify(HostHandle handle, FileIdentity& identity) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(HandleOf(handle), &info)) {
     return LastFault();
   }
-  entry.path = hostPath;
-  entry.isNormalFile = IsNormalFile(attributes);
-  entry.isReadOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  identity = IdentityOf(info);
   return 0;
 }
 
-std::int16_t HostRemove(const std::string& hostPath) {
-  return DeleteFileA(hostPath.c_str()) ? 0 : LastFault();
+// The name is opened as itself, a link too, and the file is deleted through that handle, so
+// that what is checked and what goes are one file.
+std::int16_t HostRemove(std::string_view dosName, const FileIdentity& measured) {
+  const std::string hostPath(dosName);
+  if (HasPartTooLong(hostPath)) {
+    return kFaultBadFileName;
+  }
+  const HANDLE file =
+      CreateFileA(hostPath.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return LastFault();
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  std::int16_t fault = 0;
+  if (!GetFileInformationByHandle(file, &info)) {
+    fault = LastFault();
+  } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
+             (IsNormalFile(info.dwFileAttributes) && IdentityOf(info) != measured)) {
+    fault = 0;  // not the file that was measured, whatever it names
+  } else if (!IsNormalFile(info.dwFileAttributes) ||
+             (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    fault = kFaultPathFileAccessError;
+  } else {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = TRUE;
+    if (!SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition)) {
+      fault = LastFault();
+    }
+  }
+  CloseHandle(file);
+  return fault;
 }
 
 }  // namespace wendrop::platform

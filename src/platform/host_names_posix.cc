@@ -1,18 +1,33 @@
 #include "platform/host_names.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/fault.h"
+#include "platform/host_errors.h"
+#include "platform/host_names_posix.h"
 #include "platform/text.h"
 
 namespace wendrop::platform {
 
 namespace {
+
+// Symbolic links are followed this many times in one walk at most, as the host itself does.
+constexpr int kMostLinksFollowed = 40;
+
+struct WalkPart {
+  std::string name;
+  bool fromDosName = false;  // spelled case-blind and shown in the path; the drive's directory
+                             // and link targets are host spellings already
+};
 
 bool IsDriveLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -31,33 +46,6 @@ bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool HostEntryExists(const std::string& path) {
-  struct stat info {};
-  return lstat(path.c_str(), &info) == 0;
-}
-
-// The spelling of `component` inside `directory` on the host: itself when it exists, else the
-// first entry in byte order that differs only in the case of a to z, else itself.
-std::string HostSpelling(const std::string& directory, std::string_view component) {
-  if (component == "." || component == ".." ||
-      HostEntryExists(JoinHostPath(directory, component))) {
-    return std::string(component);
-  }
-  DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
-  if (listing == nullptr) {
-    return std::string(component);
-  }
-  std::string best;
-  while (const dirent* entry = readdir(listing)) {
-    const std::string_view name = entry->d_name;
-    if (SameIgnoringAsciiCase(name, component) && (best.empty() || name < best)) {
-      best = name;
-    }
-  }
-  closedir(listing);
-  return best.empty() ? std::string(component) : best;
-}
-
 // The host directory a DOS drive letter stands for.
 std::string DriveDirectory(char letter) {
   const std::string variable =
@@ -70,7 +58,219 @@ std::string DriveDirectory(char letter) {
   return directory;
 }
 
+// Puts the parts of `text` on the walk's stack, the first on top, above those already there.
+void PushParts(std::string_view text, bool fromDosName, std::vector<WalkPart>& stack) {
+  std::vector<WalkPart> parts;
+  while (!text.empty()) {
+    std::size_t end = 0;
+    while (end < text.size() && !(fromDosName ? IsDosSeparator(text[end]) : text[end] == '/')) {
+      ++end;
+    }
+    if (end > 0) {
+      parts.push_back({std::string(text.substr(0, end)), fromDosName});
+    }
+    text.remove_prefix(end == text.size() ? end : end + 1);
+  }
+  stack.insert(stack.end(), parts.rbegin(), parts.rend());
+}
+
+// The first entry of `directory` in byte order that differs from `name` only in the case of a
+// to z, or `name` itself when there is none. A directory that cannot be listed is the host's
+// fault, never a name taken as absent.
+std::int16_t SearchSpelling(int directory, std::string& name) {
+  const int listed = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* listing = listed < 0 ? nullptr : fdopendir(listed);
+  if (listing == nullptr) {
+    const int error = errno;
+    if (listed >= 0) {
+      close(listed);
+    }
+    return FaultForHostError(error);
+  }
+  std::string best;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(listing);
+    if (entry == nullptr) {
+      break;
+    }
+    const std::string_view candidate = entry->d_name;
+    if (SameIgnoringAsciiCase(candidate, name) && (best.empty() || candidate < best)) {
+      best = candidate;
+    }
+  }
+  const int error = errno;
+  closedir(listing);
+  if (error != 0) {
+    return FaultForHostError(error);
+  }
+  if (!best.empty()) {
+    name = best;
+  }
+  return 0;
+}
+
+void MoveTo(HostPlace& place, int directory) {
+  if (place.directory >= 0) {
+    close(place.directory);
+  }
+  place.directory = directory;
+}
+
+// The walk between its steps.
+struct Walk {
+  HostPlace& place;
+  LastLink lastLink;
+  std::vector<WalkPart> parts;  // still to walk, the next one at the back
+  int linksFollowed = 0;
+  bool done = false;
+};
+
+// Opens `part` in the directory reached, as a place on the walk rather than a file to read:
+// nothing is read, no pipe is waited for and only the right to search is needed. A part of the
+// DOS name that is not there as it stands takes its host spelling. Gives the descriptor, or -1
+// with the host's error in `error`.
+std::int16_t OpenPart(const Walk& walk, WalkPart& part, bool hostFollows, int& entry, int& error) {
+  const int directory = walk.place.directory;
+  const int flags = O_PATH | O_CLOEXEC | (hostFollows ? 0 : O_NOFOLLOW);
+  entry = openat(directory, part.name.c_str(), flags);
+  error = entry < 0 ? errno : 0;
+  if (error != ENOENT || !part.fromDosName) {
+    return 0;
+  }
+  // A dangling link is there as it stands too, and keeps its spelling.
+  struct stat info {};
+  if (hostFollows && fstatat(directory, part.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+    return 0;
+  }
+  std::string spelling = part.name;
+  if (const auto fault = SearchSpelling(directory, spelling); fault != 0) {
+    return fault;
+  }
+  if (spelling != part.name) {
+    part.name = spelling;
+    entry = openat(directory, part.name.c_str(), flags);
+    error = entry < 0 ? errno : 0;
+  }
+  return 0;
+}
+
+// Walks on through `link`, a symbolic link, when the administrator owns it, else 75. The owner
+// and the target are read from the one descriptor, so no other link can take its place in
+// between. A relative target goes on from the link's own directory, where the walk stands.
+std::int16_t FollowAdministratorsLink(Walk& walk, int link, const struct stat& info, bool last) {
+  if (info.st_uid != 0 || ++walk.linksFollowed > kMostLinksFollowed) {
+    return kFaultPathFileAccessError;
+  }
+  char target[PATH_MAX];
+  const ssize_t length = readlinkat(link, "", target, sizeof target);
+  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) {
+    return kFaultPathFileAccessError;
+  }
+  if (target[0] == '/') {
+    const int root = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (root < 0) {
+      return FaultForHostError(errno);
+    }
+    MoveTo(walk.place, root);
+  }
+  PushParts(std::string_view(target, static_cast<std::size_t>(length)), false, walk.parts);
+  if (last && walk.parts.empty()) {
+    walk.parts.push_back({".", false});  // a target of no parts ("/") is the place itself
+  }
+  return 0;
+}
+
+// One step of the walk, onto `part` in the directory reached.
+std::int16_t Step(Walk& walk, WalkPart part) {
+  HostPlace& place = walk.place;
+  const bool last = walk.parts.empty();
+  const bool keepLink = last && walk.lastLink == LastLink::Kept;
+  int entry = -1;
+  int error = 0;
+  const auto fault = OpenPart(walk, part, !place.guardsLinks && !keepLink, entry, error);
+  if (part.fromDosName) {
+    place.path = JoinHostPath(place.path, part.name);
+  }
+  if (fault != 0) {
+    return fault;
+  }
+  if (entry < 0) {
+    if (error == ENOENT && last) {
+      place.name = part.name;  // to be created, or missing
+      walk.done = true;
+      return 0;
+    }
+    return error == ENOENT ? kFaultPathNotFound : FaultForHostError(error);
+  }
+  struct stat info {};
+  std::int16_t stepFault = 0;
+  if (fstat(entry, &info) != 0) {
+    stepFault = FaultForHostError(errno);
+  } else if (S_ISLNK(info.st_mode) && !keepLink) {
+    stepFault = FollowAdministratorsLink(walk, entry, info, last);
+  } else if (last) {
+    place.name = part.name;
+    place.exists = true;
+    walk.done = true;
+  } else if (S_ISDIR(info.st_mode)) {
+    MoveTo(place, entry);
+    return 0;
+  } else {
+    stepFault = kFaultPathNotFound;  // a file where a directory should be
+  }
+  close(entry);
+  return stepFault;
+}
+
 }  // namespace
+
+HostPlace::~HostPlace() {
+  if (directory >= 0) {
+    close(directory);
+  }
+}
+
+std::int16_t WalkToHostPlace(std::string_view dosName, LastLink lastLink, HostPlace& place) {
+  place.guardsLinks = geteuid() == 0;
+  Walk walk{place, lastLink, {}};
+  std::string_view rest = dosName;
+  std::string start;
+  if (rest.size() >= 2 && IsDriveLetter(rest[0]) && rest[1] == ':') {
+    start = DriveDirectory(rest[0]);
+    rest.remove_prefix(2);
+  } else if (!rest.empty() && IsDosSeparator(rest[0])) {
+    start = "/";
+  }
+  place.path = start;
+  PushParts(rest, true, walk.parts);
+  PushParts(start, false, walk.parts);
+  if (!start.empty() && start.front() == '/') {
+    const int root = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (root < 0) {
+      return FaultForHostError(errno);
+    }
+    MoveTo(place, root);
+  }
+  while (!walk.parts.empty() && !walk.done) {
+    WalkPart part = std::move(walk.parts.back());
+    walk.parts.pop_back();
+    if (const auto fault = Step(walk, std::move(part)); fault != 0) {
+      // The rest of the name as given, for the path shown.
+      for (auto left = walk.parts.rbegin(); left != walk.parts.rend(); ++left) {
+        if (left->fromDosName) {
+          place.path = JoinHostPath(place.path, left->name);
+        }
+      }
+      return fault;
+    }
+  }
+  if (!walk.done) {
+    place.name = ".";  // the name is where the walk started: "D:", "\"
+    place.exists = true;
+  }
+  return 0;
+}
 
 std::string JoinHostPath(const std::string& directory, std::string_view component) {
   if (directory.empty()) {
@@ -85,25 +285,10 @@ std::string JoinHostPath(const std::string& directory, std::string_view componen
 }
 
 std::string ResolveHostPath(std::string_view dosName) {
-  std::string path;
-  std::string_view rest = dosName;
-  if (rest.size() >= 2 && IsDriveLetter(rest[0]) && rest[1] == ':') {
-    path = DriveDirectory(rest[0]);
-    rest.remove_prefix(2);
-  } else if (!rest.empty() && IsDosSeparator(rest[0])) {
-    path = "/";
-  }
-  while (!rest.empty()) {
-    std::size_t end = 0;
-    while (end < rest.size() && !IsDosSeparator(rest[end])) {
-      ++end;
-    }
-    if (end > 0) {
-      path = JoinHostPath(path, HostSpelling(path, rest.substr(0, end)));
-    }
-    rest.remove_prefix(end == rest.size() ? end : end + 1);
-  }
-  return path.empty() ? std::string(".") : path;
+  HostPlace place;
+  // A fault here shows again when the name is used; the path shown keeps the rest as given.
+  WalkToHostPlace(dosName, LastLink::Kept, place);
+  return place.path.empty() ? std::string(".") : place.path;
 }
 
 }  // namespace wendrop::platform

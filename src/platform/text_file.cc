@@ -78,14 +78,14 @@ std::int16_t SeekToEndOfText(HostHandle handle) {
 
 // Probe falls back from read-write to write-only to read-only and fails only when all three
 // are refused, with the first refusal's fault.
-std::int16_t OpenForProbe(const std::string& hostPath, HostHandle& handle) {
-  const auto fault = HostOpen(hostPath, HostAccess::ReadWrite, HostCreate::IfAbsent, handle);
+std::int16_t OpenForProbe(std::string_view dosName, HostHandle& handle) {
+  const auto fault = HostOpen(dosName, HostAccess::ReadWrite, HostCreate::IfAbsent, handle);
   if (fault == 0 || fault == kFaultFileNotFound || fault == kFaultPathNotFound ||
       fault == kFaultBadFileName) {
     return fault;
   }
-  if (HostOpen(hostPath, HostAccess::WriteOnly, HostCreate::IfAbsent, handle) == 0 ||
-      HostOpen(hostPath, HostAccess::ReadOnly, HostCreate::No, handle) == 0) {
+  if (HostOpen(dosName, HostAccess::WriteOnly, HostCreate::IfAbsent, handle) == 0 ||
+      HostOpen(dosName, HostAccess::ReadOnly, HostCreate::No, handle) == 0) {
     return 0;
   }
   return fault;
@@ -94,9 +94,9 @@ std::int16_t OpenForProbe(const std::string& hostPath, HostHandle& handle) {
 // Write and Append files are the run's alone among the runs that write them: the lock is taken
 // before anything in the file changes, so two runs at once take turns and neither tears the
 // other's output.
-std::int16_t OpenForWriting(const std::string& hostPath, FileMode mode, HostHandle& handle) {
+std::int16_t OpenForWriting(std::string_view dosName, FileMode mode, HostHandle& handle) {
   const HostAccess access = mode == FileMode::Write ? HostAccess::WriteOnly : HostAccess::ReadWrite;
-  if (const auto fault = HostOpen(hostPath, access, HostCreate::IfAbsent, handle); fault != 0) {
+  if (const auto fault = HostOpen(dosName, access, HostCreate::IfAbsent, handle); fault != 0) {
     return fault;
   }
   auto fault = HostLockForWriting(handle, lockPatienceMilliseconds);
@@ -109,15 +109,15 @@ std::int16_t OpenForWriting(const std::string& hostPath, FileMode mode, HostHand
   return fault;
 }
 
-std::int16_t OpenInMode(const std::string& hostPath, FileMode mode, HostHandle& handle) {
+std::int16_t OpenInMode(std::string_view dosName, FileMode mode, HostHandle& handle) {
   switch (mode) {
     case FileMode::Read:
-      return HostOpen(hostPath, HostAccess::ReadOnly, HostCreate::No, handle);
+      return HostOpen(dosName, HostAccess::ReadOnly, HostCreate::No, handle);
     case FileMode::Write:
     case FileMode::Append:
-      return OpenForWriting(hostPath, mode, handle);
+      return OpenForWriting(dosName, mode, handle);
     case FileMode::Probe:
-      return OpenForProbe(hostPath, handle);
+      return OpenForProbe(dosName, handle);
   }
   return kFaultBadFileMode;
 }
@@ -186,7 +186,7 @@ void OpenFile(int fileNumber, std::string_view name, FileMode mode) {
     RaiseFault(kFaultFileAlreadyOpen, 617);
   }
   HostHandle handle = -1;
-  RaiseIfFault(OpenInMode(HostPathOf(dosName), mode, handle), 618);
+  RaiseIfFault(OpenInMode(dosName, mode, handle), 618);
   FileSlot& slot = openFiles[fileNumber];
   const FilesTurn turn;
   ReleaseSlot(slot);
@@ -230,19 +230,18 @@ std::int64_t FileLength(int fileNumber) {
   return size + static_cast<std::int64_t>(slot.gathered);
 }
 
-void DeleteFile(std::string_view name) {
+FileIdentity IdentityOfFile(int fileNumber) {
+  FileSlot& slot = OpenSlot(fileNumber, 681);
+  FileIdentity identity;
+  RaiseIfFault(HostIdentify(slot.handle, identity), 682);
+  return identity;
+}
+
+void DeleteFile(std::string_view name, const FileIdentity& measured) {
   if (name.empty()) {
     RaiseFault(kFaultIllegalFunctionCall, 638);
   }
-  HostEntry entry;
-  RaiseIfFault(HostLookUp(HostPathOf(FileNameOf(name, 639)), entry), 632);
-  if (!entry.isNormalFile) {
-    RaiseFault(kFaultPathFileAccessError, 633);
-  }
-  if (entry.isReadOnly) {
-    RaiseFault(kFaultPathFileAccessError, 634);
-  }
-  RaiseIfFault(HostRemove(entry.path), 635);
+  RaiseIfFault(HostRemove(FileNameOf(name, 639), measured), 683);
 }
 
 }  // namespace wendrop::platform

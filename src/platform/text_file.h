@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_identity.h"
+
 namespace wendrop::platform {
 
 // The block a file is read in and the output gathered for a file before it is handed over, in
@@ -94,11 +96,15 @@ void WriteItems(int fileNumber, std::span<const LineItem> items);
 
 // The open file's size in bytes; the position does not move.
 std::int64_t FileLength(int fileNumber);
+// Which file is open under the number, to be told from others by whatever name they are reached.
+FileIdentity IdentityOfFile(int fileNumber);
 
-// Deletes the one normal file the DOS name names, upper-cased as OpenFile has it. Faults: 5 for
-// an empty name, 64 for one holding "*" or "?", 53 when there is no such file, 76 for a missing
+// Deletes the one normal file the DOS name names, upper-cased as OpenFile has it, when the name
+// is still the file `measured` (IdentityOfFile while it was open): a name that is a symbolic
+// link, or another file by now, stays as it is, and that is no fault. Faults: 5 for an empty
+// name, 64 for one holding "*" or "?", 53 when there is no such file, 76 for a missing
 // directory, 75 for a directory or anything else that is not a regular file, and for a
 // read-only file.
-void DeleteFile(std::string_view name);
+void DeleteFile(std::string_view name, const FileIdentity& measured);
 
 }  // namespace wendrop::platform

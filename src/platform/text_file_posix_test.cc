@@ -4,6 +4,7 @@
 #include "platform/text_file.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
@@ -18,8 +19,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
+#include "platform/fault.h"
 #include "platform/host_files.h"
 #include "platform/text_file_table.h"
 #include "test_support.h"
@@ -39,6 +42,63 @@ int DescriptorsOn(const std::string& path) {
     count += std::filesystem::read_symlink(entry.path(), gone) == file ? 1 : 0;
   }
   return count;
+}
+
+// The account that owns a board's tree and may make links in it, but not in root's directories.
+constexpr uid_t kBoardAccount = 65534;
+
+// The fault number `action` raises in a child process that runs as the board's account when the
+// test runs as root, so that the host's permissions and the walk of a plain user hold.
+int FaultNumberAsBoardAccount(const std::function<void()>& action) {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 ||
+                           setresgid(kBoardAccount, kBoardAccount, kBoardAccount) != 0 ||
+                           setresuid(kBoardAccount, kBoardAccount, kBoardAccount) != 0)) {
+      _exit(255);
+    }
+    _exit(FaultNumberOf(action));
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Gives the board's account the tree under `path`, links too, when the test runs as root.
+void GiveToBoardAccount(const std::string& path) {
+  if (geteuid() != 0) {
+    return;
+  }
+  lchown(path.c_str(), kBoardAccount, kBoardAccount);
+  if (!std::filesystem::is_symlink(path) && std::filesystem::is_directory(path)) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
+      lchown(entry.path().c_str(), kBoardAccount, kBoardAccount);
+    }
+  }
+}
+
+void MakeLink(const std::string& target, const std::string& link) {
+  std::filesystem::create_directories(std::filesystem::path(link).parent_path());
+  ASSERT_EQ(0, symlink(target.c_str(), link.c_str())) << link;
+}
+
+// Every name under `path` with its bytes, to show that nothing there changed.
+std::string TreeListing(const std::string& path) {
+  std::string listing;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
+    listing += entry.path().string() + "\n";
+    if (entry.is_regular_file()) {
+      listing += ReadHostFile(entry.path().string()) + "\n";
+    }
+  }
+  return listing;
+}
+
+// Writes `text` as the whole of the file a DOS name reaches.
+void WriteThrough(const std::string& dosName, const std::string& text) {
+  OpenFile(3, dosName, FileMode::Write);
+  WriteText(3, text);
+  CloseFile(3);
 }
 
 }  // namespace
@@ -63,8 +123,9 @@ TEST_F(TextFileTest, OnlyAFileWithoutAnyWriteBitIsReadOnly) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
     WriteHostFile("f.txt", "x");
+    const FileIdentity measured = IdentityOfHostFile("f.txt");
     ASSERT_EQ(0, chmod("f.txt", c.mode));
-    EXPECT_EQ(c.faultNumber, FaultNumberOf([] { DeleteFile("f.txt"); }));
+    EXPECT_EQ(c.faultNumber, FaultNumberOf([&measured] { DeleteFile("f.txt", measured); }));
     EXPECT_EQ(c.faultNumber != 0, HostFileExists("f.txt"));
     chmod("f.txt", 0644);
     std::remove("f.txt");
@@ -132,11 +193,13 @@ TEST_F(TextFileTest, LineFeedArrivingAfterItsCarriageReturnIsDropped) {
 
 // Under the administrator, a file that is a symbolic link is followed only when the
 // administrator owns the link; anyone else's is refused and neither it nor its target changes.
-// Any other user follows every link.
+// Any other user follows every link. Deleting never goes through a link: it is not the file a
+// run measured, so neither it nor its target goes.
 TEST_F(TextFileTest, LinksAreFollowedUnderTheAdministratorOnlyWhenTheirsToo) {
   const bool administrator = geteuid() == 0;
   const uid_t somebodyElse = 65534;
   WriteHostFile("target.txt", "keep");
+  const FileIdentity target = IdentityOfHostFile("target.txt");
   const struct {
     const char* link;
     const char* target;
@@ -161,13 +224,129 @@ TEST_F(TextFileTest, LinksAreFollowedUnderTheAdministratorOnlyWhenTheirsToo) {
                   CloseFile(2);
                 }));
     }
-    EXPECT_EQ(refused ? 75 : 0, FaultNumberOf([&l] { DeleteFile(l.link); }));
-    EXPECT_EQ(refused, HostFileExists(l.link));
+    EXPECT_EQ(0, FaultNumberOf([&l, &target] { DeleteFile(l.link, target); }));
+    EXPECT_TRUE(HostFileExists(l.link));
   }
   if (administrator) {
     EXPECT_FALSE(HostFileExists("created.txt"));
     EXPECT_EQ("", ReadHostFile("target.txt"));  // written through root's own link
   }
+}
+
+// Root runs must not let the board's account, which can make links in its own tree, point them
+// into root's directories: a link on the way that root does not own is fault 75, whatever the
+// file is opened for, and nothing behind it is read, changed or created.
+TEST_F(TextFileTest, UnderRootAnotherAccountsLinkOnTheWayIsFault75) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "concerns runs as root";
+  }
+  WriteHostFile("vault/victim", "root's own");
+  ASSERT_EQ(0, chmod("vault", 0700));
+  const std::string vault = TreeListing("vault");
+  MakeHostDirectory("board/display");
+  MakeLink(Root() + "/vault", "board/linked");
+  MakeLink("../vault", "board/relative");
+  MakeLink("linked", "board/roots");  // root's own link, to the other account's
+  MakeLink("../vault", "board/drive");
+  GiveToBoardAccount("board");
+  ASSERT_EQ(0, lchown("board/roots", 0, 0));
+  setenv("WENDROP_DRIVE_D", (Root() + "/board/drive").c_str(), 1);
+  for (const char* name :
+       {"BOARD\\LINKED\\VICTIM", "BOARD\\LINKED\\NEW.BBS", "BOARD\\RELATIVE\\VICTIM",
+        "BOARD\\ROOTS\\VICTIM", "D:\\VICTIM", "D:NEW.BBS"}) {
+    SCOPED_TRACE(name);
+    for (const FileMode mode :
+         {FileMode::Read, FileMode::Write, FileMode::Append, FileMode::Probe}) {
+      EXPECT_EQ(75, FaultNumberOf([name, mode] { OpenFile(1, name, mode); }));
+    }
+    EXPECT_EQ(75, FaultNumberOf([name] { DeleteFile(name, IdentityOfHostFile("vault/victim")); }));
+    // Not even a spelling is learnt through the link.
+    EXPECT_EQ(std::string::npos, HostPathOf(name).find("victim"));
+  }
+  EXPECT_EQ(vault, TreeListing("vault"));
+}
+
+// Root's own links are followed, each from the directory it is in, the last part's too, and the
+// parts after one are spelt as found in the directory it led to.
+TEST_F(TextFileTest, UnderRootRootsOwnLinksAreFollowedFromTheirOwnDirectory) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "concerns runs as root";
+  }
+  WriteHostFile("board/shown/known.bbs", "old");
+  WriteHostFile("shown/known.bbs", "decoy");  // where a target taken from here would lead
+  MakeLink(Root() + "/board/shown", "board/absolute");
+  MakeLink("shown", "board/relative");
+  MakeLink("../shown", "board/sub/up");
+  MakeLink("relative", "board/chain");
+  MakeLink("known.bbs", "board/shown/today.bbs");
+  const struct {
+    const char* dosName;
+    const char* written;
+  } cases[] = {
+      {"BOARD\\ABSOLUTE\\KNOWN.BBS", "board/shown/known.bbs"},
+      {"BOARD\\RELATIVE\\KNOWN.BBS", "board/shown/known.bbs"},
+      {"BOARD\\SUB\\UP\\KNOWN.BBS", "board/shown/known.bbs"},
+      {"BOARD\\CHAIN\\KNOWN.BBS", "board/shown/known.bbs"},
+      {"BOARD\\CHAIN\\TODAY.BBS", "board/shown/known.bbs"},
+      {"BOARD\\RELATIVE\\NEW.BBS", "board/shown/NEW.BBS"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dosName);
+    EXPECT_EQ(0, FaultNumberOf([&c] { WriteThrough(c.dosName, c.dosName); }));
+    EXPECT_EQ(c.dosName, ReadHostFile(c.written));
+  }
+  EXPECT_EQ("decoy", ReadHostFile("shown/known.bbs"));
+  EXPECT_FALSE(HostFileExists("shown/NEW.BBS"));
+  EXPECT_EQ("board/relative/known.bbs", HostPathOf("BOARD\\RELATIVE\\KNOWN.BBS"));
+}
+
+// Links that lead round in a circle end the walk after 40, as the host's own limit does.
+TEST_F(TextFileTest, UnderRootALoopOfRootsLinksIsFault75) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "concerns runs as root";
+  }
+  MakeLink("b", "board/a");
+  MakeLink("a", "board/b");
+  MakeLink("self.bbs", "board/self.bbs");
+  for (const char* name : {"BOARD\\A\\X.BBS", "BOARD\\B", "BOARD\\SELF.BBS"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(75, FaultNumberOf([name] { OpenFile(1, name, FileMode::Probe); }));
+  }
+}
+
+// Any other user follows links on the way as the host does, the board account's own included.
+TEST_F(TextFileTest, AnotherUserFollowsEveryLinkOnTheWay) {
+  ASSERT_EQ(0, chmod(Root().c_str(), 0755));
+  WriteHostFile("board/shown/known.bbs", "old");
+  MakeLink("shown", "board/display");
+  MakeLink(Root() + "/board/shown", "board/absolute");
+  GiveToBoardAccount("board");
+  for (const char* name : {"BOARD\\DISPLAY\\KNOWN.BBS", "BOARD\\ABSOLUTE\\NEW.BBS"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(0, FaultNumberAsBoardAccount([name] { WriteThrough(name, name); }));
+  }
+  EXPECT_EQ("BOARD\\DISPLAY\\KNOWN.BBS", ReadHostFile("board/shown/known.bbs"));
+  EXPECT_EQ("BOARD\\ABSOLUTE\\NEW.BBS", ReadHostFile("board/shown/NEW.BBS"));
+}
+
+// A name spelt otherwise than on the host is looked up in its directory. When that directory
+// cannot be listed, the lookup is a fault with the host's reason, never a file taken as absent
+// and created beside the one that is there. Root may list any directory, so the board's account
+// tries it.
+TEST_F(TextFileTest, ADirectoryThatCannotBeListedIsAFault) {
+  ASSERT_EQ(0, chmod(Root().c_str(), 0755));
+  WriteHostFile("locked/setup.cfg", "OSTREL=C:\\\r\n");
+  GiveToBoardAccount("locked");
+  const auto probe = [] {
+    OpenFile(1, "LOCKED\\SETUP.CFG", FileMode::Probe);
+    RequireRange(FileLength(1) > 0, 1);
+  };
+  ASSERT_EQ(0, chmod("locked", 0333));  // may be searched and written, not listed
+  EXPECT_EQ(75, FaultNumberAsBoardAccount(probe));
+  EXPECT_FALSE(HostFileExists("locked/SETUP.CFG"));
+  ASSERT_EQ(0, chmod("locked", 0755));
+  EXPECT_EQ(0, FaultNumberAsBoardAccount(probe));
+  EXPECT_EQ("OSTREL=C:\\\r\n", ReadHostFile("locked/setup.cfg"));
 }
 
 // Runs that write one file take turns: the second waits for the first to close it, and gives

@@ -1,5 +1,6 @@
 #include "platform/text_file.h"
 
+#include <filesystem>
 #include <vector>
 
 #include "platform/number_field.h"
@@ -175,9 +176,10 @@ TEST_F(TextFileTest, ModesOnAbsentFiles) {
     SCOPED_TRACE(static_cast<int>(mode));
     OpenFile(1, "new.txt", mode);
     EXPECT_EQ(0, FileLength(1));
+    const FileIdentity created = IdentityOfFile(1);
     CloseFile(1);
     EXPECT_EQ("", ReadHostFile("NEW.TXT"));  // created under the upper-cased name
-    DeleteFile("NEW.TXT");
+    DeleteFile("NEW.TXT", created);
   }
   EXPECT_EQ(76, FaultNumberOf([] { OpenFile(1, "nodir\\new.txt", FileMode::Write); }));
   EXPECT_EQ(76, FaultNumberOf([] { OpenFile(1, "nodir\\old.txt", FileMode::Read); }));
@@ -241,8 +243,9 @@ TEST_F(TextFileTest, ReadOnlyFilesRefuseWritingWithFault75) {
   }
   OpenFile(1, "ro.txt", FileMode::Probe);  // falls back to reading only
   EXPECT_EQ(6, FileLength(1));
+  const FileIdentity measured = IdentityOfFile(1);
   CloseFile(1);
-  EXPECT_EQ(75, FaultNumberOf([] { DeleteFile("ro.txt"); }));
+  EXPECT_EQ(75, FaultNumberOf([&measured] { DeleteFile("ro.txt", measured); }));
   EXPECT_EQ("keep\r\n", ReadHostFile("ro.txt"));
 }
 
@@ -427,7 +430,7 @@ TEST_F(TextFileTest, DeleteFileRemovesTheOneFileNamedAndNothingElse) {
   WriteHostFile("d/a.txt", "");
   WriteHostFile("d/b.txt", "");
   WriteHostFile("d/sub/keep.txt", "");
-  DeleteFile("D\\A.TXT");
+  DeleteFile("D\\A.TXT", IdentityOfHostFile("D\\A.TXT"));
   EXPECT_FALSE(HostFileExists("d/a.txt"));
   const struct {
     const char* name;
@@ -439,10 +442,26 @@ TEST_F(TextFileTest, DeleteFileRemovesTheOneFileNamedAndNothingElse) {
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.faultNumber, FaultNumberOf([&c] { DeleteFile(c.name); }));
+    EXPECT_EQ(c.faultNumber, FaultNumberOf([&c] { DeleteFile(c.name, FileIdentity{}); }));
   }
   EXPECT_TRUE(HostFileExists("d/b.txt"));
   EXPECT_TRUE(HostFileExists("d/sub/keep.txt"));
+}
+
+// A name deleted after it was measured must still be the file measured: one that names another
+// file by then, put in its place or not, stays with its bytes.
+TEST_F(TextFileTest, DeleteFileLeavesANameThatIsNoLongerTheFileMeasured) {
+  WriteHostFile("measured.txt", "");
+  const FileIdentity measured = IdentityOfHostFile("measured.txt");
+  WriteHostFile("other.txt", "the sysop's");
+  DeleteFile("other.txt", measured);
+  WriteHostFile("new.txt", "put in its place");
+  std::filesystem::rename("new.txt", "measured.txt");
+  DeleteFile("measured.txt", measured);
+  EXPECT_EQ("the sysop's", ReadHostFile("other.txt"));
+  EXPECT_EQ("put in its place", ReadHostFile("measured.txt"));
+  DeleteFile("measured.txt", IdentityOfHostFile("measured.txt"));
+  EXPECT_FALSE(HostFileExists("measured.txt"));
 }
 
 }  // namespace wendrop::platform

@@ -21,7 +21,7 @@ TEST_F(TextFileTest, DriveLetterPathsInAnyCase) {
   EXPECT_EQ("line", ReadLine(1));
   CloseFile(1);
   EXPECT_EQ(76, FaultNumberOf([&] { OpenFile(1, directory + "GONE\\X.LOG", FileMode::Read); }));
-  DeleteFile(directory + "callers.log");
+  DeleteFile(directory + "callers.log", IdentityOfHostFile(directory + "callers.log"));
   EXPECT_FALSE(HostFileExists("host/bbs/mwork/callers.log"));
 }
 
@@ -43,15 +43,17 @@ TEST_F(TextFileTest, HiddenAndSystemFilesAreNotDeleted) {
   WriteHostFile("d/normal.txt", "");
   ASSERT_TRUE(SetFileAttributesA("d\\hidden.txt", FILE_ATTRIBUTE_HIDDEN));
   ASSERT_TRUE(SetFileAttributesA("d\\system.txt", FILE_ATTRIBUTE_SYSTEM));
-  EXPECT_EQ(75, FaultNumberOf([] { DeleteFile("d\\hidden.txt"); }));
-  EXPECT_EQ(75, FaultNumberOf([] { DeleteFile("d\\system.txt"); }));
-  EXPECT_EQ(64, FaultNumberOf([] { DeleteFile("d\\*.*"); }));
-  EXPECT_EQ(75, FaultNumberOf([] { DeleteFile("d\\"); }));
-  EXPECT_EQ(75, FaultNumberOf([] { DeleteFile("d"); }));
+  EXPECT_EQ(
+      75, FaultNumberOf([] { DeleteFile("d\\hidden.txt", IdentityOfHostFile("d\\hidden.txt")); }));
+  EXPECT_EQ(
+      75, FaultNumberOf([] { DeleteFile("d\\system.txt", IdentityOfHostFile("d\\system.txt")); }));
+  EXPECT_EQ(64, FaultNumberOf([] { DeleteFile("d\\*.*", FileIdentity{}); }));
+  EXPECT_EQ(75, FaultNumberOf([] { DeleteFile("d\\", FileIdentity{}); }));
+  EXPECT_EQ(75, FaultNumberOf([] { DeleteFile("d", FileIdentity{}); }));
   EXPECT_TRUE(HostFileExists("d/hidden.txt"));
   EXPECT_TRUE(HostFileExists("d/system.txt"));
   EXPECT_TRUE(HostFileExists("d/normal.txt"));
-  DeleteFile("d\\normal.txt");
+  DeleteFile("d\\normal.txt", IdentityOfHostFile("d\\normal.txt"));
   EXPECT_FALSE(HostFileExists("d/normal.txt"));
 }
 

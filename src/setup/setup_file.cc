@@ -12,13 +12,15 @@ constexpr int kMaxNameLength = 30;
 constexpr int kMaxBulletinNameLength = 12;
 
 // The presence test: opening in Probe mode creates a missing file, so a missing and an empty
-// setup file look alike, and both are deleted: the one file of that name, nothing else.
+// setup file look alike, and both are deleted: the one file measured, and only while the name
+// is still that file itself, never a link to it.
 bool SetupFileIsPresent(const std::string& setupFileName) {
   platform::OpenFile(kSetupFile, setupFileName, platform::FileMode::Probe);
   const bool empty = platform::FileLength(kSetupFile) == 0;
+  const platform::FileIdentity measured = platform::IdentityOfFile(kSetupFile);
   platform::CloseFile(kSetupFile);
   if (empty) {
-    platform::DeleteFile(setupFileName);
+    platform::DeleteFile(setupFileName, measured);
   }
   return !empty;
 }

@@ -1,0 +1,17 @@
+#pragma once
+
+// What tells one file from another on the host, whatever name it is reached by.
+
+#include <cstdint>
+
+namespace wendrop::platform {
+
+// Device and inode on Linux; volume serial number and file index on Windows.
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t file = 0;
+
+  bool operator==(const FileIdentity&) const = default;
+};
+
+}  // namespace wendrop::platform
