@@ -55,9 +55,9 @@ constexpr uid_t kBoardAccount = 65534;
 
 // Gives the board's account everything under `path`, links too.
 void GiveToBoardAccount(const std::string& path) {
-  lchown(path.c_str(), kBoardAccount, kBoardAccount);
+  ASSERT_EQ(0, lchown(path.c_str(), kBoardAccount, kBoardAccount)) << path;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
-    lchown(entry.path().c_str(), kBoardAccount, kBoardAccount);
+    ASSERT_EQ(0, lchown(entry.path().c_str(), kBoardAccount, kBoardAccount)) << entry.path();
   }
 }
 

@@ -69,11 +69,9 @@ void GiveToBoardAccount(const std::string& path) {
   if (geteuid() != 0) {
     return;
   }
-  lchown(path.c_str(), kBoardAccount, kBoardAccount);
-  if (!std::filesystem::is_symlink(path) && std::filesystem::is_directory(path)) {
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
-      lchown(entry.path().c_str(), kBoardAccount, kBoardAccount);
-    }
+  ASSERT_EQ(0, lchown(path.c_str(), kBoardAccount, kBoardAccount)) << path;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
+    ASSERT_EQ(0, lchown(entry.path().c_str(), kBoardAccount, kBoardAccount)) << entry.path();
   }
 }
 
