@@ -17,7 +17,10 @@ inline bool IsDosSeparator(char c) {
 // without a drive is relative to the current directory, a leading separator starts at the
 // host's root. Host trees are mostly lower case and names arrive upper-cased, so a component
 // takes its exact match, else the first name in byte order that differs only in the case of a
-// to z, else its own spelling.
+// to z, else its own spelling. Each part is looked up in the directory that the file calls' walk
+// reaches (host_names_posix.h); where the walk stops (a link it refuses, a directory it cannot
+// list or that is missing), the rest keeps its own spelling and the fault shows when the name
+// is used.
 std::string ResolveHostPath(std::string_view dosName);
 
 // A name inside a host directory ("" for the current one), the two joined by one "/".
