@@ -26,9 +26,9 @@ constexpr std::size_t kMaxLineLength = 32750;
 constexpr char kEndOfText = 26;
 
 // The fault the first bad line calls for, in the order the reader meets the lines; 0 for none.
-// Lines end at CR or CR LF, and a Ctrl-Z ends the text.
+// Lines end at CR LF, CR or LF, and a Ctrl-Z ends the text.
 int ExpectedFault(std::string_view bytes) {
-  const std::string_view lineEnds("\r\x1a", 2);
+  const std::string_view lineEnds("\r\n\x1a", 3);
   std::size_t at = 0;
   while (at < bytes.size() && bytes[at] != kEndOfText) {
     const std::size_t stop = std::min(bytes.find_first_of(lineEnds, at), bytes.size());
@@ -40,7 +40,9 @@ int ExpectedFault(std::string_view bytes) {
       return wendrop::platform::kFaultIllegalFunctionCall;
     }
     at = stop;
-    if (at < bytes.size() && bytes[at] == '\r') {
+    if (at < bytes.size() && bytes[at] == '\n') {
+      ++at;
+    } else if (at < bytes.size() && bytes[at] == '\r') {
       ++at;
       if (at < bytes.size() && bytes[at] == '\n') {
         ++at;

@@ -175,6 +175,17 @@ TEST_F(ProgramTest, ExampleBoardGivesItsBulletinAndScreen) {
   EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
 }
 
+// As an editor on Linux saves it.
+TEST_F(ProgramTest, SetupFileWithLfLineEndsGivesTheExampleBulletin) {
+  std::string setup = ReadHostFile("wendrop.cfg");
+  std::erase(setup, '\r');
+  WriteHostFile("wendrop.cfg", setup);
+  const ProgramRun run = Run();
+  EXPECT_EQ(0, run.exitStatus);
+  EXPECT_EQ(ExampleBulletin(), ReadStamped(kBulletin, ExampleBulletin()));
+  EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
+}
+
 TEST_F(ProgramTest, MissingSetupFileAsksToSetUpAndLeavesNoFile) {
   const ProgramRun run = Run("absent.cfg");
   EXPECT_EQ(1, run.exitStatus);

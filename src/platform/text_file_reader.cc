@@ -1,5 +1,6 @@
 // The line reader of Read files: blocks read from the host, lines found in them.
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -57,11 +58,26 @@ const char* FindCarriageReturn(const char* start, std::size_t available) {
   return FindByteInPadded(start, available, '\r');
 }
 
+// The first CR or LF among the `available` bytes from `start`. A plain loop: only the setup file
+// is read this way, and it is short.
+const char* FindCarriageReturnOrLineFeed(const char* start, std::size_t available) {
+  const char* const end = start + available;
+  const char* const found = std::find_if(start, end, [](char c) { return c == '\r' || c == '\n'; });
+  return found != end ? found : nullptr;
+}
+
+// Each line-end rule has a reader of its own, so that the callers log's, which runs for every
+// line of a large log, does no work for the other.
+template <LineEnds kLineEnds>
 LineEnd FindLineEnd(const FileSlot& slot) {
   const char* start = slot.block.get() + slot.index;
   const std::size_t available = slot.textEnd - slot.index;
-  if (const char* cr = FindCarriageReturn(start, available)) {
-    return {static_cast<std::size_t>(cr - start), '\r'};
+  if constexpr (kLineEnds == LineEnds::CarriageReturn) {
+    if (const char* cr = FindCarriageReturn(start, available)) {
+      return {static_cast<std::size_t>(cr - start), '\r'};
+    }
+  } else if (const char* found = FindCarriageReturnOrLineFeed(start, available)) {
+    return {static_cast<std::size_t>(found - start), *found};
   }
   return {available, slot.textEnd < slot.fill ? kEndOfText : '\0'};
 }
@@ -70,10 +86,11 @@ bool AtEndOfText(FileSlot& slot) {
   return !HasNextByte(slot) || slot.block[slot.index] == kEndOfText;
 }
 
-// Moves the reader past the line end it stands at: a CR and the LF after it, which may lie in
-// the next block. A Ctrl-Z ends the line and stays unread.
+// Moves the reader past the line end it stands at: a LF, or a CR and the LF after it, which may
+// lie in the next block. A Ctrl-Z ends the line and stays unread.
 void PassLineEnd(FileSlot& slot, char endByte) {
   if (endByte != '\r') {
+    slot.index += endByte == '\n' ? 1 : 0;
     return;
   }
   ++slot.index;
@@ -94,6 +111,7 @@ std::string_view TakeToLineEnd(FileSlot& slot, const LineEnd& end, std::size_t b
 }
 
 // A line that does not end in its block, with what ends it: gathered in the slot, block by block.
+template <LineEnds kLineEnds>
 [[gnu::noinline]] std::string_view ReadLineAcrossBlocks(FileSlot& slot, LineEnd end) {
   slot.line.clear();
   while (true) {
@@ -105,27 +123,33 @@ std::string_view TakeToLineEnd(FileSlot& slot, const LineEnd& end, std::size_t b
     if (!HasNextByte(slot)) {
       return slot.line;  // the data ended without a line end
     }
-    end = FindLineEnd(slot);
+    end = FindLineEnd<kLineEnds>(slot);
   }
+}
+
+template <LineEnds kLineEnds>
+std::string_view NextLine(FileSlot& slot) {
+  if (AtEndOfText(slot)) {
+    RaiseFault(kFaultInputPastEnd, 624);
+  }
+  const LineEnd end = FindLineEnd<kLineEnds>(slot);
+  // Most lines lie whole in their block, with what ends them, and are handed out from there. The
+  // byte after a CR must lie there too: passing the CR reads it, and reading the next block
+  // would write over the line.
+  if (end.byte == kEndOfText ||
+      (kLineEnds == LineEnds::CarriageReturnOrLineFeed && end.byte == '\n') ||
+      (end.byte == '\r' && slot.index + end.length + 1 < slot.fill)) {
+    const std::string_view line = TakeToLineEnd(slot, end, 0);
+    PassLineEnd(slot, end.byte);
+    return line;
+  }
+  return ReadLineAcrossBlocks<kLineEnds>(slot, end);
 }
 
 }  // namespace
 
 std::string_view ReadLineView(int fileNumber) {
-  FileSlot& slot = ReadSlot(fileNumber, 622);
-  if (AtEndOfText(slot)) {
-    RaiseFault(kFaultInputPastEnd, 624);
-  }
-  const LineEnd end = FindLineEnd(slot);
-  // Most lines lie whole in their block, with what ends them, and are handed out from there. The
-  // byte after a CR must lie there too: passing the CR reads it, and reading the next block
-  // would write over the line.
-  if (end.byte == kEndOfText || (end.byte == '\r' && slot.index + end.length + 1 < slot.fill)) {
-    const std::string_view line = TakeToLineEnd(slot, end, 0);
-    PassLineEnd(slot, end.byte);
-    return line;
-  }
-  return ReadLineAcrossBlocks(slot, end);
+  return NextLine<LineEnds::CarriageReturn>(ReadSlot(fileNumber, 622));
 }
 
 std::string ReadLine(int fileNumber) {
@@ -134,6 +158,13 @@ std::string ReadLine(int fileNumber) {
 
 void ReadLine(int fileNumber, std::string& line) {
   line.assign(ReadLineView(fileNumber));
+}
+
+std::string ReadLine(int fileNumber, LineEnds lineEnds) {
+  FileSlot& slot = ReadSlot(fileNumber, 680);
+  return std::string(lineEnds == LineEnds::CarriageReturn
+                         ? NextLine<LineEnds::CarriageReturn>(slot)
+                         : NextLine<LineEnds::CarriageReturnOrLineFeed>(slot));
 }
 
 bool AtEndOfFile(int fileNumber) {

@@ -151,6 +151,57 @@ TEST_F(TextFileTest, ALineEndAtTheBlockEdgeKeepsItsLine) {
   }
 }
 
+TEST_F(TextFileTest, LinesMayAlsoEndInALoneLineFeed) {
+  using Lines = std::vector<std::string>;
+  // LF lines up to a CR that is the last byte of the first block, its LF the next block's first.
+  std::string crAtBlockEnd;
+  Lines crAtBlockEndLines;
+  while (kReadBlockSize - crAtBlockEnd.size() - 1 > 30000) {
+    crAtBlockEnd += std::string(30000, 'x') + "\n";
+    crAtBlockEndLines.emplace_back(30000, 'x');
+  }
+  const std::string lastOfBlock(kReadBlockSize - crAtBlockEnd.size() - 1, 'z');
+  const std::string lfAtBlockEnd = crAtBlockEnd + lastOfBlock + "\nlast";
+  crAtBlockEnd += lastOfBlock + "\r\nlast";
+  ASSERT_EQ('\r', crAtBlockEnd[kReadBlockSize - 1]);
+  crAtBlockEndLines.insert(crAtBlockEndLines.end(), {lastOfBlock, "last"});
+  const struct {
+    const char* name;
+    std::string bytes;
+    Lines lines;
+  } cases[] = {
+      {"LF", "one\ntwo\n", {"one", "two"}},
+      {"each end once", "a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+      {"a LF after a CR belongs to it", "a\r\n\nb\r\r\nc", {"a", "", "b", "", "c"}},
+      {"LF CR is two ends", "\n\r", {"", ""}},
+      {"Ctrl-Z ends the text",
+       "a\nb\x1a"
+       "c\n",
+       {"a", "b"}},
+      {"CR LF across a block end", crAtBlockEnd, crAtBlockEndLines},
+      {"LF at a block end", lfAtBlockEnd, crAtBlockEndLines},
+  };
+  const auto readAll = [] {
+    OpenFile(1, "in.txt", FileMode::Read);
+    Lines lines;
+    while (!AtEndOfFile(1)) {
+      lines.push_back(ReadLine(1, LineEnds::CarriageReturnOrLineFeed));
+    }
+    CloseFile(1);
+    return lines;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteHostFile("in.txt", c.bytes);
+    EXPECT_EQ(c.lines, readAll());
+  }
+  const std::string longest(32750, 'x');
+  WriteHostFile("in.txt", longest + "\n" + longest + "y\n");
+  OpenFile(1, "in.txt", FileMode::Read);
+  EXPECT_EQ(longest, ReadLine(1, LineEnds::CarriageReturnOrLineFeed));
+  EXPECT_EQ(15, FaultNumberOf([] { ReadLine(1, LineEnds::CarriageReturnOrLineFeed); }));
+}
+
 TEST_F(TextFileTest, ReadingPastTheEndIsFault62AndKeepsFailing) {
   WriteHostFile("in.txt", "a\r\n\x1a");
   OpenFile(1, "in.txt", FileMode::Read);

@@ -49,7 +49,10 @@ SetupConfig ReadSettings(const std::string& setupFileName) {
   SetupConfig config;
   platform::OpenFile(kSetupFile, setupFileName, platform::FileMode::Read);
   while (!platform::AtEndOfFile(kSetupFile)) {
-    const std::string line = platform::ReadLine(kSetupFile);
+    // An editor on Linux ends the lines in LF. No value can hold a line end, so ending lines
+    // there too changes no setting that CR LF or CR lines give.
+    const std::string line =
+        platform::ReadLine(kSetupFile, platform::LineEnds::CarriageReturnOrLineFeed);
     if (line.empty() || line.front() == ';') {
       continue;
     }

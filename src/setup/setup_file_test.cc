@@ -42,6 +42,48 @@ TEST_F(SetupFileTest, ExampleLinesFillTheConfig) {
   EXPECT_EQ(0, FaultNumberOf([] { platform::OpenFile(1, "x", platform::FileMode::Probe); }));
 }
 
+// The example setup file as any editor may save it: every way of ending its lines gives the
+// same settings, however long the file.
+TEST_F(SetupFileTest, LinesEndInCrLfCrOrLf) {
+  const std::vector<std::string> lines = {"; Today's callers bulletin", "OSTREL=D:\\OSTREL",
+                                          "TEXT=callers.bbs",           "BBSID=The Lighthouse BBS",
+                                          "SYSOP=Rosa Marsh",           "LOCAL=NO",
+                                          "EXCLUDE=test user"};
+  const auto joined = [&lines](const std::vector<std::string>& ends) {
+    std::string bytes;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      bytes += lines[i] + ends[i % ends.size()];
+    }
+    return bytes;
+  };
+  std::string longComments;
+  while (longComments.size() <= 40000) {
+    longComments += ";" + std::string(300, 'c') + "\n";
+  }
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"CR LF", joined({"\r\n"})},
+      {"CR", joined({"\r"})},
+      {"LF", joined({"\n"})},
+      {"mixed, with empty lines", joined({"\n", "\r\n", "\r", "\n\n", "\r\r\n", "\n\r"})},
+      {"LF without a last one", joined({"\n"}).substr(0, joined({"\n"}).size() - 1)},
+      {"LF after 40,000 bytes of comments", longComments + joined({"\n"})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SetupResult result = ReadFrom(c.bytes);
+    ASSERT_EQ(SetupOutcome::Ready, result.outcome);
+    EXPECT_EQ("D:\\OSTREL", result.config.hostDirectory);
+    EXPECT_EQ("callers.bbs", result.config.bulletinName);
+    EXPECT_EQ("The Lighthouse BBS", result.config.bbsId);
+    EXPECT_EQ("Rosa Marsh", result.config.sysop);
+    EXPECT_EQ("NO", result.config.local);
+    EXPECT_EQ("TEST USER", result.config.exclude);
+  }
+}
+
 TEST_F(SetupFileTest, ValuesKeepTheirBytesAndTheLastKeyWins) {
   const SetupResult result = ReadFrom(
       "OSTREL=C:\\HOST \r\n"
@@ -98,7 +140,7 @@ TEST_F(SetupFileTest, DefaultsAndMissingSettings) {
 }
 
 TEST_F(SetupFileTest, MalformedLinesAreFault5) {
-  const char* lines[] = {"junk\r\n", "   \r\n", " ; not a comment\r\n"};
+  const char* lines[] = {"junk\r\n", "   \r\n", " ; not a comment\r\n", "junk\n"};
   for (const char* line : lines) {
     SCOPED_TRACE(line);
     WriteHostFile("setup.cfg", std::string("OSTREL=C:\r\n") + line + "TEXT=T\r\n");
