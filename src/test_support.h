@@ -76,6 +76,15 @@ ProgramRun RunProgramUntilSignal(const std::string& program,
                                  const std::vector<std::string>& environment,
                                  const std::string& heldFile, int signalNumber);
 
+// The same with each standard stream of `closedStreams` (0, 1 or 2) closed as the program
+// starts; nothing is captured of a closed standard output. With a `heldFile`, the program is
+// sent `signalNumber` as RunProgramUntilSignal does. Linux only.
+ProgramRun RunProgramWithStreamsClosed(const std::string& program,
+                                       const std::vector<std::string>& arguments,
+                                       const std::vector<std::string>& environment,
+                                       const std::vector<int>& closedStreams,
+                                       const std::string& heldFile = "", int signalNumber = 0);
+
 // The same with standard output on a pseudo-terminal of 80 by 25 cells, in raw mode, so that
 // the program draws its screen live; given a `heldFile`, sent `signalNumber` as
 // RunProgramUntilSignal does. Linux only.

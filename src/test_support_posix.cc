@@ -57,10 +57,12 @@ void MakeReadOnly(const std::string& path) {
 
 namespace {
 
-// A signal for the program once it holds a file open.
+// A signal for the program once it holds a file open, and the standard streams it starts
+// without.
 struct SignalOnOpen {
   std::string path;  // absolute; empty for none
   int signalNumber = 0;
+  std::vector<int> closedStreams;
 };
 
 // True once the process has a descriptor open on `path`.
@@ -88,10 +90,19 @@ ProgramRun RunWithOutputOn(int readEnd, int writeEnd, const std::string& program
     // process it started.
     setpgid(0, 0);
     close(readEnd);
+    const auto& closed = signalOnOpen.closedStreams;
+    if (std::find(closed.begin(), closed.end(), STDOUT_FILENO) != closed.end()) {
+      // A copy of the pipe's end far above the streams, which the program keeps: the test
+      // watches the run until it ends, even with its standard output closed.
+      fcntl(writeEnd, F_DUPFD, 100);
+    }
     dup2(writeEnd, STDOUT_FILENO);
     close(writeEnd);
     const int nullInput = open("/dev/null", O_RDONLY);
     dup2(nullInput, STDIN_FILENO);
+    for (const int stream : closed) {
+      close(stream);
+    }
     for (const auto& entry : environment) {
       putenv(strdup(entry.c_str()));
     }
@@ -184,13 +195,25 @@ ProgramRun RunProgramUntilSignal(const std::string& program,
                                  const std::vector<std::string>& arguments,
                                  const std::vector<std::string>& environment,
                                  const std::string& heldFile, int signalNumber) {
+  return RunProgramWithStreamsClosed(program, arguments, environment, {}, heldFile, signalNumber);
+}
+
+ProgramRun RunProgramWithStreamsClosed(const std::string& program,
+                                       const std::vector<std::string>& arguments,
+                                       const std::vector<std::string>& environment,
+                                       const std::vector<int>& closedStreams,
+                                       const std::string& heldFile, int signalNumber) {
   int pipeEnds[2];
   if (pipe2(pipeEnds, O_CLOEXEC) != 0) {  // so runs started at once share no pipe
     ADD_FAILURE() << "pipe: " << std::strerror(errno);
     return ProgramRun{};
   }
-  const SignalOnOpen signalOnOpen{std::filesystem::weakly_canonical(heldFile).string(),
-                                  signalNumber};
+  SignalOnOpen signalOnOpen;
+  if (!heldFile.empty()) {
+    signalOnOpen.path = std::filesystem::weakly_canonical(heldFile).string();
+    signalOnOpen.signalNumber = signalNumber;
+  }
+  signalOnOpen.closedStreams = closedStreams;
   return RunWithOutputOn(pipeEnds[0], pipeEnds[1], program, arguments, environment, 0,
                          signalOnOpen);
 }
@@ -214,7 +237,7 @@ ProgramRun RunProgramOnTerminal(const std::string& program,
   ioctl(programSide, TIOCSWINSZ, &size);
   SignalOnOpen signalOnOpen;
   if (!heldFile.empty()) {
-    signalOnOpen = {std::filesystem::weakly_canonical(heldFile).string(), signalNumber};
+    signalOnOpen = {std::filesystem::weakly_canonical(heldFile).string(), signalNumber, {}};
   }
   return RunWithOutputOn(terminal, programSide, program, arguments, environment, 0, signalOnOpen);
 }

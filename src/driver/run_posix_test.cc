@@ -548,4 +548,34 @@ TEST_F(ProgramTest, ASignalOnATerminalPutsTheTerminalBack) {
   close(holder);
 }
 
+// Started with standard streams closed, the run keeps the screen out of its files: the numbers
+// the streams left free are not the callers log's or the bulletin's.
+TEST_F(ProgramTest, ClosedStandardStreamsNeverBecomeTheRunsFiles) {
+  const std::vector<std::string> environment = {"WENDROP_DRIVE_C=" + Root() + "/c"};
+  const std::vector<int> closedSets[] = {{0, 1}, {0, 1, 2}};
+  for (const auto& closed : closedSets) {
+    SCOPED_TRACE(closed.size());
+    std::filesystem::remove(kBulletin);
+    const ProgramRun run =
+        RunProgramWithStreamsClosed(WENDROP_BINARY, {"wendrop.cfg"}, environment, closed);
+    EXPECT_EQ(0, run.exitStatus);
+    EXPECT_EQ(ExampleBulletin(),
+              WithExampleStamps(ReadHostFile(kBulletin), ExampleBulletin(), run));
+  }
+  // A signal while the run waits for the bulletin prints the screen as it stood.
+  const std::string lastRun = "last run's bulletin\r\n";
+  for (const auto& closed : closedSets) {
+    SCOPED_TRACE(closed.size());
+    WriteHostFile(kBulletin, lastRun);
+    const int holder = open(kBulletin, O_RDWR | O_CLOEXEC);
+    ASSERT_EQ(0, flock(holder, LOCK_EX));
+    const ProgramRun run = RunProgramWithStreamsClosed(WENDROP_BINARY, {"wendrop.cfg"}, environment,
+                                                       closed, kBulletin, SIGTERM);
+    EXPECT_EQ(128 + SIGTERM, run.exitStatus);
+    EXPECT_EQ(lastRun, ReadHostFile(kBulletin));
+    close(holder);
+  }
+  EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
+}
+
 }  // namespace wendrop::driver

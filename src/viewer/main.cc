@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host_streams.h"
 #include "platform/host_terminal.h"
 #include "viewer/bulletin_page.h"
 #include "viewer/bulletin_reader.h"
@@ -127,6 +128,7 @@ int ShowBulletin(const ViewOptions& options, Output& output) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  wendrop::platform::OpenClosedStandardStreams();
   const ViewOptions options =
       ParseViewOptions(std::vector<std::string_view>(argv + 1, argv + argc));
   switch (options.action) {
