@@ -115,6 +115,9 @@ void ReadWholeLog(benchmark::State& state, bool asView) {
     platform::CloseFile(kReadFile);
   }
   std::filesystem::remove_all(scratch);
+  // The log's number may go to a later benchmark's bulletin, which must not be refused as a
+  // file read.
+  platform::ForgetFilesKeptFromCutting();
   state.SetItemsProcessed(lines);
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }

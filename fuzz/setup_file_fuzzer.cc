@@ -94,5 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     wendrop::fuzz::Require(fault.faultNumber == expectedFault);
   }
   wendrop::platform::CloseAllFiles();
+  wendrop::platform::ForgetFilesKeptFromCutting();
   return 0;
 }

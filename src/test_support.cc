@@ -17,6 +17,7 @@ namespace {
 
 void ResetProgramState() {
   platform::CloseAllFiles();
+  platform::ForgetFilesKeptFromCutting();
   platform::ResetConsole();
   platform::UnpinClock();
   ClearDriveVariables();
@@ -66,7 +67,7 @@ bool HostFileExists(const std::string& path) {
 
 platform::FileIdentity IdentityOfHostFile(const std::string& dosName) {
   constexpr int kMeasuringFile = 255;
-  platform::OpenFile(kMeasuringFile, dosName, platform::FileMode::Read);
+  platform::OpenFile(kMeasuringFile, dosName, platform::FileMode::Probe);
   const platform::FileIdentity identity = platform::IdentityOfFile(kMeasuringFile);
   platform::CloseFile(kMeasuringFile);
   return identity;

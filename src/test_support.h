@@ -16,8 +16,8 @@
 namespace wendrop {
 
 // Makes a fresh temporary directory, enters it, and removes it afterwards. Clears every
-// WENDROP_DRIVE_ variable, closes all numbered files, resets the screen model and unpins the
-// clock before and after each test.
+// WENDROP_DRIVE_ variable, closes all numbered files and forgets those kept from cutting,
+// resets the screen model and unpins the clock before and after each test.
 class TempDirTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -41,7 +41,8 @@ void MakeHostDirectory(const std::string& path);
 // permission bit, Windows sets the attribute itself.
 void MakeReadOnly(const std::string& path);
 
-// Which file a DOS name reaches, as a run measures it: opened under a number, looked at, closed.
+// Which file a DOS name reaches, as a run measures it: opened under a number in Probe mode,
+// looked at, closed. Unlike a Read open, that keeps the file from no later cut.
 platform::FileIdentity IdentityOfHostFile(const std::string& dosName);
 
 // Runs `action` and gives the fault number it raised, or 0 when it raised none.

@@ -10,6 +10,7 @@
 #include "driver/identity.h"
 #include "driver/paths.h"
 #include "driver/screens.h"
+#include "errors/error_log.h"
 #include "errors/fatal_error.h"
 #include "platform/command_line.h"
 #include "platform/console.h"
@@ -47,6 +48,9 @@ int RunSteps() {
   // The callers log first: when it cannot be opened, the last run's bulletin stays untouched.
   platform::OpenFile(callers::kCallersLogFile, CallersLogPath(config.hostDirectory),
                      platform::FileMode::Read);
+  // Whatever TEXT names, the bulletin's cut may take neither the files the run reads nor the
+  // error log's history.
+  platform::KeepFromCutting(errors::kErrorLogName);
   platform::OpenFile(bulletin::kBulletinFile,
                      BulletinPath(config.hostDirectory, config.bulletinName),
                      platform::FileMode::Write);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -347,6 +348,74 @@ TEST_F(ProgramTest, FaultsBeforeThePassLeaveThePreviousBulletin) {
     EXPECT_EQ(FaultScreen(""), run.output);
     ExpectFaultEntry(c.faultNumber);
     EXPECT_EQ("yesterday's bulletin", ReadHostFile(kBulletin));
+    TearDown();
+  }
+}
+
+// Through a link, a path that climbs or a second name, the bulletin may be a file the run reads
+// or the error log: fault 75 before the cut, and every file keeps its bytes but for the error
+// log's one new entry.
+TEST_F(ProgramTest, ABulletinThatIsAFileTheRunReadsOrTheErrorLogIsFault75) {
+  const auto setupWithText = [](const std::string& text) {
+    std::string setup = ReadHostFile("wendrop.cfg");
+    return setup.replace(setup.find("Callers.bbs"), 11, text);
+  };
+  const struct {
+    const char* name;
+    std::function<void()> prepare;
+    const char* directory;  // the run's current directory, where its error log goes
+    const char* setupFile;
+  } cases[] = {
+      {"display linked to mwork, TEXT=callers.log",
+       [&] {
+         std::filesystem::remove_all("c/ostrel/display");
+         std::filesystem::create_directory_symlink("mwork", "c/ostrel/display");
+         WriteHostFile("wendrop.cfg", setupWithText("callers.log"));
+       },
+       ".", "wendrop.cfg"},
+      {"TEXT reaching the setup file", [&] { WriteHostFile("x", setupWithText("..\\..\\..\\x")); },
+       ".", "x"},
+      {"TEXT=WENDROP.ERR in the current directory",
+       [&] {
+         WriteHostFile("wendrop.cfg", setupWithText("WENDROP.ERR"));
+         WriteHostFile("c/ostrel/display/WENDROP.ERR", "earlier entries\r\n");
+       },
+       "c/ostrel/display", "../../../wendrop.cfg"},
+      {"TEXT=WENDROP.ERR in the current directory, no log yet",
+       [&] { WriteHostFile("wendrop.cfg", setupWithText("WENDROP.ERR")); }, "c/ostrel/display",
+       "../../../wendrop.cfg"},
+      {"a bulletin linked hard to the callers log",
+       [] { std::filesystem::create_hard_link(kCallersLog, kBulletin); }, ".", "wendrop.cfg"},
+  };
+  const auto filesNow = [this] {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Root())) {
+      if (entry.is_regular_file()) {
+        files[entry.path().lexically_relative(Root()).string()] = ReadHostFile(entry.path());
+      }
+    }
+    return files;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();  // a fresh copy of the board for each case
+    c.prepare();
+    const auto before = filesNow();
+    std::filesystem::current_path(c.directory);
+    const ProgramRun run = Run(c.setupFile);
+    std::filesystem::current_path(Root());
+    EXPECT_EQ(2, run.exitStatus);
+    EXPECT_EQ(FaultScreen(""), run.output);
+    auto after = filesNow();
+    const std::string errorLog =
+        (std::filesystem::path(c.directory) / "WENDROP.ERR").lexically_normal().string();
+    const std::string entry = kEntryStart + "Error 75 at address 684 \r\n";
+    const std::string logStart = before.count(errorLog) != 0 ? before.at(errorLog) : kHeading;
+    EXPECT_EQ(logStart + entry, ReadStamped(errorLog, logStart + entry));
+    after.erase(errorLog);
+    auto unchanged = before;
+    unchanged.erase(errorLog);
+    EXPECT_EQ(unchanged, after);
     TearDown();
   }
 }

@@ -1,4 +1,5 @@
-// The table of open files and their modes: opening, closing, a file's length and deleting one.
+// The table of open files and their modes: opening, closing, the files kept from cutting, a
+// file's length and deleting one.
 
 #include "platform/text_file.h"
 
@@ -6,6 +7,8 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/fault.h"
 #include "platform/host_files.h"
@@ -22,10 +25,16 @@ constexpr std::int64_t kAppendSearchLength = 256;
 
 std::array<FileSlot, kHighestFileNumber + 1> openFiles;
 int lockPatienceMilliseconds = kLockPatienceMilliseconds;
+// What no Write open may cut besides the open files: every file opened in Read mode, by its
+// identity, so that closing it keeps it, and the files named to KeepFromCutting, by DOS name,
+// looked up only when a cut is due.
+std::vector<FileIdentity> filesRead;
+std::vector<std::string> namesKept;
 
 void ReleaseSlot(FileSlot& slot) {
   slot.open = false;
   slot.handle = -1;
+  slot.identity = {};
   slot.column = 0;
   slot.block.reset();
   slot.fill = 0;
@@ -91,13 +100,54 @@ std::int16_t OpenForProbe(std::string_view dosName, HostHandle& handle) {
   return fault;
 }
 
+// A file read stays kept once it is closed: the setup file is, by the time the bulletin opens.
+void RememberFileRead(const FileIdentity& identity) {
+  if (std::find(filesRead.begin(), filesRead.end(), identity) == filesRead.end()) {
+    filesRead.push_back(identity);
+  }
+}
+
+// Whether the file the DOS name names now, if any, is the one of `identity`. Looked up as an
+// open for reading would find it, and left as it is.
+bool NamesFile(std::string_view dosName, const FileIdentity& identity) {
+  HostHandle handle = -1;
+  if (HostOpen(dosName, HostAccess::ReadOnly, HostCreate::No, handle) != 0) {
+    return false;
+  }
+  FileIdentity named;
+  const bool same = HostIdentify(handle, named) == 0 && named == identity;
+  HostClose(handle);
+  return same;
+}
+
+// An open file whose identity the host cannot give is compared with none.
+bool IsKeptFromCutting(HostHandle handle) {
+  FileIdentity identity;
+  if (HostIdentify(handle, identity) != 0) {
+    return false;
+  }
+  return std::find(filesRead.begin(), filesRead.end(), identity) != filesRead.end() ||
+         std::any_of(openFiles.begin(), openFiles.end(),
+                     [&identity](const FileSlot& slot) {
+                       return slot.open && slot.identity == identity;
+                     }) ||
+         std::any_of(namesKept.begin(), namesKept.end(),
+                     [&identity](const std::string& name) { return NamesFile(name, identity); });
+}
+
 // Write and Append files are the run's alone among the runs that write them: the lock is taken
 // before anything in the file changes, so two runs at once take turns and neither tears the
-// other's output.
+// other's output. A file to cut is compared with those kept first, as soon as it is open: one
+// that the run writes under another number holds the lock itself. A kept file is refused here,
+// at a place of its own, before anything in it changes.
 std::int16_t OpenForWriting(std::string_view dosName, FileMode mode, HostHandle& handle) {
   const HostAccess access = mode == FileMode::Write ? HostAccess::WriteOnly : HostAccess::ReadWrite;
   if (const auto fault = HostOpen(dosName, access, HostCreate::IfAbsent, handle); fault != 0) {
     return fault;
+  }
+  if (mode == FileMode::Write && IsKeptFromCutting(handle)) {
+    HostClose(handle);
+    RaiseFault(kFaultPathFileAccessError, 684);
   }
   auto fault = HostLockForWriting(handle, lockPatienceMilliseconds);
   if (fault == 0) {
@@ -191,6 +241,9 @@ void OpenFile(int fileNumber, std::string_view name, FileMode mode) {
   const FilesTurn turn;
   ReleaseSlot(slot);
   slot.handle = handle;
+  if (FileIdentity identity; HostIdentify(handle, identity) == 0) {
+    slot.identity = identity;
+  }
   slot.mode = mode;
   if (mode == FileMode::Read) {
     slot.block = std::make_unique<char[]>(kReadBlockSize + kReadBlockSlack);
@@ -198,6 +251,18 @@ void OpenFile(int fileNumber, std::string_view name, FileMode mode) {
     slot.pending = std::make_unique<char[]>(kWriteBufferSize);
   }
   slot.open.store(true, std::memory_order_release);
+  if (mode == FileMode::Read && slot.identity) {
+    RememberFileRead(*slot.identity);
+  }
+}
+
+void KeepFromCutting(std::string_view name) {
+  namesKept.push_back(FileNameOf(name, 685));
+}
+
+void ForgetFilesKeptFromCutting() {
+  filesRead.clear();
+  namesKept.clear();
 }
 
 void CloseFile(int fileNumber) {

@@ -31,7 +31,7 @@ inline constexpr std::size_t kWriteBufferSize = 256 * 1024;
 
 enum class FileMode {
   Read,    // must exist; read only, from the first byte
-  Write,   // created when absent, cut to 0 bytes
+  Write,   // created when absent, cut to 0 bytes, unless it is kept from cutting
   Append,  // created when absent; writing starts at a Ctrl-Z among the last 256 bytes, else at
            // the end
   Probe,   // created empty when absent; read-write, else write-only, else read-only
@@ -39,8 +39,17 @@ enum class FileMode {
 
 // Opens the DOS name, upper-cased (a to z only), under `fileNumber`. Faults: 64 for an empty name
 // or one holding "*" or "?", 55 when the number is in use, 53 for an absent file in Read mode,
-// 76 for a missing directory, 75 for access refused, and the other host faults.
+// 76 for a missing directory, 75 for access refused or a file kept from cutting in Write mode,
+// and the other host faults.
 void OpenFile(int fileNumber, std::string_view name, FileMode mode);
+// No Write open cuts a file that the run reads or keeps, whatever name reaches it: one opened in
+// Read mode since the start (closed or not), one open under another number, or one that a name
+// given here names when the cut is due. Such an open is fault 75 and leaves the file as it
+// was. Faults for the name as OpenFile has them.
+void KeepFromCutting(std::string_view name);
+// Back to the start state, where no file is kept: for the tests, which make many runs in one
+// process.
+void ForgetFilesKeptFromCutting();
 // Faults 52 when nothing is open under the number; a refused hand-over raises its fault after the
 // file is closed.
 void CloseFile(int fileNumber);

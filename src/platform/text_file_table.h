@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/fault.h"
@@ -37,6 +38,7 @@ struct FilesTurn {
 struct FileSlot {
   std::atomic<bool> open{false};  // read by the hand-over too
   HostHandle handle = -1;
+  std::optional<FileIdentity> identity;  // so that no Write open cuts the file while it is open
   FileMode mode = FileMode::Read;
   std::uint32_t column = 0;  // bytes written since the last line end
   // Read mode: the block last read and how far into it the reader is.

@@ -249,6 +249,7 @@ TEST_F(TextFileTest, ModesOnExistingFiles) {
   EXPECT_EQ(54, FaultNumberOf([] { WriteText(1, "x"); }));
   CloseFile(1);
 
+  ForgetFilesKeptFromCutting();  // as a run that has not read it
   OpenFile(2, "old.txt", FileMode::Write);
   EXPECT_EQ(0, FileLength(2));
   EXPECT_EQ(54, FaultNumberOf([] { AtEndOfFile(2); }));
@@ -281,6 +282,66 @@ TEST_F(TextFileTest, AppendWritesOverTheFirstCtrlZNearTheEndAndCutsThere) {
     CloseFile(1);
     EXPECT_EQ(c.after, ReadHostFile("log.txt"));
   }
+}
+
+// A Write open cuts no file that the run reads or keeps, by whatever name it reaches it: the
+// open is fault 75 and the file keeps every byte.
+TEST_F(TextFileTest, WriteRefusesToCutAFileReadOpenOrKept) {
+  const struct {
+    const char* name;
+    std::function<void()> prepare;
+    const char* written;  // opened in Write mode
+    const char* hostName;
+    int faultNumber;
+  } cases[] = {
+      {"a file read and closed", [] { ReadAllLines("kept.txt"); }, "KEPT.TXT", "kept.txt", 75},
+      {"the same file by another name",
+       [] {
+         ReadAllLines("kept.txt");
+         std::filesystem::create_hard_link("kept.txt", "other.txt");
+       },
+       "OTHER.TXT", "other.txt", 75},
+      {"a file open under another number", [] { OpenFile(3, "kept.txt", FileMode::Probe); },
+       "kept.txt", "kept.txt", 75},
+      // Refused at once, not after waiting for the lock that the run itself holds.
+      {"a file written under another number", [] { OpenFile(3, "kept.txt", FileMode::Append); },
+       "kept.txt", "kept.txt", 75},
+      {"a file named kept", [] { KeepFromCutting("KEPT.TXT"); }, "kept.txt", "kept.txt", 75},
+      {"a file named kept, made after the naming",
+       [] {
+         std::filesystem::remove("kept.txt");
+         KeepFromCutting("later.txt");
+         WriteHostFile("LATER.TXT", "kept\r\n");
+       },
+       "later.txt", "LATER.TXT", 75},
+      {"another file", [] { ReadAllLines("kept.txt"); }, "new.txt", "NEW.TXT", 0},
+      {"a file read, then forgotten",
+       [] {
+         ReadAllLines("kept.txt");
+         ForgetFilesKeptFromCutting();
+       },
+       "kept.txt", "kept.txt", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CloseAllFiles();
+    ForgetFilesKeptFromCutting();
+    WriteHostFile("kept.txt", "kept\r\n");
+    c.prepare();
+    EXPECT_EQ(c.faultNumber, FaultNumberOf([&c] { OpenFile(2, c.written, FileMode::Write); }));
+    EXPECT_EQ(c.faultNumber == 0 ? "" : "kept\r\n", ReadHostFile(c.hostName));
+    CloseAllFiles();
+    EXPECT_EQ(0, FaultNumberOf([] { OpenFile(2, "x.txt", FileMode::Probe); }));  // number free
+  }
+  // Appending cuts nothing: the error log is appended to whatever the run has read.
+  ForgetFilesKeptFromCutting();
+  WriteHostFile("log.txt", "entry\r\n");
+  KeepFromCutting("log.txt");
+  ReadAllLines("log.txt");
+  OpenFile(1, "log.txt", FileMode::Append);
+  WriteText(1, "next");
+  CloseFile(1);
+  EXPECT_EQ("entry\r\nnext", ReadHostFile("log.txt"));
 }
 
 TEST_F(TextFileTest, ReadOnlyFilesRefuseWritingWithFault75) {
