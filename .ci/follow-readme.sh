@@ -17,6 +17,9 @@ source .ci/install-missing.sh
 install_missing git cmake ninja-build g++ libgtest-dev dpkg-dev file less
 
 scratch=$(mktemp -d)
+# Open to all, as /tmp is: the suite runs some tests as another account, which must reach its
+# temporary directory.
+chmod 0755 "$scratch"
 trap 'rm -rf "$scratch"' EXIT
 
 commit=$(git rev-parse HEAD)
@@ -32,6 +35,7 @@ git -C "$clone" checkout --quiet --detach "$commit"
 shims=$scratch/shims
 root=$scratch/root
 mkdir -p "$shims" "$root" "$scratch/home" "$scratch/tmp"
+chmod 1777 "$scratch/tmp"
 printf '#!/bin/sh\nDESTDIR=%q exec "$@"\n' "$root" >"$shims/sudo"
 for apt in apt apt-get; do
   printf '#!/bin/sh\nexec /usr/bin/apt-get --simulate "$@"\n' >"$shims/$apt"
