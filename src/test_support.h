@@ -50,25 +50,42 @@ int FaultNumberOf(const std::function<void()>& action);
 
 // What a run of a built program left.
 struct ProgramRun {
-  int exitStatus = -1;  // the exit code, or 128 plus the signal's number
-  std::string output;   // standard output
+  int exitStatus = -1;      // the exit code, or 128 plus the signal's number
+  std::string output;       // standard output
+  std::string error;        // standard error
+  std::string notArranged;  // why RunProgramUnder could not make its conditions; "" when it did
   // The wall clock just before the program started and just after it ended: every date and
   // time the program read lies between the two.
   platform::ClockReading clockBefore;
   platform::ClockReading clockAfter;
 };
 
-// Runs a program in the current directory, standard input from the null device and standard
-// output captured. Linux only: `environment` entries ("NAME=value") are added to the current
-// environment, and a `fileSizeLimit` above 0 caps the size of every file the program writes, with
-// the limit's signal at its default course, so that the program itself must make it a full
-// disk; a program that has not ended after kProgramTimeLimitSeconds is killed with
-// everything it started, and the test fails. On Windows the command line is the quoted program
-// name and the arguments, each after one blank and unquoted, so a test chooses every byte of
-// the tail.
+// Runs a program in the current directory, standard input from the null device, standard
+// output and standard error captured apart. Linux only: `environment` entries ("NAME=value")
+// are added to the current environment, and a `fileSizeLimit` above 0 caps the size of every
+// file the program writes, with the limit's signal at its default course, so that the program
+// itself must make it a full disk; a program that has not ended after kProgramTimeLimitSeconds
+// is killed with everything it started, and the test fails. On Windows the command line is the
+// quoted program name and the arguments, each after one blank and unquoted, so a test chooses
+// every byte of the tail.
 inline constexpr int kProgramTimeLimitSeconds = 30;
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                       const std::vector<std::string>& environment = {}, long fileSizeLimit = 0);
+
+// The host as a program is to meet it: limits of the process and a read-only mount. Linux only.
+struct HostConditions {
+  long fileSizeLimit = 0;      // bytes in any file it writes, as RunProgram's; 0: no limit
+  long openFileLimit = 0;      // descriptors it may hold, its standard three included; 0: no limit
+  long addressSpaceLimit = 0;  // bytes of address space, as memory running out; 0: no limit
+  // A directory (relative to the current one) that the program sees mounted read-only, in a
+  // mount namespace of its own (a user namespace too when the test is not run as root).
+  std::string readOnlyDirectory;
+};
+// When the conditions cannot be made on this host (no mount namespace, say), the program does
+// not run and the run's `notArranged` says why.
+ProgramRun RunProgramUnder(const HostConditions& conditions, const std::string& program,
+                           const std::vector<std::string>& arguments,
+                           const std::vector<std::string>& environment = {});
 
 // The same, and once the program holds `heldFile` open (a path relative to the current
 // directory) and a moment has passed, it is sent `signalNumber`. Linux only.

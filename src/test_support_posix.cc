@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,6 +17,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "platform/console.h"
 #include "platform/wall_clock.h"
@@ -77,12 +80,109 @@ bool HoldsOpen(pid_t process, const std::string& path) {
   return false;
 }
 
-// Runs the program with standard output on `writeEnd` and gives what came out of `readEnd`.
+// The exit status, and the start of what it writes, of a child that could not make the host
+// conditions it was to run under.
+constexpr int kNotArrangedStatus = 121;
+constexpr char kNotArrangedMark[] = "cannot arrange: ";
+
+// In the child, before the program starts: says on standard error why a condition cannot be
+// made, and ends the child.
+[[noreturn]] void CannotArrange(const std::string& what) {
+  const std::string text = kNotArrangedMark + what + ": " + std::strerror(errno);
+  const ssize_t ignored = write(STDERR_FILENO, text.data(), text.size());
+  static_cast<void>(ignored);
+  _exit(kNotArrangedStatus);
+}
+
+void WriteProcFile(const char* path, const std::string& text) {
+  const int file = open(path, O_WRONLY);
+  if (file < 0 || write(file, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+    CannotArrange(std::string("writing ") + path);
+  }
+  close(file);
+}
+
+// A mount namespace of the child's own, where `directory` is bound over itself read-only. Root
+// makes one at once; anyone else makes a user namespace first, mapped to the same user, so the
+// program runs as the test's user all the same.
+void MountReadOnly(const std::string& directory) {
+  if (unshare(CLONE_NEWNS) != 0) {
+    const uid_t user = geteuid();
+    const gid_t group = getegid();
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+      CannotArrange("a mount namespace of its own");
+    }
+    WriteProcFile("/proc/self/setgroups", "deny");
+    WriteProcFile("/proc/self/uid_map", std::to_string(user) + " " + std::to_string(user) + " 1");
+    WriteProcFile("/proc/self/gid_map", std::to_string(group) + " " + std::to_string(group) + " 1");
+  }
+  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    CannotArrange("mounts private to the program");
+  }
+  if (mount(directory.c_str(), directory.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+      mount(nullptr, directory.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+    CannotArrange("a read-only mount of " + directory);
+  }
+}
+
+void LimitTo(int resource, long limit) {
+  if (limit > 0) {
+    const rlimit both{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+    setrlimit(resource, &both);
+  }
+}
+
+// Reads both ends until both have closed, each into its text; false when `deadline` came first.
+// `poke` runs every 10 milliseconds meanwhile, when given.
+bool ReadBothUntilClosed(int outputEnd, int errorEnd, std::string& output, std::string& error,
+                         std::chrono::steady_clock::time_point deadline,
+                         const std::function<bool()>& poke) {
+  pollfd ends[2] = {{outputEnd, POLLIN, 0}, {errorEnd, POLLIN, 0}};
+  std::string* texts[2] = {&output, &error};
+  char buffer[4096];
+  while (ends[0].fd >= 0 || ends[1].fd >= 0) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) {
+      return false;
+    }
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
+    if (poke && poke()) {
+      left = std::min(left, std::chrono::milliseconds(10));
+    }
+    const int ready = poll(ends, 2, static_cast<int>(std::max<long long>(0, left.count())));
+    if (ready < 0 && errno != EINTR) {
+      return true;
+    }
+    for (int i = 0; i < 2 && ready > 0; ++i) {
+      if (ends[i].fd < 0 || ends[i].revents == 0) {
+        continue;
+      }
+      const ssize_t got = read(ends[i].fd, buffer, sizeof buffer);
+      if (got <= 0) {
+        ends[i].fd = -1;  // poll passes over a negative descriptor
+        continue;
+      }
+      texts[i]->append(buffer, static_cast<std::size_t>(got));
+    }
+  }
+  return true;
+}
+
+// Runs the program with standard output on `writeEnd` and gives what came out of `readEnd`, and
+// what came out on standard error.
 ProgramRun RunWithOutputOn(int readEnd, int writeEnd, const std::string& program,
                            const std::vector<std::string>& arguments,
-                           const std::vector<std::string>& environment, long fileSizeLimit,
+                           const std::vector<std::string>& environment,
+                           const HostConditions& conditions,
                            const SignalOnOpen& signalOnOpen = {}) {
   ProgramRun run;
+  int errorEnds[2];
+  if (pipe2(errorEnds, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    close(readEnd);
+    close(writeEnd);
+    return run;
+  }
   run.clockBefore = platform::ReadWallClock();
   const pid_t child = fork();
   if (child == 0) {
@@ -90,6 +190,7 @@ ProgramRun RunWithOutputOn(int readEnd, int writeEnd, const std::string& program
     // process it started.
     setpgid(0, 0);
     close(readEnd);
+    close(errorEnds[0]);
     const auto& closed = signalOnOpen.closedStreams;
     if (std::find(closed.begin(), closed.end(), STDOUT_FILENO) != closed.end()) {
       // A copy of the pipe's end far above the streams, which the program keeps: the test
@@ -98,6 +199,8 @@ ProgramRun RunWithOutputOn(int readEnd, int writeEnd, const std::string& program
     }
     dup2(writeEnd, STDOUT_FILENO);
     close(writeEnd);
+    dup2(errorEnds[1], STDERR_FILENO);
+    close(errorEnds[1]);
     const int nullInput = open("/dev/null", O_RDONLY);
     dup2(nullInput, STDIN_FILENO);
     for (const int stream : closed) {
@@ -106,9 +209,11 @@ ProgramRun RunWithOutputOn(int readEnd, int writeEnd, const std::string& program
     for (const auto& entry : environment) {
       putenv(strdup(entry.c_str()));
     }
-    if (fileSizeLimit > 0) {
-      const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
-      setrlimit(RLIMIT_FSIZE, &limit);
+    if (!conditions.readOnlyDirectory.empty()) {
+      MountReadOnly(std::filesystem::absolute(conditions.readOnlyDirectory).string());
+    }
+    if (conditions.fileSizeLimit > 0) {
+      LimitTo(RLIMIT_FSIZE, conditions.fileSizeLimit);
       // The signal a write past the limit sends starts at its default course, which ends the
       // process, so that what the run shows is the program's own handling of the limit.
       signal(SIGXFSZ, SIG_DFL);
@@ -119,63 +224,53 @@ ProgramRun RunWithOutputOn(int readEnd, int writeEnd, const std::string& program
       argv.push_back(const_cast<char*>(argument.c_str()));
     }
     argv.push_back(nullptr);
+    // Last, so that nothing above runs short of them; the standard three are open already.
+    LimitTo(RLIMIT_AS, conditions.addressSpaceLimit);
+    LimitTo(RLIMIT_NOFILE, conditions.openFileLimit);
     execv(program.c_str(), argv.data());
     _exit(127);
   }
   close(writeEnd);
+  close(errorEnds[1]);
   setpgid(child, child);  // also here, so the group stands before the first wait
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::seconds(kProgramTimeLimitSeconds);
-  bool timedOut = false;
   bool signalDue = !signalOnOpen.path.empty();
-  std::chrono::steady_clock::time_point signalTime = deadline;
-  char buffer[4096];
-  for (;;) {
+  auto signalTime = deadline;
+  // True while a signal is still to be sent, so that the reading looks again soon.
+  const auto sendSignalWhenDue = [&] {
+    if (!signalDue) {
+      return false;
+    }
     const auto now = std::chrono::steady_clock::now();
-    if (signalDue && signalTime == deadline && HoldsOpen(child, signalOnOpen.path)) {
+    if (signalTime == deadline && HoldsOpen(child, signalOnOpen.path)) {
       // A moment more, so that the program is well into what it does with the file.
       signalTime = now + std::chrono::milliseconds(200);
     }
-    if (signalDue && now >= signalTime) {
+    if (now >= signalTime) {
       kill(child, signalOnOpen.signalNumber);
       signalDue = false;
     }
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
-    if (signalDue) {
-      left = std::min(left, std::chrono::milliseconds(10));
-    }
-    pollfd output{readEnd, POLLIN, 0};
-    const int ready = poll(&output, 1, static_cast<int>(std::max<long long>(0, left.count())));
-    if (ready == 0 && signalDue && std::chrono::steady_clock::now() < deadline) {
-      continue;
-    }
-    if (ready == 0) {
-      timedOut = true;
-      break;
-    }
-    if (ready < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      break;
-    }
-    const ssize_t got = read(readEnd, buffer, sizeof buffer);
-    if (got <= 0) {
-      break;
-    }
-    run.output.append(buffer, static_cast<std::size_t>(got));
-  }
-  if (timedOut) {
+    return signalDue;
+  };
+  const bool ended = ReadBothUntilClosed(readEnd, errorEnds[0], run.output, run.error, deadline,
+                                         sendSignalWhenDue);
+  if (!ended) {
     kill(-child, SIGKILL);
     ADD_FAILURE() << program << " did not end within " << kProgramTimeLimitSeconds
                   << " seconds; killed it with all it started. Its output so far:\n"
-                  << run.output;
+                  << run.output << "\nand on standard error:\n"
+                  << run.error;
   }
   close(readEnd);
+  close(errorEnds[0]);
   int status = 0;
   waitpid(child, &status, 0);
   run.clockAfter = platform::ReadWallClock();
   run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (run.exitStatus == kNotArrangedStatus && run.error.rfind(kNotArrangedMark, 0) == 0) {
+    run.notArranged = run.error.substr(std::strlen(kNotArrangedMark));
+  }
   return run;
 }
 
@@ -188,7 +283,20 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     ADD_FAILURE() << "pipe: " << std::strerror(errno);
     return ProgramRun{};
   }
-  return RunWithOutputOn(pipeEnds[0], pipeEnds[1], program, arguments, environment, fileSizeLimit);
+  HostConditions conditions;
+  conditions.fileSizeLimit = fileSizeLimit;
+  return RunWithOutputOn(pipeEnds[0], pipeEnds[1], program, arguments, environment, conditions);
+}
+
+ProgramRun RunProgramUnder(const HostConditions& conditions, const std::string& program,
+                           const std::vector<std::string>& arguments,
+                           const std::vector<std::string>& environment) {
+  int pipeEnds[2];
+  if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    return ProgramRun{};
+  }
+  return RunWithOutputOn(pipeEnds[0], pipeEnds[1], program, arguments, environment, conditions);
 }
 
 ProgramRun RunProgramUntilSignal(const std::string& program,
@@ -214,7 +322,7 @@ ProgramRun RunProgramWithStreamsClosed(const std::string& program,
     signalOnOpen.signalNumber = signalNumber;
   }
   signalOnOpen.closedStreams = closedStreams;
-  return RunWithOutputOn(pipeEnds[0], pipeEnds[1], program, arguments, environment, 0,
+  return RunWithOutputOn(pipeEnds[0], pipeEnds[1], program, arguments, environment, {},
                          signalOnOpen);
 }
 
@@ -239,7 +347,7 @@ ProgramRun RunProgramOnTerminal(const std::string& program,
   if (!heldFile.empty()) {
     signalOnOpen = {std::filesystem::weakly_canonical(heldFile).string(), signalNumber, {}};
   }
-  return RunWithOutputOn(terminal, programSide, program, arguments, environment, 0, signalOnOpen);
+  return RunWithOutputOn(terminal, programSide, program, arguments, environment, {}, signalOnOpen);
 }
 
 }  // namespace wendrop

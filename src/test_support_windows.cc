@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "platform/wall_clock.h"
 #include "test_support_host.h"
@@ -51,6 +52,32 @@ void MakeReadOnly(const std::string& path) {
   ASSERT_TRUE(SetFileAttributesA(path.c_str(), attributes | FILE_ATTRIBUTE_READONLY)) << path;
 }
 
+namespace {
+
+// A pipe whose write end the child inherits; false, with the test failed, when there is none.
+bool MakeChildPipe(HANDLE& readEnd, HANDLE& writeEnd) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) {
+    ADD_FAILURE() << "CreatePipe: error " << GetLastError();
+    return false;
+  }
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  return true;
+}
+
+// Everything that comes out of the pipe until its write end is closed.
+std::string ReadToEnd(HANDLE readEnd) {
+  std::string text;
+  char buffer[4096];
+  for (DWORD got = 0; ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0;) {
+    text.append(buffer, got);
+  }
+  CloseHandle(readEnd);
+  return text;
+}
+
+}  // namespace
+
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                       const std::vector<std::string>& environment, long fileSizeLimit) {
   ProgramRun run;
@@ -58,14 +85,18 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     ADD_FAILURE() << "variables and file-size limits are for the Linux tests";
     return run;
   }
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE readEnd = nullptr;
   HANDLE writeEnd = nullptr;
-  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) {
-    ADD_FAILURE() << "CreatePipe: error " << GetLastError();
+  HANDLE errorReadEnd = nullptr;
+  HANDLE errorWriteEnd = nullptr;
+  if (!MakeChildPipe(readEnd, writeEnd)) {
     return run;
   }
-  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  if (!MakeChildPipe(errorReadEnd, errorWriteEnd)) {
+    CloseHandle(readEnd);
+    CloseHandle(writeEnd);
+    return run;
+  }
   const HANDLE nullInput = InheritableNullInput();
 
   std::string commandLine = "\"" + program + "\"";
@@ -77,23 +108,25 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = nullInput;
   startup.hStdOutput = writeEnd;
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  startup.hStdError = errorWriteEnd;
   PROCESS_INFORMATION process{};
   run.clockBefore = platform::ReadWallClock();
   const bool started = CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
                                       0, nullptr, nullptr, &startup, &process);
   CloseHandle(writeEnd);
+  CloseHandle(errorWriteEnd);
   CloseHandle(nullInput);
   if (!started) {
     ADD_FAILURE() << "cannot start " << program << ": error " << GetLastError();
     CloseHandle(readEnd);
+    CloseHandle(errorReadEnd);
     return run;
   }
-  char buffer[4096];
-  for (DWORD got = 0; ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0;) {
-    run.output.append(buffer, got);
-  }
-  CloseHandle(readEnd);
+  // Standard error is read beside standard output, so that neither pipe can fill and hold the
+  // program up.
+  std::thread errorReader([&] { run.error = ReadToEnd(errorReadEnd); });
+  run.output = ReadToEnd(readEnd);
+  errorReader.join();
   WaitForSingleObject(process.hProcess, INFINITE);
   run.clockAfter = platform::ReadWallClock();
   DWORD exitCode = 0;

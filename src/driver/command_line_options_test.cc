@@ -30,6 +30,8 @@ TEST(CommandLineOptions, OnlyTheWholeTailIsAnOption) {
       {"--HELP", TailRequest::Run},
       {"-H", TailRequest::Run},
       {"-help", TailRequest::Run},
+      {"-v", TailRequest::Run},
+      {"-V", TailRequest::Run},
       {"--", TailRequest::Run},
   };
   for (const auto& c : cases) {
@@ -40,6 +42,7 @@ TEST(CommandLineOptions, OnlyTheWholeTailIsAnOption) {
 
 TEST(CommandLineOptions, UsageNamesTheSetupFileTheOptionsAndTheManual) {
   const std::string usage = UsageText();
+  EXPECT_EQ(0u, usage.find("Usage: wendrop SETUPFILE\n"));
   for (const char* part :
        {"SETUPFILE", "-h", "--help", "--version", "WENDROP_DRIVE_<letter>", "wendrop(1)"}) {
     SCOPED_TRACE(part);
@@ -85,7 +88,7 @@ TEST_F(CommandLineOptionsProgramTest, OptionsPrintAloneAndTouchNoFile) {
 }
 
 TEST_F(CommandLineOptionsProgramTest, TailsLikeAnOptionStillNameTheSetupFile) {
-  const std::vector<std::string> cases[] = {{"--helpme"}, {"-h", "x"}, {"--help "}};
+  const std::vector<std::string> cases[] = {{"--helpme"}, {"-h", "x"}, {"--help "}, {"-v"}};
   for (const auto& arguments : cases) {
     SCOPED_TRACE(arguments.front());
     const ProgramRun run = RunProgram(WENDROP_BINARY, arguments);
