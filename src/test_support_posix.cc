@@ -224,7 +224,13 @@ ProgramRun RunWithOutputOn(int readEnd, int writeEnd, const std::string& program
       argv.push_back(const_cast<char*>(argument.c_str()));
     }
     argv.push_back(nullptr);
-    // Last, so that nothing above runs short of them; the standard three are open already.
+    // Last, so that nothing above runs short of them. The limit on descriptors counts from the
+    // standard three, so none of the test's own may stand in the way.
+    if (conditions.openFileLimit > 0) {
+      for (int descriptor = STDERR_FILENO + 1; descriptor < 1024; ++descriptor) {
+        close(descriptor);
+      }
+    }
     LimitTo(RLIMIT_AS, conditions.addressSpaceLimit);
     LimitTo(RLIMIT_NOFILE, conditions.openFileLimit);
     execv(program.c_str(), argv.data());

@@ -83,6 +83,7 @@ TEST_F(CommandLineOptionsProgramTest, OptionsPrintAloneAndTouchNoFile) {
     const ProgramRun run = RunProgram(WENDROP_BINARY, {c.option});
     EXPECT_EQ(0, run.exitStatus);
     EXPECT_EQ(c.output, run.output);
+    EXPECT_EQ("", run.error);
     EXPECT_EQ(setupFiles, FilesHere());
   }
 }

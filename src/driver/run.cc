@@ -7,6 +7,7 @@
 #include "bulletin/bulletin_writer.h"
 #include "callers/callers_pass.h"
 #include "driver/command_line_options.h"
+#include "driver/failure_line.h"
 #include "driver/identity.h"
 #include "driver/paths.h"
 #include "driver/screens.h"
@@ -25,26 +26,37 @@ namespace wendrop::driver {
 namespace {
 
 constexpr int kExitNormal = 0;
+// An option's text that did not reach standard output: no success, so that a script does not
+// take the empty output for the answer.
+constexpr int kExitCannotPrint = 1;
 
-// The run from the command line to the closing frame. Faults leave it for the handler.
-int RunSteps() {
+// The run from the command line to the closing frame, noting in `progress` how far it got.
+// Faults leave it for the handler.
+int RunSteps(RunProgress& progress) {
   // The file is opened by the name as given, so that bytes beyond ASCII, which the host's names
   // may hold, stay as they are; the screen and the messages show the name upper-cased.
   const std::string commandTail = platform::CommandTail();
+  progress.setupFileName = commandTail;
   const std::string setupFileName = platform::UpperCase(commandTail);
   ShowBanner(kTitleText, kVersionText);
 
+  progress.stage = RunStage::Setup;
   const setup::SetupResult setup = setup::ReadSetupFile(commandTail);
+  progress.setupHostPath = platform::LastHostPathOf(setup::kSetupFile);
   if (setup.outcome == setup::SetupOutcome::NotSetUp) {
+    progress.stage = RunStage::NotSetUp;
     ShowPleaseSetUp();
     return errors::kExitSetupIncomplete;
   }
   if (setup.outcome == setup::SetupOutcome::MissingSetting) {
+    progress.stage = RunStage::MissingSetting;
+    progress.missingKey = setup.missingKey;
     return errors::ReportMissingSetting(setup.missingKey, setupFileName);
   }
   setup::SetupConfig config = setup.config;
   config.hostDirectory = WithTrailingBackslash(config.hostDirectory);
 
+  progress.stage = RunStage::Files;
   // The callers log first: when it cannot be opened, the last run's bulletin stays untouched.
   platform::OpenFile(callers::kCallersLogFile, CallersLogPath(config.hostDirectory),
                      platform::FileMode::Read);
@@ -69,6 +81,35 @@ int RunSteps() {
   return kExitNormal;
 }
 
+// The line for standard error that the run ends with; none after a normal end.
+struct LastWords {
+  std::string line;
+  bool outOfMemory = false;  // no room was left to form the line
+};
+
+// Ends a faulted run through the handler. The file the fault concerned is told before the
+// handler's own work with the error log can take its place.
+int EndOnFault(const platform::RuntimeFault& fault, RunProgress& progress, LastWords& words) {
+  try {
+    if (progress.stage == RunStage::Setup) {
+      progress.setupHostPath = platform::LastHostPathOf(setup::kSetupFile);
+    }
+    words.line = FaultLine(progress, fault, platform::LastFileFault());
+  } catch (const std::bad_alloc&) {
+    words.outOfMemory = true;
+  }
+  platform::ForgetFileFault();
+  const errors::FaultEnding ending = errors::FatalErrorTrap(fault);
+  if (!ending.logged && !words.outOfMemory) {
+    try {
+      words.line = WithErrorLogFault(words.line, ending.handlerFault, platform::LastFileFault());
+    } catch (const std::bad_alloc&) {
+      words.outOfMemory = true;
+    }
+  }
+  return ending.exitStatus;
+}
+
 }  // namespace
 
 int RunWendrop() {
@@ -76,23 +117,35 @@ int RunWendrop() {
   // handler is in place: no file is looked at and nothing is drawn.
   const TailRequest request = RequestOfTail(platform::CommandTailOfAnyLength());
   if (request != TailRequest::Run) {
-    platform::PrintToOutput(request == TailRequest::Usage ? UsageText() : VersionLine());
+    const std::string reason =
+        platform::PrintToOutput(request == TailRequest::Usage ? UsageText() : VersionLine());
+    if (!reason.empty()) {
+      platform::PrintToError("wendrop: cannot write to standard output: " + reason + "\n");
+      return kExitCannotPrint;
+    }
     return kExitNormal;
   }
   platform::StartConsole();
-  platform::InstallInterruptHandlers();
+  platform::InstallInterruptHandlers(kStopLine);
+  RunProgress progress;
+  LastWords words;
   int exitStatus = errors::kExitFault;
   // Every fault of every step ends here, through the one handler.
   try {
-    exitStatus = RunSteps();
+    exitStatus = RunSteps(progress);
+    if (exitStatus != kExitNormal) {
+      words.line = SetupEndLine(progress);
+    }
   } catch (const platform::RuntimeFault& fault) {
-    exitStatus = errors::FatalErrorTrap(fault);
+    exitStatus = EndOnFault(fault, progress, words);
   } catch (const std::bad_alloc&) {
-    exitStatus = errors::FatalErrorTrap({platform::kFaultOutOfMemory, 101});
+    exitStatus = EndOnFault({platform::kFaultOutOfMemory, 101}, progress, words);
   } catch (const std::exception&) {
-    exitStatus = errors::FatalErrorTrap({platform::kFaultIllegalFunctionCall, 102});
+    exitStatus = EndOnFault({platform::kFaultIllegalFunctionCall, 102}, progress, words);
   }
   platform::FinishConsole();
+  // Once, after the final screen, so that it never lands inside the drawn screen.
+  platform::PrintToError(words.outOfMemory ? kOutOfMemoryLine : std::string_view(words.line));
   return exitStatus;
 }
 

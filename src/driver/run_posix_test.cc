@@ -31,6 +31,11 @@ const std::string kHeading =
     "Wendrop - The Ostrel Callers Log Bulletin v1.02\r\n" + std::string(79, '-') +
     "\r\nDate          Time      Error Description\r\n" + std::string(79, '-') + "\r\n";
 const std::string kEntryStart = std::string(kExampleDate) + "  " + kExampleTime + "    ";
+// The refusal of a file that is not a regular file the program may write, in the line's words.
+constexpr char kRefused[] =
+    "refused: a read-only file, a directory, a pipe, socket or device, or under root a symbolic "
+    "link that root does not own";
+
 constexpr char kBulletin[] = "c/ostrel/display/CALLERS.BBS";
 constexpr char kCallersLog[] = "c/ostrel/mwork/callers.log";
 
@@ -84,8 +89,12 @@ class ProgramTest : public TempDirTest {
   }
 
   ProgramRun Run(const std::string& setupFile = "wendrop.cfg", long fileSizeLimit = 0) {
-    run_ = RunProgram(WENDROP_BINARY, {setupFile}, {"WENDROP_DRIVE_C=" + Root() + "/c"},
-                      fileSizeLimit);
+    return RunWith({setupFile}, fileSizeLimit);
+  }
+
+  ProgramRun RunWith(const std::vector<std::string>& arguments, long fileSizeLimit = 0) {
+    run_ =
+        RunProgram(WENDROP_BINARY, arguments, {"WENDROP_DRIVE_C=" + Root() + "/c"}, fileSizeLimit);
     return run_;
   }
 
@@ -95,12 +104,16 @@ class ProgramTest : public TempDirTest {
   ProgramRun RunWithShortLockWait() {
     run_ = ProgramRun{};
     int pipeEnds[2];
+    int errorEnds[2];
     EXPECT_EQ(0, pipe(pipeEnds));
+    EXPECT_EQ(0, pipe(errorEnds));
     run_.clockBefore = platform::ReadWallClock();
     const pid_t child = fork();
     if (child == 0) {
       close(pipeEnds[0]);
+      close(errorEnds[0]);
       dup2(pipeEnds[1], STDOUT_FILENO);
+      dup2(errorEnds[1], STDERR_FILENO);
       dup2(open("/dev/null", O_RDONLY), STDIN_FILENO);
       setenv("WENDROP_DRIVE_C", (Root() + "/c").c_str(), 1);
       alarm(kProgramTimeLimitSeconds);
@@ -110,11 +123,17 @@ class ProgramTest : public TempDirTest {
       _exit(RunWendrop());
     }
     close(pipeEnds[1]);
+    close(errorEnds[1]);
     char buffer[4096];
     for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
       run_.output.append(buffer, static_cast<std::size_t>(got));
     }
     close(pipeEnds[0]);
+    // The line is written once the screen is, so it waits in its pipe meanwhile.
+    for (ssize_t got; (got = read(errorEnds[0], buffer, sizeof buffer)) > 0;) {
+      run_.error.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(errorEnds[0]);
     int status = 0;
     EXPECT_EQ(child, waitpid(child, &status, 0));
     run_.clockAfter = platform::ReadWallClock();
@@ -134,6 +153,14 @@ class ProgramTest : public TempDirTest {
         {"--reuid=" + account, "--regid=" + account, "--clear-groups", WENDROP_BINARY, setupFile},
         {"WENDROP_DRIVE_C=" + Root() + "/c"});
     return run_;
+  }
+
+  // `text` with each "{root}" the temporary directory's path.
+  std::string AtRoot(std::string text) {
+    for (auto at = text.find("{root}"); at != std::string::npos; at = text.find("{root}", at)) {
+      text.replace(at, 6, Root());
+    }
+    return text;
   }
 
   // A file the last run wrote, its date and time texts checked against the run's clock and
@@ -173,6 +200,7 @@ TEST_F(ProgramTest, ExampleBoardGivesItsBulletinAndScreen) {
   EXPECT_EQ(BannerRows() + std::string(25, ' ') + "Processing Caller Log:  23\n" +
                 std::string(24, ' ') + "Writing Output File CALLERS.BBS\n\n" + closingFrame,
             run.output);
+  EXPECT_EQ("", run.error);
   EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
 }
 
@@ -185,6 +213,19 @@ TEST_F(ProgramTest, SetupFileWithLfLineEndsGivesTheExampleBulletin) {
   EXPECT_EQ(0, run.exitStatus);
   EXPECT_EQ(ExampleBulletin(), ReadStamped(kBulletin, ExampleBulletin()));
   EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
+}
+
+// A text that does not reach standard output is no success: a script would take the empty
+// output for the answer.
+TEST_F(ProgramTest, AFailedWriteOfAnOptionsTextIsExit1WithTheReason) {
+  for (const char* option : {"--help", "-h", "--version"}) {
+    SCOPED_TRACE(option);
+    const ProgramRun run = RunProgram(
+        "/bin/sh", {"-c", std::string("'") + WENDROP_BINARY + "' " + option + " >/dev/full"});
+    EXPECT_EQ(1, run.exitStatus);
+    EXPECT_EQ("wendrop: cannot write to standard output: No space left on device\n", run.error);
+    EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
+  }
 }
 
 TEST_F(ProgramTest, MissingSetupFileAsksToSetUpAndLeavesNoFile) {
@@ -406,6 +447,10 @@ TEST_F(ProgramTest, ABulletinThatIsAFileTheRunReadsOrTheErrorLogIsFault75) {
     std::filesystem::current_path(Root());
     EXPECT_EQ(2, run.exitStatus);
     EXPECT_EQ(FaultScreen(""), run.output);
+    EXPECT_EQ(0u, run.error.find("wendrop: bulletin ")) << run.error;
+    EXPECT_TRUE(run.error.ends_with(
+        ": a file this run reads or keeps, which no open for writing may cut (fault 75)\n"))
+        << run.error;
     auto after = filesNow();
     const std::string errorLog =
         (std::filesystem::path(c.directory) / "WENDROP.ERR").lexically_normal().string();
@@ -477,6 +522,287 @@ TEST_F(ProgramTest, ReadOnlyErrorLogEndsWithTheConsoleLineAlone) {
   EXPECT_EQ(start, run.output.substr(0, start.size()));
   EXPECT_EQ(run.output.size() - 1, run.output.find('\n', start.size()));
   EXPECT_EQ("earlier entries\r\n", ReadHostFile("WENDROP.ERR"));
+  // The handler's try at the same log is the same refusal, told once.
+  EXPECT_EQ(std::string("wendrop: setup.cfg: OSTREL is not defined; add an OSTREL= line naming ") +
+                "the host's directory; the error log WENDROP.ERR got no entry: " + kRefused +
+                " (fault 75)\n",
+            run.error);
+}
+
+// Every way a run can fail says what failed on standard error, after a screen and a log entry
+// that stay as they always were. "{root}" in a line stands for the board's directory.
+TEST_F(ProgramTest, EveryFailingRunSaysWhyOnStandardError) {
+  const std::string notSetUp = BannerRows() + "      Please set up the program!ing Caller Log:\n";
+  const std::string missingText = BannerRows() + std::string(25, ' ') +
+                                  "Processing Caller Log:\n\n\nTEXT is not defined in SETUP.CFG\n" +
+                                  "Please correct and try again!\n";
+  const std::string fullDisk =
+      BannerRows() + std::string(25, ' ') + "Processing Caller Log:  23\n" + std::string(24, ' ') +
+      "Writing Output File CALLERS.BBS\n\n" + "Wendrop has exited with an error.\n" +
+      "Please check your setup or contact the author for help.\n";
+  const std::string faultBeforeTheBanner =
+      std::string(7, '\n') + "Wendrop has exited with an error.\n" +
+      "Please check your setup or contact the author for help.\n";
+  const std::string missingTextEntry =
+      kHeading + kEntryStart + "TEXT is not defined in SETUP.CFG\r\n";
+  const struct {
+    const char* name;
+    std::string setupFile;  // none when empty
+    long fileSizeLimit;
+    int exitStatus;
+    std::string screen;
+    // The fault number of the one entry in a new error log, or 0 and the log's bytes (none
+    // when empty).
+    int faultNumber;
+    std::string log;
+    std::string line;
+    std::function<void()> prepare;
+  } cases[] = {
+      {"no setup file named", "", 0, 2, FaultScreen(""), 64, "",
+       "wendrop: no setup file named (fault 64); usage: wendrop SETUPFILE (see wendrop --help)\n",
+       [] {}},
+      {"no setup file", "absent.cfg", 0, 1, notSetUp, 0, "",
+       "wendrop: setup file absent.cfg is missing or empty; write one with OSTREL= and TEXT= "
+       "lines (see wendrop(1))\n",
+       [] {}},
+      {"a setup file's name too long", std::string(33000, 'x'), 0, 2, faultBeforeTheBanner, 15, "",
+       "wendrop: the setup file's name is longer than 32,750 bytes (fault 15)\n", [] {}},
+      {"a setup file's name ending in a separator", "board/", 0, 2, FaultScreen(""), 75, "",
+       "wendrop: setup file board/: the name ends in a separator, so it names a directory "
+       "(fault 75)\n",
+       [] {}},
+      {"an empty read-only setup file", "empty.cfg", 0, 2, FaultScreen(""), 75, "",
+       std::string("wendrop: setup file empty.cfg: ") + kRefused + " (fault 75)\n",
+       [] {
+         WriteHostFile("empty.cfg", "");
+         MakeReadOnly("empty.cfg");
+       }},
+      {"a setting missing", "setup.cfg", 0, 1, missingText, 0, missingTextEntry,
+       "wendrop: setup.cfg: TEXT is not defined; add a TEXT= line naming the bulletin\n",
+       [] { WriteHostFile("setup.cfg", "OSTREL=C:\\OSTREL\r\n"); }},
+      {"a setup line without =", "wendrop.cfg", 0, 2, FaultScreen(""), 5, "",
+       "wendrop: setup file wendrop.cfg: a line is neither a setting nor a comment (fault 5); "
+       "write each setting as KEY=value, and start comments with ;\n",
+       [] { WriteHostFile("wendrop.cfg", "OSTREL=C:\\OSTREL\r\nbad line\r\n"); }},
+      {"no callers log", "wendrop.cfg", 0, 2, FaultScreen(""), 53, "",
+       "wendrop: callers log {root}/c/ostrel/mwork/callers.log: No such file or directory "
+       "(fault 53)\n",
+       [] { std::filesystem::remove(kCallersLog); }},
+      {"no host directory", "wendrop.cfg", 0, 2, FaultScreen(""), 76, "",
+       "wendrop: callers log {root}/c/GONE/MWORK/CALLERS.LOG: No such file or directory "
+       "(fault 76); check OSTREL in wendrop.cfg\n",
+       [] { WriteHostFile("wendrop.cfg", "OSTREL=C:\\GONE\r\nTEXT=CALLERS.BBS\r\n"); }},
+      {"no display directory", "wendrop.cfg", 0, 2, FaultScreen(""), 76, "",
+       "wendrop: bulletin {root}/c/ostrel/DISPLAY/CALLERS.BBS: No such file or directory "
+       "(fault 76); check OSTREL in wendrop.cfg\n",
+       [] { std::filesystem::remove_all("c/ostrel/display"); }},
+      {"a read-only bulletin", "wendrop.cfg", 0, 2, FaultScreen(""), 75, "",
+       std::string("wendrop: bulletin {root}/c/ostrel/display/CALLERS.BBS: ") + kRefused +
+           " (fault 75)\n",
+       [] {
+         WriteHostFile(kBulletin, "yesterday's bulletin");
+         MakeReadOnly(kBulletin);
+       }},
+      {"a bulletin name with a wildcard", "wendrop.cfg", 0, 2, FaultScreen(""), 64, "",
+       "wendrop: bulletin C:\\Ostrel\\display\\Call*.bbs: not a name the host can hold: empty, "
+       "with * or ?, a NUL byte, or too long (fault 64); check TEXT in wendrop.cfg\n",
+       [] {
+         std::string setup = ReadHostFile("wendrop.cfg");
+         WriteHostFile("wendrop.cfg", setup.replace(setup.find("Callers.bbs"), 11, "Call*.bbs"));
+       }},
+      {"a callers-log line too long", "wendrop.cfg", 0, 2, FaultScreen("   2"), 15, "",
+       "wendrop: callers log {root}/c/ostrel/mwork/callers.log: a line longer than 32,750 bytes "
+       "(fault 15)\n",
+       [] {
+         const std::string log = ReadHostFile(kCallersLog);
+         const std::string firstTwoLines = log.substr(0, log.find("  Read 14"));
+         WriteHostFile(kCallersLog, firstTwoLines + std::string(40000, 'x') + "\r\n");
+       }},
+      {"a full disk", "wendrop.cfg", 700, 2, fullDisk, 61, "",
+       "wendrop: bulletin {root}/c/ostrel/display/CALLERS.BBS: File too large (fault 61)\n", [] {}},
+      {"a read-only error log under a fault", "wendrop.cfg", 0, 2,
+       FaultScreen("") + "Error 75 at pgm-ctr: 618\n", 0, "earlier entries\r\n",
+       std::string("wendrop: callers log {root}/c/ostrel/mwork/callers.log: No such file or "
+                   "directory (fault 53); the error log WENDROP.ERR got no entry: ") +
+           kRefused + " (fault 75)\n",
+       [] {
+         std::filesystem::remove(kCallersLog);
+         WriteHostFile("WENDROP.ERR", "earlier entries\r\n");
+         MakeReadOnly("WENDROP.ERR");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();  // a fresh copy of the board for each case
+    c.prepare();
+    const ProgramRun run =
+        c.setupFile.empty() ? RunWith({}) : RunWith({c.setupFile}, c.fileSizeLimit);
+    EXPECT_EQ(c.exitStatus, run.exitStatus);
+    EXPECT_EQ(c.screen, run.output);
+    EXPECT_EQ(AtRoot(c.line), run.error);
+    if (c.faultNumber != 0) {
+      ExpectFaultEntry(c.faultNumber);
+    } else if (!c.log.empty()) {
+      EXPECT_EQ(c.log, ReadStamped("WENDROP.ERR", c.log));
+    } else {
+      EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
+    }
+    TearDown();
+  }
+}
+
+// The host's own refusals, each as its fault number, its screen and the host's words for it.
+TEST_F(ProgramTest, HostRefusalsGiveTheirFaultNumbersAndTheHostsWords) {
+  const struct {
+    const char* name;
+    const char* setupFile;
+    std::vector<std::string> environment;
+    long openFileLimit;
+    int faultNumber;
+    std::string line;
+    std::function<void()> prepare;
+  } cases[] = {
+      {"a part of the path that is a file",
+       "wendrop.cfg",
+       {"WENDROP_DRIVE_C={root}/c"},
+       0,
+       76,
+       "wendrop: callers log {root}/c/ostrel/mwork/CALLERS.LOG: Not a directory (fault 76); "
+       "check OSTREL in wendrop.cfg\n",
+       [] {
+         std::filesystem::remove_all("c/ostrel/mwork");
+         WriteHostFile("c/ostrel/mwork", "a file\r\n");
+       }},
+      {"a drive that is not mapped",
+       "wendrop.cfg",
+       {},
+       0,
+       68,
+       "wendrop: callers log C:\\Ostrel\\mwork\\callers.log: drive C: is not mapped (fault 68); "
+       "set WENDROP_DRIVE_C to the directory that stands for it\n",
+       [] {}},
+      // Each name in its host spelling already, so that no directory is listed to find it. Of
+      // five descriptors, the standard three and the callers log leave one, and the walk to the
+      // bulletin, which holds a directory open beside the next part, needs more.
+      {"too many open files",
+       "WENDROP.CFG",
+       {"WENDROP_DRIVE_C={root}/c"},
+       5,
+       67,
+       "wendrop: bulletin {root}/c/OSTREL/DISPLAY/CALLERS.BBS: Too many open files (fault 67)\n",
+       [] {
+         std::filesystem::rename("c/ostrel", "c/OSTREL");
+         std::filesystem::rename("c/OSTREL/mwork", "c/OSTREL/MWORK");
+         std::filesystem::rename("c/OSTREL/display", "c/OSTREL/DISPLAY");
+         std::filesystem::rename("c/OSTREL/MWORK/callers.log", "c/OSTREL/MWORK/CALLERS.LOG");
+         WriteHostFile("WENDROP.CFG", "OSTREL=C:\\OSTREL\r\nTEXT=CALLERS.BBS\r\n");
+       }},
+      // Reading the process's own memory from its start, where nothing is mapped, is an
+      // input/output error.
+      {"an input/output error",
+       "wendrop.cfg",
+       {"WENDROP_DRIVE_C={root}/c"},
+       0,
+       57,
+       "wendrop: callers log {root}/c/ostrel/mwork/callers.log: Input/output error (fault 57)\n",
+       [] {
+         std::filesystem::remove(kCallersLog);
+         std::filesystem::create_symlink("/proc/self/mem", kCallersLog);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();  // a fresh copy of the board for each case
+    c.prepare();
+    std::vector<std::string> environment;
+    for (const auto& entry : c.environment) {
+      environment.push_back(AtRoot(entry));
+    }
+    HostConditions conditions;
+    conditions.openFileLimit = c.openFileLimit;
+    const ProgramRun run = RunProgramUnder(conditions, WENDROP_BINARY, {c.setupFile}, environment);
+    EXPECT_EQ(2, run.exitStatus);
+    EXPECT_EQ(FaultScreen(""), run.output);
+    EXPECT_EQ(AtRoot(c.line), run.error);
+    const std::string start =
+        kHeading + kEntryStart + "Error " + std::to_string(c.faultNumber) + " at address ";
+    EXPECT_EQ(start,
+              WithExampleStamps(ReadHostFile("WENDROP.ERR"), start, run).substr(0, start.size()));
+    TearDown();
+  }
+}
+
+// The bulletin's directory on a read-only mount, which a run as root or in a user namespace of
+// its own can make; where neither can be made, the test says so and is skipped.
+TEST_F(ProgramTest, AReadOnlyMountIsFault70) {
+  HostConditions conditions;
+  conditions.readOnlyDirectory = "c/ostrel/display";
+  WriteHostFile(kBulletin, "yesterday's bulletin");
+  const ProgramRun run = RunProgramUnder(conditions, WENDROP_BINARY, {"wendrop.cfg"},
+                                         {"WENDROP_DRIVE_C=" + Root() + "/c"});
+  if (!run.notArranged.empty()) {
+    GTEST_SKIP() << "no read-only mount can be made here: " << run.notArranged;
+  }
+  EXPECT_EQ(2, run.exitStatus);
+  EXPECT_EQ(FaultScreen(""), run.output);
+  EXPECT_EQ("wendrop: bulletin " + Root() +
+                "/c/ostrel/display/CALLERS.BBS: Read-only file system (fault 70)\n",
+            run.error);
+  const std::string start = kHeading + kEntryStart + "Error 70 at address ";
+  EXPECT_EQ(start,
+            WithExampleStamps(ReadHostFile("WENDROP.ERR"), start, run).substr(0, start.size()));
+  EXPECT_EQ("yesterday's bulletin", ReadHostFile(kBulletin));
+}
+
+// Memory runs out wherever the address space is cut: in the setup file's, the callers log's or
+// the bulletin's buffer, and then perhaps in the error log's too. From the least address space
+// in which the run starts at all up to the most it needs, every run ends as a fault 7, with
+// its screen, its entry when the log could be written, and its line.
+TEST_F(ProgramTest, MemoryRunningOutIsFault7WhereverItHappens) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address-space limit cannot be set under AddressSanitizer, which reserves "
+                  "terabytes of it";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "an address-space limit cannot be set under AddressSanitizer, which reserves "
+                  "terabytes of it";
+#endif
+#endif
+  constexpr long kStep = 64 * 1024;
+  const std::regex line(
+      "wendrop: (setup file wendrop\\.cfg|callers log .*/mwork/callers\\.log|bulletin "
+      ".*/display/CALLERS\\.BBS): out of memory \\(fault 7\\)(; the error log WENDROP\\.ERR got "
+      "no entry: out of memory \\(fault 7\\))?\n|wendrop: out of memory \\(fault 7\\)\n");
+  int faultedRuns = 0;
+  for (long limit = 1024 * 1024; limit < 256L * 1024 * 1024; limit += kStep) {
+    std::filesystem::remove("WENDROP.ERR");
+    HostConditions conditions;
+    conditions.addressSpaceLimit = limit;
+    const ProgramRun run = RunProgramUnder(conditions, WENDROP_BINARY, {"wendrop.cfg"},
+                                           {"WENDROP_DRIVE_C=" + Root() + "/c"});
+    if (run.exitStatus == 0) {
+      break;
+    }
+    if (faultedRuns == 0 && run.exitStatus != 2) {
+      continue;  // too little to start: the loader, or the arguments' copy, ran short
+    }
+    SCOPED_TRACE(limit);
+    ++faultedRuns;
+    EXPECT_EQ(2, run.exitStatus);
+    EXPECT_TRUE(std::regex_match(run.error, line)) << run.error;
+    const bool logged = run.error.find("got no entry") == std::string::npos;
+    if (logged) {
+      EXPECT_EQ(FaultScreen(run.output.find("Caller Log:  23") != std::string::npos ? "  23" : ""),
+                run.output);
+      const std::string entry = kHeading + kEntryStart + "Error 7 at address 101 \r\n";
+      EXPECT_EQ(entry, WithExampleStamps(ReadHostFile("WENDROP.ERR"), entry, run));
+    } else {
+      // The log was made before its buffer could not be: empty, as if there were none.
+      EXPECT_EQ(FaultScreen("") + "Error 7 at pgm-ctr: 501\n", run.output);
+      EXPECT_EQ("", HostFileExists("WENDROP.ERR") ? ReadHostFile("WENDROP.ERR") : "");
+    }
+  }
+  EXPECT_LT(0, faultedRuns) << "no address-space limit made the run fault";
 }
 
 // Runs started together (after-call events of two nodes, a timer) take turns on the bulletin:
@@ -555,13 +881,20 @@ TEST_F(ProgramTest, ASignalWhileWaitingForTheBulletinEndsTheRunLeavingItAsItWas)
   WriteHostFile(kBulletin, lastRun);
   const int holder = open(kBulletin, O_RDWR);
   ASSERT_EQ(0, flock(holder, LOCK_EX));
-  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGALRM, SIGRTMIN}) {
-    SCOPED_TRACE(signalNumber);
+  const struct {
+    int signalNumber;
+    const char* name;
+  } cases[] = {{SIGINT, "SIGINT"},   {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"},
+               {SIGUSR1, "SIGUSR1"}, {SIGALRM, "SIGALRM"}, {SIGRTMIN, "SIGRTMIN"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     const ProgramRun run =
         RunProgramUntilSignal(WENDROP_BINARY, {"wendrop.cfg"}, {"WENDROP_DRIVE_C=" + Root() + "/c"},
-                              kBulletin, signalNumber);
-    EXPECT_EQ(128 + signalNumber, run.exitStatus);
+                              kBulletin, c.signalNumber);
+    EXPECT_EQ(128 + c.signalNumber, run.exitStatus);
     EXPECT_EQ(BannerRows() + std::string(25, ' ') + "Processing Caller Log:\n", run.output);
+    // The bulletin is not open yet: the line names the signal alone.
+    EXPECT_EQ(std::string("wendrop: stopped by ") + c.name + "\n", run.error);
     EXPECT_EQ(lastRun, ReadHostFile(kBulletin));
     EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
   }
@@ -579,6 +912,10 @@ TEST_F(ProgramTest, ABulletinHeldTooLongIsFault70AndStaysAsItWas) {
   EXPECT_EQ(2, run.exitStatus);
   EXPECT_EQ(FaultScreen(""), run.output);
   ExpectFaultEntry(70);
+  EXPECT_EQ("wendrop: bulletin " + Root() +
+                "/c/ostrel/display/CALLERS.BBS: another run has held it locked for 60 seconds "
+                "(fault 70)\n",
+            run.error);
   EXPECT_EQ(otherRuns, ReadHostFile(kBulletin));
   close(holder);
 }
@@ -612,6 +949,7 @@ TEST_F(ProgramTest, ASignalOnATerminalPutsTheTerminalBack) {
     EXPECT_EQ(start, run.output.substr(0, start.size()));
     EXPECT_EQ(end, run.output.substr(run.output.size() - end.size()));
     EXPECT_EQ(*c.noColor == '\0', run.output.find("\x1b[0;") != std::string::npos);
+    EXPECT_EQ(0u, run.error.find("wendrop: stopped by SIG")) << run.error;
     EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
   }
   close(holder);
@@ -644,6 +982,22 @@ TEST_F(ProgramTest, ClosedStandardStreamsNeverBecomeTheRunsFiles) {
     EXPECT_EQ(lastRun, ReadHostFile(kBulletin));
     close(holder);
   }
+  EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
+}
+
+// A log of millions of empty lines keeps the pass going long after the bulletin is open, so the
+// signal comes while its header is written and its rows are still to come.
+TEST_F(ProgramTest, ASignalDuringThePassNamesTheBulletinItLeaves) {
+  WriteHostFile(kCallersLog, std::string(50 * 1000 * 1000, '\r'));
+  const ProgramRun run = RunProgramUntilSignal(
+      WENDROP_BINARY, {"wendrop.cfg"}, {"WENDROP_DRIVE_C=" + Root() + "/c"}, kBulletin, SIGTERM);
+  EXPECT_EQ(128 + SIGTERM, run.exitStatus);
+  EXPECT_EQ(0u, run.output.find(BannerRows() + std::string(25, ' ') + "Processing Caller Log:"));
+  EXPECT_EQ("wendrop: stopped by SIGTERM; the bulletin " + Root() +
+                "/c/ostrel/display/CALLERS.BBS holds the rows written so far\n",
+            run.error);
+  const std::string header = ExampleBulletin().substr(0, ExampleBulletin().find(" @X0B  1"));
+  EXPECT_EQ(header, WithExampleStamps(ReadHostFile(kBulletin), header, run));
   EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
 }
 

@@ -53,7 +53,8 @@ int ReportMissingSetting(std::string_view key, std::string_view setupFileName) {
   return kExitSetupIncomplete;
 }
 
-int FatalErrorTrap(const platform::RuntimeFault& fault) {
+FaultEnding FatalErrorTrap(const platform::RuntimeFault& fault) {
+  FaultEnding ending;
   // The handler runs once: a fault inside it ends the run on the spot.
   try {
     platform::CloseAllFilesAfterFault();
@@ -63,13 +64,17 @@ int FatalErrorTrap(const platform::RuntimeFault& fault) {
     WriteErrorLogEntry("Error" + platform::NumberItemText(fault.faultNumber) + "at address" +
                        platform::NumberItemText(fault.location));
   } catch (const platform::RuntimeFault& nested) {
-    platform::CloseAllFilesAfterFault();
-    ShowNestedFault(nested);
+    ending.logged = false;
+    ending.handlerFault = nested;
   } catch (const std::bad_alloc&) {
-    platform::CloseAllFilesAfterFault();
-    ShowNestedFault({platform::kFaultOutOfMemory, 501});
+    ending.logged = false;
+    ending.handlerFault = {platform::kFaultOutOfMemory, 501};
   }
-  return kExitFault;
+  if (!ending.logged) {
+    platform::CloseAllFilesAfterFault();
+    ShowNestedFault(ending.handlerFault);
+  }
+  return ending;
 }
 
 }  // namespace wendrop::errors

@@ -17,8 +17,16 @@ inline constexpr int kExitFault = 2;
 // it writes propagates to FatalErrorTrap like any other.
 int ReportMissingSetting(std::string_view key, std::string_view setupFileName);
 
+// How the fault handler ended: the exit status, and whether its entry reached the error log;
+// when it did not, the fault inside the handler that kept it out.
+struct FaultEnding {
+  int exitStatus = kExitFault;
+  bool logged = true;
+  platform::RuntimeFault handlerFault;
+};
+
 // Closes every file first, so the bulletin keeps what was written. A fault inside the handler
 // is not handled again: it ends the run with one light-grey "Error" line and no log entry.
-int FatalErrorTrap(const platform::RuntimeFault& fault);
+FaultEnding FatalErrorTrap(const platform::RuntimeFault& fault);
 
 }  // namespace wendrop::errors

@@ -48,7 +48,9 @@ TEST_F(FatalErrorTest, FaultClosesFilesFirstAndLogsNumberAndLocation) {
   platform::OpenFile(2, "bulletin.bbs", platform::FileMode::Write);
   platform::WriteText(2, "header");
   platform::OpenFile(1, "callers.log", platform::FileMode::Write);
-  EXPECT_EQ(kExitFault, FatalErrorTrap({62, 1234}));
+  const FaultEnding ending = FatalErrorTrap({62, 1234});
+  EXPECT_EQ(kExitFault, ending.exitStatus);
+  EXPECT_TRUE(ending.logged);
   EXPECT_EQ("header", ReadHostFile("BULLETIN.BBS"));
   EXPECT_EQ(0, FaultNumberOf([] { platform::OpenFile(2, "x", platform::FileMode::Probe); }));
   EXPECT_EQ("Wendrop has exited with an error.", RowText(8));
@@ -60,7 +62,10 @@ TEST_F(FatalErrorTest, FaultClosesFilesFirstAndLogsNumberAndLocation) {
 TEST_F(FatalErrorTest, FaultInsideTheHandlerEndsWithOneGreyLine) {
   WriteHostFile(kErrorLogName, "old entries\r\n");
   MakeReadOnly(kErrorLogName);
-  EXPECT_EQ(kExitFault, FatalErrorTrap({62, 1234}));
+  const FaultEnding ending = FatalErrorTrap({62, 1234});
+  EXPECT_EQ(kExitFault, ending.exitStatus);
+  EXPECT_FALSE(ending.logged);
+  EXPECT_EQ(75, ending.handlerFault.faultNumber);
   const std::string line = RowText(10);
   EXPECT_EQ("Error 75 at pgm-ctr: ", line.substr(0, 21));
   EXPECT_NE('0', line.at(21));

@@ -80,9 +80,12 @@ void FinishConsole();
 // stood, so that a scheduled job's log shows how far the run got.
 void FinishConsoleFromSignal();
 // Writes the text to standard output as it is, LF line ends on every host, for what the
-// program prints instead of a run (its usage and version); a failed write is dropped. Not
-// while the console is started.
-void PrintToOutput(std::string_view text);
+// program prints instead of a run (its usage and version). Gives "" when all of it was written,
+// else the host's reason, such as "No space left on device". Not while the console is started.
+std::string PrintToOutput(std::string_view text);
+// Writes the text to standard error as it is: the run's last words, once the console has
+// finished. A failed write is dropped, as there is nowhere left to tell of it.
+void PrintToError(std::string_view text);
 
 // The model, for the tests and for the plain final screen.
 ScreenCell CellAt(int row, int column);

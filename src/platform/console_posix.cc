@@ -7,10 +7,12 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "platform/code_page.h"
 #include "platform/console_presentation.h"
+#include "platform/host_errors.h"
 #include "platform/terminal_colors.h"
 
 namespace wendrop::platform {
@@ -175,8 +177,31 @@ void FinishConsoleFromSignal() {
   WriteToOutput(drawingInColor != 0 ? kRestore : kRestoreWithoutColor);
 }
 
-void PrintToOutput(std::string_view text) {
-  WriteToOutput(text);
+namespace {
+
+// All of `bytes` to the descriptor: "" when the host took them, else its reason.
+std::string WriteAll(int descriptor, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(descriptor, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written <= 0) {
+      return HostErrorText(written < 0 ? errno : EIO);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string PrintToOutput(std::string_view text) {
+  return WriteAll(STDOUT_FILENO, text);
+}
+
+void PrintToError(std::string_view text) {
+  WriteAll(STDERR_FILENO, text);
 }
 
 }  // namespace wendrop::platform

@@ -2,8 +2,8 @@
 
 // Between the console's model (console.cc) and the host's presentation of it
 // (console_posix.cc, console_windows.cc). The presentation reads the model through console.h and
-// defines StartConsole, FinishConsole, FinishConsoleFromSignal and PrintToOutput there, and the
-// few steps below that the model calls.
+// defines StartConsole, FinishConsole, FinishConsoleFromSignal, PrintToOutput and PrintToError
+// there, and the few steps below that the model calls.
 //
 // The model decides when to draw: live drawing is brought up to date at most once per
 // kRedrawInterval while the model changes, and at once before a beep, a wait and the end. The

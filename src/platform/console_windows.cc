@@ -9,6 +9,7 @@
 
 #include "platform/code_page.h"
 #include "platform/console_presentation.h"
+#include "platform/host_errors.h"
 
 namespace wendrop::platform {
 
@@ -214,8 +215,31 @@ void FinishConsoleFromSignal() {
   WriteConsoleW(console.output, L"\r\n", 2, &written, nullptr);
 }
 
-void PrintToOutput(std::string_view text) {
-  WriteToOutput(GetStdHandle(STD_OUTPUT_HANDLE), text);
+namespace {
+
+// All of `bytes` to the handle: "" when the system took them, else its reason.
+std::string WriteAll(HANDLE handle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD written = 0;
+    if (!WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
+      return HostErrorText(static_cast<int>(GetLastError()));
+    }
+    if (written == 0) {
+      return HostErrorText(ERROR_WRITE_FAULT);
+    }
+    bytes.remove_prefix(written);
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string PrintToOutput(std::string_view text) {
+  return WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), text);
+}
+
+void PrintToError(std::string_view text) {
+  WriteAll(GetStdHandle(STD_ERROR_HANDLE), text);
 }
 
 }  // namespace wendrop::platform

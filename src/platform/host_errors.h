@@ -1,13 +1,16 @@
 #pragma once
 
-// The one place where the host's error codes become the program's fault numbers, and where a
-// refused lock is told from a file system without locks.
+// The one place where the host's error codes become the program's fault numbers, where a
+// refused lock is told from a file system without locks, and where the host's last refusal is
+// kept for the line that says what made a run fail.
 
 #include <cstdint>
+#include <string>
 
 namespace wendrop::platform {
 
-// The host's error code as a fault number; anything not named here is 57.
+// The host's error code as a fault number; anything not named here is 57. The code is kept as
+// the host's last refusal (TakeHostRefusal).
 // Linux, from errno: ENOENT 53 (callers that know a directory is missing use 76), ENOTDIR 76,
 // EACCES, EPERM and EISDIR 75, EROFS 70, ENOSPC, EDQUOT and EFBIG 61, EMFILE and ENFILE 67,
 // ENXIO and ENODEV 68, ENOMEM 7.
@@ -16,6 +19,21 @@ namespace wendrop::platform {
 // 71, CRC and sector errors 72, invalid drive, bad network path and missing device 68, out of
 // memory 7.
 std::int16_t FaultForHostError(int hostError);
+// For a refusal whose fault the caller knows better than the code alone (a missing file whose
+// directory is missing too): keeps the code as the host's last refusal and gives `faultNumber`.
+std::int16_t FaultForHostError(int hostError, std::int16_t faultNumber);
+
+// The host's last refusal: its code and the fault it gave. Taking it forgets it, so that a
+// refusal is told with the one fault it caused and never with a later one.
+struct HostRefusal {
+  int hostError = 0;
+  std::int16_t faultNumber = 0;
+};
+HostRefusal TakeHostRefusal();
+
+// The host's own words for one of its error codes, as its tools print them: strerror's text on
+// Linux ("No such file or directory"), the system's message on Windows, without its full stop.
+std::string HostErrorText(int hostError);
 
 // What a refused try at the lock of a file to be written means (HostLockForWriting).
 enum class LockRefusal {

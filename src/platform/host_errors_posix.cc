@@ -1,12 +1,15 @@
 #include "platform/host_errors.h"
 
 #include <cerrno>
+#include <system_error>
 
 #include "platform/fault.h"
 
 namespace wendrop::platform {
 
-std::int16_t FaultForHostError(int hostError) {
+namespace {
+
+std::int16_t FaultOfErrno(int hostError) {
   switch (hostError) {
     case ENOENT:
       return kFaultFileNotFound;
@@ -37,6 +40,16 @@ std::int16_t FaultForHostError(int hostError) {
     default:
       return kFaultDeviceIoError;
   }
+}
+
+}  // namespace
+
+std::int16_t FaultForHostError(int hostError) {
+  return FaultForHostError(hostError, FaultOfErrno(hostError));
+}
+
+std::string HostErrorText(int hostError) {
+  return std::generic_category().message(hostError);
 }
 
 LockRefusal LockRefusalOf(int hostError) {

@@ -2,11 +2,15 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "platform/fault.h"
 
 namespace wendrop::platform {
 
-std::int16_t FaultForHostError(int hostError) {
+namespace {
+
+std::int16_t FaultOfErrorCode(int hostError) {
   switch (static_cast<DWORD>(hostError)) {
     case ERROR_FILE_NOT_FOUND:
       return kFaultFileNotFound;
@@ -41,6 +45,28 @@ std::int16_t FaultForHostError(int hostError) {
     default:
       return kFaultDeviceIoError;
   }
+}
+
+}  // namespace
+
+std::int16_t FaultForHostError(int hostError) {
+  return FaultForHostError(hostError, FaultOfErrorCode(hostError));
+}
+
+std::string HostErrorText(int hostError) {
+  char* message = nullptr;
+  const DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(hostError), 0, reinterpret_cast<char*>(&message), 0, nullptr);
+  std::string text = length > 0 ? std::string(message, length) : std::string();
+  LocalFree(message);
+  // The system ends its messages with a full stop and a line end; in a line of our own they
+  // stand before a bracket.
+  while (!text.empty() &&
+         (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.')) {
+    text.pop_back();
+  }
+  return text.empty() ? "system error " + std::to_string(hostError) : text;
 }
 
 LockRefusal LockRefusalOf(int hostError) {

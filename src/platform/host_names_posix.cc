@@ -201,7 +201,9 @@ std::int16_t Step(Walk& walk, WalkPart part) {
       walk.done = true;
       return 0;
     }
-    return error == ENOENT ? kFaultPathNotFound : FaultForHostError(error);
+    // A missing directory on the way: 76, with the host's own words for it.
+    return error == ENOENT ? FaultForHostError(error, kFaultPathNotFound)
+                           : FaultForHostError(error);
   }
   struct stat info {};
   std::int16_t stepFault = 0;
@@ -217,7 +219,7 @@ std::int16_t Step(Walk& walk, WalkPart part) {
     MoveTo(place, entry);
     return 0;
   } else {
-    stepFault = kFaultPathNotFound;  // a file where a directory should be
+    stepFault = FaultForHostError(ENOTDIR);  // a file where a directory should be: 76
   }
   close(entry);
   return stepFault;

@@ -2,7 +2,20 @@
 
 // How the run ends when the host stops it from outside.
 
+#include <string_view>
+
 namespace wendrop::platform {
+
+// The line a stop leaves on standard error, after the final screen: `lead`, the stop's name
+// ("SIGTERM"; on Windows "Ctrl-C", "Ctrl-Break" or the console's closing), then, while a file
+// is open under `fileNumber`, `fileLead`, its host path and `fileTail`; and a line end. The
+// texts must last as long as the run: the handler forms the line without allocating.
+struct StopLine {
+  std::string_view lead;
+  int fileNumber = 0;
+  std::string_view fileLead;
+  std::string_view fileTail;
+};
 
 // Ctrl-C, a hang-up, a termination request or any other signal whose default course would end
 // the process ends the run at once with status 128 plus the signal's number (on Windows: 130
@@ -12,6 +25,6 @@ namespace wendrop::platform {
 // default course after that, core and all. Signals the program was started with ignored stay
 // ignored. On Linux a file-size limit is reported as a full disk (fault 61) instead of killing
 // the program, and a closed screen pipe does not end the run.
-void InstallInterruptHandlers();
+void InstallInterruptHandlers(const StopLine& stopLine);
 
 }  // namespace wendrop::platform

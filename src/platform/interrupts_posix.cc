@@ -3,6 +3,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <string_view>
+
 #include "platform/console.h"
 #include "platform/text_file.h"
 
@@ -27,11 +30,127 @@ bool ReportsAProgramFault(int signalNumber) {
   }
 }
 
+StopLine stopLine;
+
+// Async-signal-safe: all of `text` to standard error, or as much as it takes.
+void WriteToError(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = write(STDERR_FILENO, text.data(), text.size());
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written <= 0) {
+      return;
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+// `start` and the decimal digits of `value` in `room`.
+std::string_view NumberedName(std::string_view start, int value, char (&room)[32]) {
+  char digits[12];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  std::size_t length = start.copy(room, start.size());
+  while (count > 0) {
+    room[length++] = digits[--count];
+  }
+  return std::string_view(room, length);
+}
+
+// A signal without a name of its own: a real-time one counted from the nearer end of its
+// range, as kill -l shows it ("SIGRTMIN+3", "SIGRTMAX-1"), any other by its number.
+std::string_view NameOfNumber(int signalNumber, char (&room)[32]) {
+  if (signalNumber < SIGRTMIN || signalNumber > SIGRTMAX) {
+    return NumberedName("signal ", signalNumber, room);
+  }
+  if (signalNumber == SIGRTMIN || signalNumber == SIGRTMAX) {
+    return signalNumber == SIGRTMIN ? "SIGRTMIN" : "SIGRTMAX";
+  }
+  if (signalNumber - SIGRTMIN <= (SIGRTMAX - SIGRTMIN) / 2) {
+    return NumberedName("SIGRTMIN+", signalNumber - SIGRTMIN, room);
+  }
+  return NumberedName("SIGRTMAX-", SIGRTMAX - signalNumber, room);
+}
+
+// The name a shell's kill gives the signal, such as "SIGTERM"; formed in `room` when it has to
+// be, so that nothing is allocated.
+std::string_view SignalName(int signalNumber, char (&room)[32]) {
+  switch (signalNumber) {
+    case SIGHUP:
+      return "SIGHUP";
+    case SIGINT:
+      return "SIGINT";
+    case SIGQUIT:
+      return "SIGQUIT";
+    case SIGILL:
+      return "SIGILL";
+    case SIGTRAP:
+      return "SIGTRAP";
+    case SIGABRT:
+      return "SIGABRT";
+    case SIGBUS:
+      return "SIGBUS";
+    case SIGFPE:
+      return "SIGFPE";
+    case SIGUSR1:
+      return "SIGUSR1";
+    case SIGSEGV:
+      return "SIGSEGV";
+    case SIGUSR2:
+      return "SIGUSR2";
+    case SIGALRM:
+      return "SIGALRM";
+    case SIGTERM:
+      return "SIGTERM";
+#ifdef SIGSTKFLT
+    case SIGSTKFLT:
+      return "SIGSTKFLT";
+#endif
+    case SIGXCPU:
+      return "SIGXCPU";
+    case SIGVTALRM:
+      return "SIGVTALRM";
+    case SIGPROF:
+      return "SIGPROF";
+#ifdef SIGPOLL
+    case SIGPOLL:  // also SIGIO, the name the shells give it
+      return "SIGIO";
+#endif
+#ifdef SIGPWR
+    case SIGPWR:
+      return "SIGPWR";
+#endif
+    case SIGSYS:
+      return "SIGSYS";
+    default:
+      return NameOfNumber(signalNumber, room);
+  }
+}
+
+// After the final screen, so that the line follows it wherever both go.
+void WriteStopLine(int signalNumber) {
+  char room[32];
+  WriteToError(stopLine.lead);
+  WriteToError(SignalName(signalNumber, room));
+  const std::string_view path = OpenHostPathFromSignal(stopLine.fileNumber);
+  if (!path.empty()) {
+    WriteToError(stopLine.fileLead);
+    WriteToError(path);
+    WriteToError(stopLine.fileTail);
+  }
+  WriteToError("\n");
+}
+
 // Only async-signal-safe calls here; _exit closes every handle once the files hold all that
 // was written.
 void EndOnSignal(int signalNumber) {
   HandOverFilesFromSignal();
   FinishConsoleFromSignal();
+  WriteStopLine(signalNumber);
   if (ReportsAProgramFault(signalNumber)) {
     // The handler runs with the signal blocked: let it through to its default course.
     signal(signalNumber, SIG_DFL);
@@ -83,7 +202,8 @@ bool EndsTheProcess(int signalNumber) {
 
 }  // namespace
 
-void InstallInterruptHandlers() {
+void InstallInterruptHandlers(const StopLine& line) {
+  stopLine = line;
   signal(SIGXFSZ, SIG_IGN);
   struct sigaction ending {};
   ending.sa_handler = EndOnSignal;

@@ -23,12 +23,26 @@ constexpr int kIgnoredSignalWentBy = 7;
 struct SignalEnd {
   int status = 0;
   std::string output;  // the child's standard output
+  std::string error;   // and its standard error
 };
 
 // What the child's screen shows when the signal comes: a line count rewritten in place for
 // 60,000 lines, as the pass counts them, wrapping as a 16-bit number. Its last value, -5536, is
 // still unformed; it stands over "%-10000", which was formed when the count became narrower.
 constexpr char kScreenAtTheSignal[] = "Halfway there\nLines read: %-55360\n";
+
+// The stop's line, naming file 1 while it is open.
+constexpr StopLine kStopLine = {"stopped by ", 1, "; ", " keeps its lines"};
+
+std::string ReadToEnd(int descriptor) {
+  std::string text;
+  char buffer[512];
+  for (ssize_t got; (got = read(descriptor, buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(descriptor);
+  return text;
+}
 
 // A child with its screen on a pipe counts lines on the screen, writes `lines` to a file, then
 // the start of a line not yet ended in two writes, and is then sent `signalNumber`. A signal
@@ -37,16 +51,20 @@ constexpr char kScreenAtTheSignal[] = "Halfway there\nLines read: %-55360\n";
 SignalEnd StopChildWith(int signalNumber, bool startedIgnored,
                         const std::string& lines = kEndedLine) {
   int pipeEnds[2];
+  int errorEnds[2];
   EXPECT_EQ(0, pipe(pipeEnds));
+  EXPECT_EQ(0, pipe(errorEnds));
   const pid_t child = fork();
   if (child == 0) {
     close(pipeEnds[0]);
+    close(errorEnds[0]);
     dup2(pipeEnds[1], STDOUT_FILENO);
+    dup2(errorEnds[1], STDERR_FILENO);
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
     signal(signalNumber, startedIgnored ? SIG_IGN : SIG_DFL);
     StartConsole();
-    InstallInterruptHandlers();
+    InstallInterruptHandlers(kStopLine);
     WriteScreen("Halfway there");
     MoveCursor(2, 1);
     WriteScreen("Lines read:");
@@ -68,12 +86,10 @@ SignalEnd StopChildWith(int signalNumber, bool startedIgnored,
     _exit(kIgnoredSignalWentBy);
   }
   close(pipeEnds[1]);
+  close(errorEnds[1]);
   SignalEnd end;
-  char buffer[512];
-  for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
-    end.output.append(buffer, static_cast<std::size_t>(got));
-  }
-  close(pipeEnds[0]);
+  end.output = ReadToEnd(pipeEnds[0]);
+  end.error = ReadToEnd(errorEnds[0]);
   EXPECT_EQ(child, waitpid(child, &end.status, 0));
   return end;
 }
@@ -83,17 +99,28 @@ SignalEnd StopChildWith(int signalNumber, bool startedIgnored,
 using InterruptsTest = TempDirTest;
 
 // Whatever ends the run from outside, the file holds every line written up to the last line
-// end, and the screen as it stood goes to the output that is not a terminal.
+// end, the screen as it stood goes to the output that is not a terminal, and then standard
+// error gets the line that names the signal and the open file.
 TEST_F(InterruptsTest, EverySignalThatWouldEndTheRunHandsTheFilesOverFirst) {
-  const int endingSignals[] = {SIGHUP,    SIGINT,  SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,  SIGALRM,
-                               SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR,  SIGIO,   SIGRTMIN, SIGRTMAX};
-  for (const int signalNumber : endingSignals) {
-    SCOPED_TRACE(signalNumber);
-    const SignalEnd end = StopChildWith(signalNumber, false);
+  const struct {
+    int signalNumber;
+    std::string name;
+  } endingSignals[] = {
+      {SIGHUP, "SIGHUP"},     {SIGINT, "SIGINT"},           {SIGQUIT, "SIGQUIT"},
+      {SIGTERM, "SIGTERM"},   {SIGUSR1, "SIGUSR1"},         {SIGUSR2, "SIGUSR2"},
+      {SIGALRM, "SIGALRM"},   {SIGVTALRM, "SIGVTALRM"},     {SIGPROF, "SIGPROF"},
+      {SIGXCPU, "SIGXCPU"},   {SIGPWR, "SIGPWR"},           {SIGIO, "SIGIO"},
+      {SIGRTMIN, "SIGRTMIN"}, {SIGRTMIN + 2, "SIGRTMIN+2"}, {SIGRTMAX - 1, "SIGRTMAX-1"},
+      {SIGRTMAX, "SIGRTMAX"},
+  };
+  for (const auto& c : endingSignals) {
+    SCOPED_TRACE(c.name);
+    const SignalEnd end = StopChildWith(c.signalNumber, false);
     EXPECT_TRUE(WIFEXITED(end.status));
-    EXPECT_EQ(128 + signalNumber, WEXITSTATUS(end.status));
+    EXPECT_EQ(128 + c.signalNumber, WEXITSTATUS(end.status));
     EXPECT_EQ(kEndedLine, ReadHostFile("OUT.TXT"));
     EXPECT_EQ(kScreenAtTheSignal, end.output);
+    EXPECT_EQ("stopped by " + c.name + "; OUT.TXT keeps its lines\n", end.error);
   }
 }
 
@@ -107,6 +134,7 @@ TEST_F(InterruptsTest, AProgramFaultSignalHandsOverAndThenEndsByItsOwnCourse) {
     EXPECT_EQ(signalNumber, WTERMSIG(end.status));
     EXPECT_EQ(kEndedLine, ReadHostFile("OUT.TXT"));
     EXPECT_EQ(kScreenAtTheSignal, end.output);
+    EXPECT_EQ(0u, end.error.find("stopped by SIG")) << end.error;
   }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/fault.h"
+#include "platform/host_errors.h"
 #include "platform/host_files.h"
 #include "platform/host_names.h"
 #include "platform/text.h"
@@ -30,6 +31,49 @@ int lockPatienceMilliseconds = kLockPatienceMilliseconds;
 // looked up only when a cut is due.
 std::vector<FileIdentity> filesRead;
 std::vector<std::string> namesKept;
+
+// The file the last fault concerned: the one OpenFile or DeleteFile had in hand, from its start
+// until it succeeded, or the open file whose reading, writing or closing failed.
+struct FaultedFile {
+  bool concerned = false;
+  int fileNumber = 0;
+  bool inSlot = false;    // the name and the host path are the slot's; else these:
+  std::string name;       // the DOS name given to OpenFile or DeleteFile
+  std::string hostPath;   // the host path it reached; empty until then
+  int hostError = 0;      // the host's code behind the fault; 0 for the program's own rules
+  std::string_view rule;  // the words for a rule of the numbered files' own that refused it
+};
+FaultedFile faulted;
+
+// From here until the operation succeeds, a fault concerns this file.
+void TakeInHand(int fileNumber, std::string_view name) {
+  faulted = FaultedFile{};
+  faulted.concerned = true;
+  faulted.fileNumber = fileNumber;
+  faulted.name = name;
+}
+
+// The host's code behind `faultNumber`, when its last refusal is what gave that fault.
+int HostErrorBehind(std::int16_t faultNumber) {
+  const HostRefusal refusal = TakeHostRefusal();
+  return refusal.faultNumber == faultNumber ? refusal.hostError : 0;
+}
+
+// A file that is not there takes its last part as given: the spelling the host used for it
+// was only the name upper-cased.
+std::string WithLastPartAsGiven(const std::string& hostPath, std::string_view name) {
+  std::size_t givenStart = name.size();
+  while (givenStart > 0 && !IsDosSeparator(name[givenStart - 1])) {
+    --givenStart;
+  }
+  const auto slash = hostPath.find_last_of("/\\");
+  const std::size_t hostStart = slash == std::string::npos ? 0 : slash + 1;
+  const std::string_view given = name.substr(givenStart);
+  if (hostPath.size() - hostStart != given.size()) {
+    return hostPath;
+  }
+  return hostPath.substr(0, hostStart) + std::string(given);
+}
 
 void ReleaseSlot(FileSlot& slot) {
   slot.open = false;
@@ -147,6 +191,7 @@ std::int16_t OpenForWriting(std::string_view dosName, FileMode mode, HostHandle&
   }
   if (mode == FileMode::Write && IsKeptFromCutting(handle)) {
     HostClose(handle);
+    faulted.rule = "a file this run reads or keeps, which no open for writing may cut";
     RaiseFault(kFaultPathFileAccessError, 684);
   }
   auto fault = HostLockForWriting(handle, lockPatienceMilliseconds);
@@ -204,9 +249,20 @@ void SetLockPatience(int milliseconds) {
   lockPatienceMilliseconds = milliseconds;
 }
 
+void NoteFaultOf(const FileSlot& slot, std::int16_t faultNumber) {
+  faulted = FaultedFile{};
+  faulted.concerned = true;
+  faulted.fileNumber = static_cast<int>(&slot - openFiles.data());
+  faulted.inSlot = true;
+  faulted.hostError = HostErrorBehind(faultNumber);
+}
+
 FileSlot& OpenSlot(int fileNumber, std::int32_t location) {
-  if (fileNumber < 1 || fileNumber > kHighestFileNumber || !openFiles[fileNumber].open) {
+  if (fileNumber < 1 || fileNumber > kHighestFileNumber) {
     RaiseFault(kFaultBadFileNumber, location);
+  }
+  if (!openFiles[fileNumber].open) {
+    RaiseFaultOf(openFiles[fileNumber], kFaultBadFileNumber, location);
   }
   return openFiles[fileNumber];
 }
@@ -214,7 +270,7 @@ FileSlot& OpenSlot(int fileNumber, std::int32_t location) {
 FileSlot& ReadSlot(int fileNumber, std::int32_t location) {
   FileSlot& slot = OpenSlot(fileNumber, location);
   if (slot.mode != FileMode::Read) {
-    RaiseFault(kFaultBadFileMode, location);
+    RaiseFaultOf(slot, kFaultBadFileMode, location);
   }
   return slot;
 }
@@ -222,12 +278,13 @@ FileSlot& ReadSlot(int fileNumber, std::int32_t location) {
 FileSlot& WriteSlot(int fileNumber, std::int32_t location) {
   FileSlot& slot = OpenSlot(fileNumber, location);
   if (slot.mode != FileMode::Write && slot.mode != FileMode::Append) {
-    RaiseFault(kFaultBadFileMode, location);
+    RaiseFaultOf(slot, kFaultBadFileMode, location);
   }
   return slot;
 }
 
 void OpenFile(int fileNumber, std::string_view name, FileMode mode) {
+  TakeInHand(fileNumber, name);
   const std::string dosName = FileNameOf(name, 615);
   if (fileNumber < 1 || fileNumber > kHighestFileNumber) {
     RaiseFault(kFaultBadFileNumber, 616);
@@ -235,8 +292,20 @@ void OpenFile(int fileNumber, std::string_view name, FileMode mode) {
   if (openFiles[fileNumber].open) {
     RaiseFault(kFaultFileAlreadyOpen, 617);
   }
+  // The path the name reaches on the host, for the report of a fault now or later. Looking it
+  // up raises only what the open would (an unmapped drive), and its refusals are no reason for
+  // the open's.
+  faulted.hostPath = HostPathOf(dosName);
+  TakeHostRefusal();
   HostHandle handle = -1;
-  RaiseIfFault(OpenInMode(dosName, mode, handle), 618);
+  const auto fault = OpenInMode(dosName, mode, handle);
+  faulted.hostError = HostErrorBehind(fault);
+  if (fault != 0) {
+    if (fault == kFaultFileNotFound) {
+      faulted.hostPath = WithLastPartAsGiven(faulted.hostPath, name);
+    }
+    RaiseFault(fault, 618);
+  }
   FileSlot& slot = openFiles[fileNumber];
   const FilesTurn turn;
   ReleaseSlot(slot);
@@ -250,10 +319,13 @@ void OpenFile(int fileNumber, std::string_view name, FileMode mode) {
   } else if (mode == FileMode::Write || mode == FileMode::Append) {
     slot.pending = std::make_unique<char[]>(kWriteBufferSize);
   }
+  slot.name = name;
+  slot.hostPath = std::move(faulted.hostPath);
   slot.open.store(true, std::memory_order_release);
   if (mode == FileMode::Read && slot.identity) {
     RememberFileRead(*slot.identity);
   }
+  faulted = FaultedFile{};
 }
 
 void KeepFromCutting(std::string_view name) {
@@ -266,18 +338,25 @@ void ForgetFilesKeptFromCutting() {
 }
 
 void CloseFile(int fileNumber) {
-  RaiseIfFault(CloseSlot(OpenSlot(fileNumber, 620)), 621);
+  FileSlot& slot = OpenSlot(fileNumber, 620);
+  RaiseIfFault(slot, CloseSlot(slot), 621);
 }
 
 void CloseAllFiles() {
   std::int16_t firstFault = 0;
   for (FileSlot& slot : openFiles) {
-    if (slot.open) {
-      const auto fault = CloseSlot(slot);
-      firstFault = firstFault != 0 ? firstFault : fault;
+    if (!slot.open) {
+      continue;
+    }
+    const auto fault = CloseSlot(slot);
+    if (fault != 0 && firstFault == 0) {
+      firstFault = fault;
+      NoteFaultOf(slot, fault);  // now, before the next file's refusal takes the host's place
     }
   }
-  RaiseIfFault(firstFault, 619);
+  if (firstFault != 0) {
+    RaiseFault(firstFault, 619);
+  }
 }
 
 void CloseAllFilesAfterFault() {
@@ -291,22 +370,67 @@ void CloseAllFilesAfterFault() {
 std::int64_t FileLength(int fileNumber) {
   FileSlot& slot = OpenSlot(fileNumber, 636);
   std::int64_t size = 0;
-  RaiseIfFault(HostSize(slot.handle, size), 637);
+  RaiseIfFault(slot, HostSize(slot.handle, size), 637);
   return size + static_cast<std::int64_t>(slot.gathered);
 }
 
 FileIdentity IdentityOfFile(int fileNumber) {
   FileSlot& slot = OpenSlot(fileNumber, 681);
   FileIdentity identity;
-  RaiseIfFault(HostIdentify(slot.handle, identity), 682);
+  RaiseIfFault(slot, HostIdentify(slot.handle, identity), 682);
   return identity;
 }
 
 void DeleteFile(std::string_view name, const FileIdentity& measured) {
+  TakeInHand(0, name);
   if (name.empty()) {
     RaiseFault(kFaultIllegalFunctionCall, 638);
   }
-  RaiseIfFault(HostRemove(FileNameOf(name, 639), measured), 683);
+  const std::string dosName = FileNameOf(name, 639);
+  const auto fault = HostRemove(dosName, measured);
+  if (fault != 0) {
+    faulted.hostError = HostErrorBehind(fault);
+    faulted.hostPath = HostPathOf(dosName);
+    RaiseFault(fault, 683);
+  }
+  faulted = FaultedFile{};
+}
+
+FileFaultReport LastFileFault() {
+  FileFaultReport report;
+  if (!faulted.concerned) {
+    return report;
+  }
+  report.concernsAFile = true;
+  report.fileNumber = faulted.fileNumber;
+  const bool inSlot = faulted.inSlot && faulted.fileNumber >= 1;
+  report.name = inSlot ? openFiles[faulted.fileNumber].name : faulted.name;
+  report.hostPath = inSlot ? openFiles[faulted.fileNumber].hostPath : faulted.hostPath;
+  if (faulted.hostError != 0) {
+    report.reason = HostErrorText(faulted.hostError);
+  } else {
+    report.reason = faulted.rule;
+  }
+  return report;
+}
+
+void ForgetFileFault() {
+  faulted = FaultedFile{};
+}
+
+std::string LastHostPathOf(int fileNumber) {
+  if (fileNumber < 1 || fileNumber > kHighestFileNumber) {
+    return "";
+  }
+  return openFiles[fileNumber].hostPath;
+}
+
+std::string_view OpenHostPathFromSignal(int fileNumber) {
+  if (fileNumber < 1 || fileNumber > kHighestFileNumber ||
+      !openFiles[fileNumber].open.load(std::memory_order_acquire)) {
+    return "";
+  }
+  return openFiles[fileNumber].hostPath;
 }
 
 }  // namespace wendrop::platform

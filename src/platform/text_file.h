@@ -116,6 +116,29 @@ std::int64_t FileLength(int fileNumber);
 // Which file is open under the number, to be told from others by whatever name they are reached.
 FileIdentity IdentityOfFile(int fileNumber);
 
+// What the numbered files know of the last fault they raised, for the line that says what made
+// a run fail: a fault raised while a file was opened or deleted, or while an open one was read,
+// written or closed, concerns that file; any other fault concerns none.
+struct FileFaultReport {
+  bool concernsAFile = false;
+  int fileNumber = 0;  // 0 for a file DeleteFile was given
+  std::string name;    // the DOS name, as given
+  // The host path used, or empty when the name reached none (a drive the host cannot reach). A
+  // file that is not there has its last part as given, not upper-cased.
+  std::string hostPath;
+  // The host's own words for its refusal, or the numbered files' for a rule of their own that
+  // refused it (a file the run reads, opened to be cut); empty when the fault says all.
+  std::string reason;
+};
+// Formed when asked, so that raising a fault costs nothing more.
+FileFaultReport LastFileFault();
+// Forgets that fault, once it has been told, so that a later one is not taken for it.
+void ForgetFileFault();
+// The host path last opened under the number, kept when the file is closed; "" when none.
+std::string LastHostPathOf(int fileNumber);
+// Async-signal-safe: the host path of the file open under the number; "" when none is.
+std::string_view OpenHostPathFromSignal(int fileNumber);
+
 // Deletes the one normal file the DOS name names, upper-cased as OpenFile has it, when the name
 // is still the file `measured` (IdentityOfFile while it was open): a name that is a symbolic
 // link, or another file by now, stays as it is, and that is no fault. Faults: 5 for an empty

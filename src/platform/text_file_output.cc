@@ -42,10 +42,10 @@ std::int16_t FlushPending(FileSlot& slot, bool keepUnfinishedLine) {
 
 char* MakeRoom(FileSlot& slot, std::size_t size, std::int32_t location) {
   if (size > kWriteBufferSize - slot.gathered) {
-    RaiseIfFault(FlushPending(slot, true), location);
+    RaiseIfFault(slot, FlushPending(slot, true), location);
   }
   if (size > kWriteBufferSize - slot.gathered) {
-    RaiseIfFault(FlushPending(slot), location);
+    RaiseIfFault(slot, FlushPending(slot), location);
   }
   if (size >= kWriteBufferSize) {
     return nullptr;
@@ -66,7 +66,7 @@ void WriteBytes(FileSlot& slot, std::string_view bytes, std::int32_t location) {
   char* room = MakeRoom(slot, bytes.size(), location);
   if (room == nullptr) {
     const FilesTurn turn;
-    RaiseIfFault(HostWrite(slot.handle, bytes.data(), bytes.size()), location);
+    RaiseIfFault(slot, HostWrite(slot.handle, bytes.data(), bytes.size()), location);
     return;
   }
   CopyBytes(room, bytes);

@@ -21,7 +21,7 @@ namespace {
 // path for a line within its block stays small enough to be inlined into the pass.
 [[gnu::noinline]] bool ReadNextBlock(FileSlot& slot) {
   while (slot.index >= slot.fill) {
-    RaiseIfFault(HostRead(slot.handle, slot.block.get(), kReadBlockSize, slot.fill), 623);
+    RaiseIfFault(slot, HostRead(slot.handle, slot.block.get(), kReadBlockSize, slot.fill), 623);
     slot.index = 0;
     if (slot.fill == 0) {
       slot.textEnd = 0;
@@ -104,7 +104,9 @@ void PassLineEnd(FileSlot& slot, char endByte) {
 // The bytes from the reader's index up to `end`, which the reader moves to; `before` bytes of
 // the line were taken already, and the whole may not pass the text limit.
 std::string_view TakeToLineEnd(FileSlot& slot, const LineEnd& end, std::size_t before) {
-  CheckTextLength(before + end.length, 625);
+  if (before + end.length > kMaxTextLength) {
+    RaiseFaultOf(slot, kFaultStringTooLong, 625);
+  }
   const std::string_view part(slot.block.get() + slot.index, end.length);
   slot.index += end.length;
   return part;
@@ -130,7 +132,7 @@ template <LineEnds kLineEnds>
 template <LineEnds kLineEnds>
 std::string_view NextLine(FileSlot& slot) {
   if (AtEndOfText(slot)) {
-    RaiseFault(kFaultInputPastEnd, 624);
+    RaiseFaultOf(slot, kFaultInputPastEnd, 624);
   }
   const LineEnd end = FindLineEnd<kLineEnds>(slot);
   // Most lines lie whole in their block, with what ends them, and are handed out from there. The

@@ -55,6 +55,10 @@ struct FileSlot {
   std::unique_ptr<char[]> pending;
   std::size_t gathered = 0;
   std::atomic<std::size_t> settled{0};
+  // The DOS name as given and the host path of the file last opened under the number; kept when
+  // it is closed, for the report of a fault.
+  std::string name;
+  std::string hostPath;
 };
 
 // The table, indexed by file number; slot 0 is never used.
@@ -66,9 +70,20 @@ std::array<FileSlot, kHighestFileNumber + 1>& FileTable();
 inline constexpr int kLockPatienceMilliseconds = 60 * 1000;
 void SetLockPatience(int milliseconds);
 
-inline void RaiseIfFault(std::int16_t faultNumber, std::int32_t location) {
+// Notes that the fault about to be raised concerns the file in `slot`, with the host's reason
+// when the host's refusal gave that fault.
+void NoteFaultOf(const FileSlot& slot, std::int16_t faultNumber);
+
+[[noreturn]] inline void RaiseFaultOf(const FileSlot& slot, std::int16_t faultNumber,
+                                      std::int32_t location) {
+  NoteFaultOf(slot, faultNumber);
+  RaiseFault(faultNumber, location);
+}
+
+// Raises a host's refusal about the file in `slot`.
+inline void RaiseIfFault(const FileSlot& slot, std::int16_t faultNumber, std::int32_t location) {
   if (faultNumber != 0) {
-    RaiseFault(faultNumber, location);
+    RaiseFaultOf(slot, faultNumber, location);
   }
 }
 

@@ -1,0 +1,199 @@
+#include "driver/failure_line.h"
+
+#include "bulletin/bulletin_writer.h"
+#include "callers/callers_pass.h"
+#include "errors/error_log.h"
+#include "platform/host_names.h"
+#include "setup/setup_file.h"
+
+namespace wendrop::driver {
+
+namespace {
+
+constexpr std::string_view kLead = "wendrop: ";
+
+// What the file under the number is at this stage of the run.
+std::string RoleOf(RunStage stage, int fileNumber) {
+  switch (stage) {
+    case RunStage::Setup:
+      return "setup file";
+    case RunStage::MissingSetting:
+      if (fileNumber == errors::kErrorLogFile) {
+        return "error log";
+      }
+      break;
+    case RunStage::Files:
+      if (fileNumber == callers::kCallersLogFile) {
+        return "callers log";
+      }
+      if (fileNumber == bulletin::kBulletinFile) {
+        return "bulletin";
+      }
+      break;
+    case RunStage::Starting:
+    case RunStage::NotSetUp:
+      break;
+  }
+  return "file " + std::to_string(fileNumber);
+}
+
+// The fault's meaning in words, for a fault that no host refusal explains.
+std::string_view MeaningOf(std::int16_t faultNumber) {
+  switch (faultNumber) {
+    case platform::kFaultIllegalFunctionCall:
+      return "a value out of range";
+    case platform::kFaultOutOfMemory:
+      return "out of memory";
+    case platform::kFaultStringTooLong:
+      return "a line longer than 32,750 bytes";
+    case platform::kFaultBadFileNumber:
+      return "no file open under its number";
+    case platform::kFaultFileNotFound:
+      return "not found";
+    case platform::kFaultBadFileMode:
+      return "an operation that does not suit the file's mode";
+    case platform::kFaultFileAlreadyOpen:
+      return "its number is in use already";
+    case platform::kFaultDeviceIoError:
+      return "a device input/output error";
+    case platform::kFaultDiskFull:
+      return "the disk is full";
+    case platform::kFaultInputPastEnd:
+      return "nothing left to read";
+    case platform::kFaultBadFileName:
+      return "not a name the host can hold: empty, with * or ?, a NUL byte, or too long";
+    case platform::kFaultTooManyFiles:
+      return "too many files open";
+    case platform::kFaultDeviceUnavailable:
+      return "the device is unavailable";
+    case platform::kFaultPermissionDenied:
+      return "another run has held it locked for 60 seconds";
+    case platform::kFaultDiskNotReady:
+      return "the disk is not ready";
+    case platform::kFaultDiskMediaError:
+      return "a disk media error";
+    case platform::kFaultPathFileAccessError:
+      return "refused: a read-only file, a directory, a pipe, socket or device, or under root "
+             "a symbolic link that root does not own";
+    case platform::kFaultPathNotFound:
+      return "a directory on the way is missing";
+    default:
+      return "a fault of its own";
+  }
+}
+
+std::string FaultNumberText(const platform::RuntimeFault& fault) {
+  return " (fault " + std::to_string(fault.faultNumber) + ")";
+}
+
+// The drive letter a DOS name starts with, or 0.
+char DriveOf(std::string_view name) {
+  const bool hasDrive = name.size() >= 2 && name[1] == ':' &&
+                        ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+  return hasDrive ? static_cast<char>(name[0] & ~0x20) : '\0';
+}
+
+// The host's or the numbered files' words for the refusal, else the fault's meaning.
+std::string ReasonOf(const platform::RuntimeFault& fault, const platform::FileFaultReport& file) {
+  return file.reason.empty() ? std::string(MeaningOf(fault.faultNumber)) : file.reason;
+}
+
+std::string FileNameText(const platform::FileFaultReport& file) {
+  return file.hostPath.empty() ? file.name : file.hostPath;
+}
+
+// "ROLE PATH: REASON (fault N)" and the cure, for a fault about a numbered file.
+std::string FileFaultText(const RunProgress& progress, const platform::RuntimeFault& fault,
+                          const platform::FileFaultReport& file) {
+  const std::string what = RoleOf(progress.stage, file.fileNumber) + " " + FileNameText(file);
+  const std::string number = FaultNumberText(fault);
+  // The callers log and the bulletin lie under the host directory, OSTREL.
+  const bool underHostDirectory = progress.stage == RunStage::Files;
+  const char drive = DriveOf(file.name);
+  if (fault.faultNumber == platform::kFaultDeviceUnavailable && file.reason.empty() &&
+      drive != '\0') {
+    return what + ": drive " + drive + ": is not mapped" + number + "; set WENDROP_DRIVE_" + drive +
+           " to the directory that stands for it";
+  }
+  if (fault.faultNumber == platform::kFaultPathFileAccessError && file.reason.empty() &&
+      !file.name.empty() && platform::IsDosSeparator(file.name.back())) {
+    return what + ": the name ends in a separator, so it names a directory" + number;
+  }
+  std::string text = what + ": " + ReasonOf(fault, file) + number;
+  if (underHostDirectory && fault.faultNumber == platform::kFaultPathNotFound) {
+    text += "; check OSTREL in " + progress.setupHostPath;
+  }
+  if (underHostDirectory && file.fileNumber == bulletin::kBulletinFile &&
+      fault.faultNumber == platform::kFaultBadFileName) {
+    text += "; check TEXT in " + progress.setupHostPath;
+  }
+  return text;
+}
+
+// The fault's part of the line, after "wendrop: ".
+std::string FaultText(const RunProgress& progress, const platform::RuntimeFault& fault,
+                      const platform::FileFaultReport& file) {
+  if (progress.stage == RunStage::Setup && progress.setupFileName.empty() &&
+      fault.faultNumber == platform::kFaultBadFileName) {
+    return "no setup file named" + FaultNumberText(fault) +
+           "; usage: wendrop SETUPFILE (see wendrop --help)";
+  }
+  if (file.concernsAFile) {
+    return FileFaultText(progress, fault, file);
+  }
+  if (progress.stage == RunStage::Starting && fault.faultNumber == platform::kFaultStringTooLong) {
+    return "the setup file's name is longer than 32,750 bytes" + FaultNumberText(fault);
+  }
+  if (progress.stage == RunStage::Setup &&
+      fault.faultNumber == platform::kFaultIllegalFunctionCall) {
+    return "setup file " + progress.setupHostPath + ": a line is neither a setting nor a comment" +
+           FaultNumberText(fault) + "; write each setting as KEY=value, and start comments with ;";
+  }
+  return std::string(MeaningOf(fault.faultNumber)) + FaultNumberText(fault);
+}
+
+// "<setup file>: KEY is not defined; add a KEY= line ...", without the lead.
+std::string MissingSettingText(const RunProgress& progress) {
+  const std::string_view what = progress.missingKey == "OSTREL"
+                                    ? "an OSTREL= line naming the host's directory"
+                                    : "a TEXT= line naming the bulletin";
+  return progress.setupHostPath + ": " + progress.missingKey + " is not defined; add " +
+         std::string(what);
+}
+
+}  // namespace
+
+std::string SetupEndLine(const RunProgress& progress) {
+  if (progress.stage == RunStage::MissingSetting) {
+    return std::string(kLead) + MissingSettingText(progress) + "\n";
+  }
+  return std::string(kLead) + "setup file " + progress.setupFileName +
+         " is missing or empty; write one with OSTREL= and TEXT= lines (see wendrop(1))\n";
+}
+
+std::string FaultLine(const RunProgress& progress, const platform::RuntimeFault& fault,
+                      const platform::FileFaultReport& file) {
+  if (progress.stage == RunStage::MissingSetting) {
+    // The entry for the missing setting could not be written.
+    return WithErrorLogFault(std::string(kLead) + MissingSettingText(progress) + "\n", fault, file);
+  }
+  return std::string(kLead) + FaultText(progress, fault, file) + "\n";
+}
+
+std::string WithErrorLogFault(const std::string& line, const platform::RuntimeFault& fault,
+                              const platform::FileFaultReport& file) {
+  const std::string text =
+      (file.concernsAFile ? "the error log " + FileNameText(file) + " got no entry: "
+                          : std::string("the error log got no entry: ")) +
+      ReasonOf(fault, file) + FaultNumberText(fault);
+  // The same refusal twice, as when the handler tries the log that the missing setting could
+  // not write, is told once.
+  if (line.find(text) != std::string::npos) {
+    return line;
+  }
+  std::string result = line;
+  result.insert(result.size() - 1, "; " + text);
+  return result;
+}
+
+}  // namespace wendrop::driver
