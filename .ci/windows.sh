@@ -3,9 +3,9 @@
 # build-windows, runs its test suite (and the live console test under a pseudo-terminal, which
 # Wine turns into a console), then runs the Windows wendrop.exe on a scratch copy of the example
 # board and compares its bulletin and screen, byte for byte, with the Linux build's, both dated
-# by the real clock. Last, Ctrl-C at many moments of a large run must each end it with 130 and
-# a whole-line beginning of the bulletin. Every step that runs Wine has a time limit, so a hang
-# fails at once.
+# by the real clock. Last, Ctrl-C at many moments of a large run must each end it with 130, a
+# whole-line beginning of the bulletin and a line on standard error that says so. Every step
+# that runs Wine has a time limit, so a hang fails at once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
@@ -105,7 +105,7 @@ bulletin="$large/c/ostrel/display/CALLERS.BBS"
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 start_run() {  # starts the program on the large board; sets pid and watchdog
   rm -f "$bulletin"
-  (cd "$large" && exec "$wine" "$windows_wendrop" setup.cfg >/dev/null) &
+  (cd "$large" && exec "$wine" "$windows_wendrop" setup.cfg >/dev/null 2>"$scratch/stderr.txt") &
   pid=$!
   # A run that does not end is killed after a minute, and fails the checks below.
   (sleep 60 && kill -KILL "$pid") >/dev/null 2>&1 &
@@ -151,6 +151,14 @@ for tenth in 0 1 2 3 4 5 6 7 8 9; do
     { [ "$size" -gt 0 ] && ! cmp -s -n "$size" "$bulletin" "$scratch/full.bbs"; } ||
     { [ "$size" -gt 0 ] && [ "$last_bytes" != '\r\n' ]; }; then
     echo "Ctrl-C after ${delay_ms} ms: status $status, $size of $full_size bytes, not a whole-line beginning" >&2
+    exit 1
+  fi
+  # A run that Ctrl-C stopped says so on standard error, naming the bulletin while it was open;
+  # one that ended first says nothing.
+  said=$(grep '^wendrop: ' "$scratch/stderr.txt" | tr -d '\r' || true)
+  if { [ "$status" = 130 ] && ! [[ "$said" =~ ^'wendrop: stopped by Ctrl-C'(\; the bulletin .*CALLERS\.BBS holds the rows written so far)?$ ]]; } ||
+    { [ "$status" = 0 ] && [ -n "$said" ]; }; then
+    echo "Ctrl-C after ${delay_ms} ms: status $status, and on standard error: $said" >&2
     exit 1
   fi
   if [ "$status" = 130 ] && [ "$size" -gt 0 ] && [ "$size" -lt "$full_size" ]; then

@@ -28,6 +28,15 @@ std::string BannerRows() {
          "\n" + BoxRow('\xc8', '\xbc') + "\n";
 }
 
+std::string UpperCased(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') {
+      c = static_cast<char>(c - 'a' + 'A');
+    }
+  }
+  return text;
+}
+
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
   const auto at = text.find(from);
   EXPECT_NE(std::string::npos, at) << from;
@@ -64,6 +73,7 @@ TEST_F(ProgramTest, ExampleBoardGivesItsBulletinAndScreen) {
                 std::string(24, ' ') + "Writing Output File CALLERS.BBS\n\n" + closingFrame,
             run.output);
   EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
+  EXPECT_EQ("", run.error);
 }
 
 TEST_F(ProgramTest, ReadOnlyBulletinIsFault75AndStaysAsItWas) {
@@ -81,6 +91,23 @@ TEST_F(ProgramTest, ReadOnlyBulletinIsFault75AndStaysAsItWas) {
   const std::string start =
       std::string(kExampleDate) + "  " + kExampleTime + "    Error 75 at address ";
   EXPECT_EQ(start, WithExampleStamps(entry.substr(0, start.size()), start, run)) << log;
+  // The host path is the name the program gave the system, upper-cased as DOS names are.
+  EXPECT_EQ("wendrop: bulletin " + UpperCased(Root()) +
+                "\\C\\OSTREL\\DISPLAY\\CALLERS.BBS: refused: a read-only file, a directory, a "
+                "pipe, socket or device, or under root a symbolic link that root does not own "
+                "(fault 75)\n",
+            run.error);
+}
+
+// The system's own words for its refusal, and the missing file's name as given.
+TEST_F(ProgramTest, MissingCallersLogIsNamedWithTheSystemsReason) {
+  std::filesystem::remove("c/ostrel/mwork/callers.log");
+  const ProgramRun run = Run();
+  EXPECT_EQ(2, run.exitStatus);
+  EXPECT_EQ("wendrop: callers log " + UpperCased(Root()) +
+                "\\C\\OSTREL\\MWORK\\callers.log: The system cannot find the file specified "
+                "(fault 53)\n",
+            run.error);
 }
 
 // The setup file's name is the command line's tail as typed, inner blanks and all, after a
@@ -92,6 +119,10 @@ TEST_F(ProgramTest, CommandTailKeepsItsBlanksAsTyped) {
   EXPECT_EQ(1, run.exitStatus);
   EXPECT_NE(std::string::npos, run.output.find("\nOSTREL is not defined in MY  SETUP.CFG\n"))
       << run.output;
+  EXPECT_EQ(
+      "wendrop: MY  SETUP.CFG: OSTREL is not defined; add an OSTREL= line naming the "
+      "host's directory\n",
+      run.error);
 }
 
 }  // namespace wendrop::driver
