@@ -31,10 +31,16 @@ const std::string kHeading =
     "Wendrop - The Ostrel Callers Log Bulletin v1.02\r\n" + std::string(79, '-') +
     "\r\nDate          Time      Error Description\r\n" + std::string(79, '-') + "\r\n";
 const std::string kEntryStart = std::string(kExampleDate) + "  " + kExampleTime + "    ";
-// The refusal of a file that is not a regular file the program may write, in the line's words.
-constexpr char kRefused[] =
+// A refusal by the program's own rule, in the line's words.
+constexpr char kRefusedByRule[] =
     "refused: a read-only file, a directory, a pipe, socket or device, or under root a symbolic "
     "link that root does not own";
+
+// Why a file without write permission bits cannot be opened for writing: the host refuses
+// anyone but root itself, and root the program's own rule.
+std::string ReadOnlyReason() {
+  return geteuid() != 0 ? "Permission denied" : kRefusedByRule;
+}
 
 constexpr char kBulletin[] = "c/ostrel/display/CALLERS.BBS";
 constexpr char kCallersLog[] = "c/ostrel/mwork/callers.log";
@@ -524,8 +530,8 @@ TEST_F(ProgramTest, ReadOnlyErrorLogEndsWithTheConsoleLineAlone) {
   EXPECT_EQ("earlier entries\r\n", ReadHostFile("WENDROP.ERR"));
   // The handler's try at the same log is the same refusal, told once.
   EXPECT_EQ(std::string("wendrop: setup.cfg: OSTREL is not defined; add an OSTREL= line naming ") +
-                "the host's directory; the error log WENDROP.ERR got no entry: " + kRefused +
-                " (fault 75)\n",
+                "the host's directory; the error log WENDROP.ERR got no entry: " +
+                ReadOnlyReason() + " (fault 75)\n",
             run.error);
 }
 
@@ -572,7 +578,7 @@ TEST_F(ProgramTest, EveryFailingRunSaysWhyOnStandardError) {
        "(fault 75)\n",
        [] {}},
       {"an empty read-only setup file", "empty.cfg", 0, 2, FaultScreen(""), 75, "",
-       std::string("wendrop: setup file empty.cfg: ") + kRefused + " (fault 75)\n",
+       std::string("wendrop: setup file empty.cfg: ") + kRefusedByRule + " (fault 75)\n",
        [] {
          WriteHostFile("empty.cfg", "");
          MakeReadOnly("empty.cfg");
@@ -597,7 +603,7 @@ TEST_F(ProgramTest, EveryFailingRunSaysWhyOnStandardError) {
        "(fault 76); check OSTREL in wendrop.cfg\n",
        [] { std::filesystem::remove_all("c/ostrel/display"); }},
       {"a read-only bulletin", "wendrop.cfg", 0, 2, FaultScreen(""), 75, "",
-       std::string("wendrop: bulletin {root}/c/ostrel/display/CALLERS.BBS: ") + kRefused +
+       std::string("wendrop: bulletin {root}/c/ostrel/display/CALLERS.BBS: ") + ReadOnlyReason() +
            " (fault 75)\n",
        [] {
          WriteHostFile(kBulletin, "yesterday's bulletin");
@@ -624,7 +630,7 @@ TEST_F(ProgramTest, EveryFailingRunSaysWhyOnStandardError) {
        FaultScreen("") + "Error 75 at pgm-ctr: 618\n", 0, "earlier entries\r\n",
        std::string("wendrop: callers log {root}/c/ostrel/mwork/callers.log: No such file or "
                    "directory (fault 53); the error log WENDROP.ERR got no entry: ") +
-           kRefused + " (fault 75)\n",
+           ReadOnlyReason() + " (fault 75)\n",
        [] {
          std::filesystem::remove(kCallersLog);
          WriteHostFile("WENDROP.ERR", "earlier entries\r\n");
