@@ -1,10 +1,11 @@
 #include "driver/failure_line.h"
 
+#include <string>
+
 #include "bulletin/bulletin_writer.h"
 #include "callers/callers_pass.h"
-#include "errors/error_log.h"
 #include "platform/host_names.h"
-#include "setup/setup_file.h"
+#include "platform/text.h"
 
 namespace wendrop::driver {
 
@@ -12,27 +13,17 @@ namespace {
 
 constexpr std::string_view kLead = "wendrop: ";
 
-// What the file under the number is at this stage of the run.
+// What the file under the number is at this stage of the run. (The error log, which the stage
+// of a missing setting writes, is named where that stage is worded.)
 std::string RoleOf(RunStage stage, int fileNumber) {
-  switch (stage) {
-    case RunStage::Setup:
-      return "setup file";
-    case RunStage::MissingSetting:
-      if (fileNumber == errors::kErrorLogFile) {
-        return "error log";
-      }
-      break;
-    case RunStage::Files:
-      if (fileNumber == callers::kCallersLogFile) {
-        return "callers log";
-      }
-      if (fileNumber == bulletin::kBulletinFile) {
-        return "bulletin";
-      }
-      break;
-    case RunStage::Starting:
-    case RunStage::NotSetUp:
-      break;
+  if (stage == RunStage::Setup) {
+    return "setup file";
+  }
+  if (stage == RunStage::Files && fileNumber == callers::kCallersLogFile) {
+    return "callers log";
+  }
+  if (stage == RunStage::Files && fileNumber == bulletin::kBulletinFile) {
+    return "bulletin";
   }
   return "file " + std::to_string(fileNumber);
 }
@@ -90,7 +81,8 @@ std::string FaultNumberText(const platform::RuntimeFault& fault) {
 char DriveOf(std::string_view name) {
   const bool hasDrive = name.size() >= 2 && name[1] == ':' &&
                         ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
-  return hasDrive ? static_cast<char>(name[0] & ~0x20) : '\0';
+  return hasDrive ? static_cast<char>(platform::UpperCaseAscii(static_cast<unsigned char>(name[0])))
+                  : '\0';
 }
 
 // The host's or the numbered files' words for the refusal, else the fault's meaning.

@@ -3,9 +3,12 @@
 // lower-case names. The program reads the real clock; its date and time texts are checked
 // against the clock's readings around the run.
 
+#include <windows.h>
+
 #include <filesystem>
 
 #include "platform/code_page.h"
+#include "platform/host_errors.h"
 #include "test_support.h"
 
 namespace wendrop::driver {
@@ -99,14 +102,17 @@ TEST_F(ProgramTest, ReadOnlyBulletinIsFault75AndStaysAsItWas) {
             run.error);
 }
 
-// The system's own words for its refusal, and the missing file's name as given.
+// The system's own words for its refusal, which differ from one Windows to another (and under
+// Wine), without their full stop; and the missing file's name as given.
 TEST_F(ProgramTest, MissingCallersLogIsNamedWithTheSystemsReason) {
   std::filesystem::remove("c/ostrel/mwork/callers.log");
   const ProgramRun run = Run();
   EXPECT_EQ(2, run.exitStatus);
+  const std::string reason = platform::HostErrorText(ERROR_FILE_NOT_FOUND);
+  ASSERT_FALSE(reason.empty());
+  EXPECT_NE('.', reason.back());
   EXPECT_EQ("wendrop: callers log " + UpperCased(Root()) +
-                "\\C\\OSTREL\\MWORK\\callers.log: The system cannot find the file specified "
-                "(fault 53)\n",
+                "\\C\\OSTREL\\MWORK\\callers.log: " + reason + " (fault 53)\n",
             run.error);
 }
 
