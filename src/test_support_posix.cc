@@ -132,6 +132,24 @@ void LimitTo(int resource, long limit) {
   }
 }
 
+// The test's environment with `entries` ("NAME=value") added, each in place of a variable of
+// its name.
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& entries) {
+  std::vector<std::string> variables;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    const std::string_view text = *variable;
+    const std::string_view name = text.substr(0, text.find('=') + 1);
+    const bool replaced = std::any_of(
+        entries.begin(), entries.end(),
+        [&](const std::string& entry) { return entry.compare(0, name.size(), name) == 0; });
+    if (!replaced) {
+      variables.emplace_back(text);
+    }
+  }
+  variables.insert(variables.end(), entries.begin(), entries.end());
+  return variables;
+}
+
 // Reads both ends until both have closed, each into its text; false when `deadline` came first.
 // `poke` runs every 10 milliseconds meanwhile, when given.
 bool ReadBothUntilClosed(int outputEnd, int errorEnd, std::string& output, std::string& error,
@@ -183,6 +201,25 @@ ProgramRun RunWithOutputOn(int readEnd, int writeEnd, const std::string& program
     close(writeEnd);
     return run;
   }
+  // What the child needs is made here: a child of a test that runs programs from several threads
+  // at once must not allocate, since another thread may have held the allocator when it was
+  // forked. (Only a read-only mount, which no such test asks for, forms texts in the child.)
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const auto& argument : arguments) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  argv.push_back(nullptr);
+  const std::vector<std::string> variables = EnvironmentWith(environment);
+  std::vector<char*> envp;
+  for (const auto& variable : variables) {
+    envp.push_back(const_cast<char*>(variable.c_str()));
+  }
+  envp.push_back(nullptr);
+  const std::string readOnlyDirectory =
+      conditions.readOnlyDirectory.empty()
+          ? ""
+          : std::filesystem::absolute(conditions.readOnlyDirectory).string();
   run.clockBefore = platform::ReadWallClock();
   const pid_t child = fork();
   if (child == 0) {
@@ -206,11 +243,8 @@ ProgramRun RunWithOutputOn(int readEnd, int writeEnd, const std::string& program
     for (const int stream : closed) {
       close(stream);
     }
-    for (const auto& entry : environment) {
-      putenv(strdup(entry.c_str()));
-    }
-    if (!conditions.readOnlyDirectory.empty()) {
-      MountReadOnly(std::filesystem::absolute(conditions.readOnlyDirectory).string());
+    if (!readOnlyDirectory.empty()) {
+      MountReadOnly(readOnlyDirectory);
     }
     if (conditions.fileSizeLimit > 0) {
       LimitTo(RLIMIT_FSIZE, conditions.fileSizeLimit);
@@ -218,12 +252,6 @@ ProgramRun RunWithOutputOn(int readEnd, int writeEnd, const std::string& program
       // process, so that what the run shows is the program's own handling of the limit.
       signal(SIGXFSZ, SIG_DFL);
     }
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& argument : arguments) {
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
     // Last, so that nothing above runs short of them. The limit on descriptors counts from the
     // standard three, so none of the test's own may stand in the way.
     if (conditions.openFileLimit > 0) {
@@ -233,7 +261,7 @@ ProgramRun RunWithOutputOn(int readEnd, int writeEnd, const std::string& program
     }
     LimitTo(RLIMIT_AS, conditions.addressSpaceLimit);
     LimitTo(RLIMIT_NOFILE, conditions.openFileLimit);
-    execv(program.c_str(), argv.data());
+    execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   close(writeEnd);

@@ -1,7 +1,7 @@
 #include "platform/host_errors.h"
 
 #include <cerrno>
-#include <system_error>
+#include <cstring>
 
 #include "platform/fault.h"
 
@@ -48,8 +48,11 @@ std::int16_t FaultForHostError(int hostError) {
   return FaultForHostError(hostError, FaultOfErrno(hostError));
 }
 
+// The program has one thread, so strerror's shared text is its own. (The error category's text
+// would do as well, but its virtual call is checked under a sanitizer by reading memory through
+// a pipe, which fails when the very fault is too many open files.)
 std::string HostErrorText(int hostError) {
-  return std::generic_category().message(hostError);
+  return std::strerror(hostError);
 }
 
 LockRefusal LockRefusalOf(int hostError) {
