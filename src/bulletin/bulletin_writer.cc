@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "platform/byte_search.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
+#include "scan/byte_search.h"
 
 namespace wendrop::bulletin {
 
@@ -54,7 +54,7 @@ std::string_view RowColor(std::int16_t callNumber) {
 
 // The speed is a number field, but a local log-on shows as "Local".
 platform::LineItem SpeedItem(int tabColumn, const callers::CallerRecord& record) {
-  if (platform::IsText(record.speedText, "Local")) {
+  if (scan::IsText(record.speedText, "Local")) {
     return platform::TextItem(tabColumn, "Local");
   }
   return platform::FieldItem(tabColumn, "#####", record.speed);

@@ -6,9 +6,9 @@
 #include "bulletin/bulletin_writer.h"
 #include "callers/line_parser.h"
 #include "driver/screens.h"
-#include "platform/byte_search.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
+#include "scan/byte_search.h"
 
 namespace wendrop::callers {
 
@@ -43,7 +43,7 @@ bool IsExcludedName(std::string_view firstName, std::string_view lastName,
 }  // namespace
 
 bool IsListed(const CallerRecord& record, const setup::SetupConfig& config) {
-  if (platform::IsText(config.local, "NO") && platform::IsText(record.speedText, "Local")) {
+  if (scan::IsText(config.local, "NO") && scan::IsText(record.speedText, "Local")) {
     return false;
   }
   return !IsExcludedName(record.firstName, record.lastName, config.exclude);

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "callers/number_reader.h"
-#include "platform/byte_search.h"
 #include "platform/text.h"
+#include "scan/byte_search.h"
 
 namespace wendrop::callers {
 
@@ -16,7 +16,7 @@ namespace {
 // A split stops at the long form's 13 words: the words after them are never looked at.
 constexpr std::size_t kLongFormWords = 13;
 constexpr std::size_t kShortFormWords = 12;
-using LineWords = std::array<platform::ByteRun, kLongFormWords>;
+using LineWords = std::array<scan::ByteRun, kLongFormWords>;
 
 // Places of the words after the name, counted from its last word; the short form's one-word
 // name puts each of them one word earlier than the long form does.
@@ -26,7 +26,7 @@ constexpr int kTimeAfterName = 5;
 constexpr int kSpeedAfterName = 7;
 constexpr int kNodeAfterName = 11;
 
-std::string_view WordText(const platform::ByteRun& word) {
+std::string_view WordText(const scan::ByteRun& word) {
   return std::string_view(word.data, word.size);
 }
 
@@ -40,8 +40,8 @@ bool ReadDisplayName(std::string_view firstName, std::string_view lastName, Disp
     name.bytes[size++] = ' ';
     size += lastName.copy(name.bytes.data() + size, kDisplayNameLength - size);
   }
-  const platform::ByteFlags found =
-      platform::FlagBytes(name.bytes.data(), size, name.bytes.size(), ':', ';');
+  const scan::ByteFlags found =
+      scan::FlagBytes(name.bytes.data(), size, name.bytes.size(), ':', ';');
   if (found.unprintable != 0) {
     return false;
   }
@@ -56,7 +56,7 @@ void ReadSpeed(std::string_view speedWord, CallerRecord& record) {
   const std::size_t mark = platform::FindByte(speedWord, 'E');
   record.speedText = speedWord.substr(0, mark);
   record.errorCorrection = mark == std::string_view::npos ? " No" : "Yes";
-  if (platform::IsText(record.speedText, "0")) {
+  if (scan::IsText(record.speedText, "0")) {
     record.speedText = "Local";
     record.speed = 0;
     return;
@@ -86,7 +86,7 @@ LineKind ReadLogOn(const LineWords& words, int nameWords, CallerRecord& record) 
   record.time = word(kTimeAfterName);
   record.node = ReadNode(word(kNodeAfterName));
   if (!ReadDisplayName(record.firstName, record.lastName, record.displayName) ||
-      !platform::IsText(word(kVerbAfterName), "logged")) {
+      !scan::IsText(word(kVerbAfterName), "logged")) {
     return LineKind::RejectedLogOn;
   }
   ReadSpeed(word(kSpeedAfterName), record);
@@ -102,7 +102,7 @@ LineKind KindBeforeSplit(std::string_view line) {
   if (line.empty() || static_cast<unsigned char>(line.front()) <= 32) {
     return LineKind::Ignored;
   }
-  return platform::ContainsFourBytes(line, " on ") ? LineKind::LogOn : LineKind::Ignored;
+  return scan::ContainsFourBytes(line, " on ") ? LineKind::LogOn : LineKind::Ignored;
 }
 
 }  // namespace
@@ -114,7 +114,7 @@ ParsedLine ParseCallersLine(std::string_view line) {
     return parsed;
   }
   LineWords words;  // left unset: only the words the split counts are read
-  const std::size_t count = platform::SplitAtByte(line, ' ', words);
+  const std::size_t count = scan::SplitAtByte(line, ' ', words);
   if (count == kLongFormWords || count == kShortFormWords) {
     parsed.kind = ReadLogOn(words, count == kLongFormWords ? 2 : 1, parsed.record);
   } else {

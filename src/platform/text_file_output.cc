@@ -7,10 +7,10 @@
 #include <atomic>
 #include <cstring>
 
-#include "platform/byte_search.h"
 #include "platform/host_files.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
+#include "scan/byte_search.h"
 
 namespace wendrop::platform {
 
@@ -69,7 +69,7 @@ void WriteBytes(FileSlot& slot, std::string_view bytes, std::int32_t location) {
     RaiseIfFault(slot, HostWrite(slot.handle, bytes.data(), bytes.size()), location);
     return;
   }
-  CopyBytes(room, bytes);
+  scan::CopyBytes(room, bytes);
   Gathered(slot, bytes.size());
 }
 

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string>
 
-#include "platform/byte_search.h"
 #include "platform/fault.h"
 #include "platform/host_files.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
 #include "platform/text_file_table.h"
+#include "scan/byte_search.h"
 
 namespace wendrop::platform {
 
@@ -54,8 +54,8 @@ struct LineEnd {
 // The first CR among the `available` bytes from `start`, which lie in a block: the search may
 // look past the end of the block's text, which is why the block has kReadBlockSlack bytes more.
 const char* FindCarriageReturn(const char* start, std::size_t available) {
-  static_assert(kReadBlockSlack >= kFindBytePadding);
-  return FindByteInPadded(start, available, '\r');
+  static_assert(kReadBlockSlack >= scan::kFindBytePadding);
+  return scan::FindByteInPadded(start, available, '\r');
 }
 
 // The first CR or LF among the `available` bytes from `start`. A plain loop: only the setup file

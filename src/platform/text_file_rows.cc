@@ -5,13 +5,13 @@
 #include <span>
 #include <string>
 
-#include "platform/byte_search.h"
 #include "platform/fault.h"
 #include "platform/number_field.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
 #include "platform/text_file_output.h"
 #include "platform/text_file_table.h"
+#include "scan/byte_search.h"
 
 namespace wendrop::platform {
 
@@ -91,7 +91,7 @@ std::uint32_t LayOutRow(std::span<const LineItem> items, std::uint32_t column,
     if (IsField(item)) {
       PlaceNumberField(NumberField{item.fieldValue, item.fieldPattern.size(), widths[i]}, to);
     } else {
-      CopyBytes(to, item.text);
+      scan::CopyBytes(to, item.text);
     }
     to += widths[i];
     column += widths[i];

@@ -15,7 +15,7 @@
 #include <span>
 #include <string_view>
 
-namespace wendrop::platform {
+namespace wendrop::scan {
 
 // The readable bytes FindByteInPadded needs past its input.
 inline constexpr std::size_t kFindBytePadding = 64;
@@ -113,4 +113,4 @@ inline void CopyBytes(char* to, std::string_view bytes) {
 
 }  // namespace plain
 
-}  // namespace wendrop::platform
+}  // namespace wendrop::scan

@@ -1,4 +1,4 @@
-#include "platform/byte_search.h"
+#include "scan/byte_search.h"
 
 #include <algorithm>
 #include <string>
@@ -6,7 +6,7 @@
 
 #include "test_support.h"
 
-namespace wendrop::platform {
+namespace wendrop::scan {
 
 namespace {
 
@@ -248,4 +248,4 @@ TEST(ByteSearch, CopyBytesPlacesExactlyTheBytesInBothForms) {
   }
 }
 
-}  // namespace wendrop::platform
+}  // namespace wendrop::scan

@@ -1,4 +1,4 @@
-#include "platform/byte_search.h"
+#include "scan/byte_search.h"
 
 #include <algorithm>
 #include <bit>
@@ -8,7 +8,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace wendrop::platform {
+namespace wendrop::scan {
 
 namespace plain {
 
@@ -223,4 +223,4 @@ ByteFlags FlagBytes(const char* bytes, std::size_t size, std::size_t readable, c
 
 #endif
 
-}  // namespace wendrop::platform
+}  // namespace wendrop::scan
