@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "driver/identity.h"
+#include "identity.h"
 #include "platform/clock.h"
 #include "platform/text_file.h"
 #include "test_support.h"
@@ -94,7 +94,7 @@ TEST_F(BulletinWriterTest, TwoListedCalls) {
   WriteBulletinHeader(ConfigWith("Ostrel", "Unnamed Sysop"));
   WriteBulletinRow(1, JaneDoe());
   WriteBulletinRow(2, AnnLocal());
-  WriteBulletinFooter(driver::kTitleText, driver::kVersionText, driver::kNoticeText);
+  WriteBulletinFooter(kTitleText, kVersionText, kNoticeText);
   const std::string expected =
       "@CLS@@MOREON@" + kFrame + kDefaultTitle + kFrame + kColumnTitles + kFrame +
       " @X0B  1   Jane Doe                         03-07-96   08:15    14400   Yes      3\r\n"
@@ -107,7 +107,7 @@ TEST_F(BulletinWriterTest, NoCallersLineStandsBetweenHeaderAndFooter) {
   OpenBulletin();
   WriteBulletinHeader(ConfigWith("Ostrel", "Unnamed Sysop"));
   WriteNoCallersLine();
-  WriteBulletinFooter(driver::kTitleText, driver::kVersionText, driver::kNoticeText);
+  WriteBulletinFooter(kTitleText, kVersionText, kNoticeText);
   const std::string expected =
       HeaderWithTitle(kDefaultTitle) + Blanks(29) + "@X0ANo callers yet today!\r\n" + kFooter;
   EXPECT_EQ(expected, ClosedBulletin());

@@ -1,6 +1,6 @@
 #include "driver/command_line_options.h"
 
-#include "driver/identity.h"
+#include "identity.h"
 
 namespace wendrop::driver {
 

@@ -1,6 +1,6 @@
 #include "driver/screens.h"
 
-#include "driver/identity.h"
+#include "identity.h"
 #include "platform/console.h"
 #include "test_support.h"
 

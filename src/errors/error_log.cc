@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "driver/identity.h"
+#include "identity.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
@@ -13,9 +13,9 @@ namespace {
 
 void WriteHeading() {
   const std::string rule = platform::RepeatChar(79, "-");
-  platform::WriteText(kErrorLogFile, driver::kTitleText);
+  platform::WriteText(kErrorLogFile, kTitleText);
   platform::WriteText(kErrorLogFile, " v");
-  platform::WriteText(kErrorLogFile, driver::kVersionText);
+  platform::WriteText(kErrorLogFile, kVersionText);
   platform::EndLine(kErrorLogFile);
   platform::WriteText(kErrorLogFile, rule);
   platform::EndLine(kErrorLogFile);

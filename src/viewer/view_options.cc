@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "driver/identity.h"
+#include "identity.h"
 #include "viewer/visible_name.h"
 
 #ifndef WENDROP_RELEASE_VERSION
@@ -142,8 +142,8 @@ std::string UsageText() {
 }
 
 std::string VersionText() {
-  return "wendrop-view " WENDROP_RELEASE_VERSION " (bulletin format " +
-         std::string(driver::kVersionText) + ")\n";
+  return "wendrop-view " WENDROP_RELEASE_VERSION " (bulletin format " + std::string(kVersionText) +
+         ")\n";
 }
 
 std::string ProblemText(std::string_view problem) {

@@ -1,11 +1,12 @@
 #pragma once
 
 // The program's identity texts: the banner, the bulletin's footer and the error log's heading
-// name the program with them.
+// name the program with them. It includes nothing of the program, so that any folder, the viewer
+// too, may take them from here.
 
 #include <string_view>
 
-namespace wendrop::driver {
+namespace wendrop {
 
 inline constexpr std::string_view kTitleText = "Wendrop - The Ostrel Callers Log Bulletin";
 inline constexpr std::string_view kVersionText = "1.02";
@@ -14,4 +15,4 @@ inline constexpr std::string_view kNoticeText =
     "The list is rebuilt after every call - thanks for calling!";
 static_assert(kNoticeText.size() == 58);
 
-}  // namespace wendrop::driver
+}  // namespace wendrop
