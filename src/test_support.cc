@@ -65,10 +65,10 @@ bool HostFileExists(const std::string& path) {
   return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
 }
 
-platform::FileIdentity IdentityOfHostFile(const std::string& dosName) {
+host::FileIdentity IdentityOfHostFile(const std::string& dosName) {
   constexpr int kMeasuringFile = 255;
   platform::OpenFile(kMeasuringFile, dosName, platform::FileMode::Probe);
-  const platform::FileIdentity identity = platform::IdentityOfFile(kMeasuringFile);
+  const host::FileIdentity identity = platform::IdentityOfFile(kMeasuringFile);
   platform::CloseFile(kMeasuringFile);
   return identity;
 }

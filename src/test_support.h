@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/file_identity.h"
 #include "platform/clock.h"
-#include "platform/file_identity.h"
 
 namespace wendrop {
 
@@ -43,7 +43,7 @@ void MakeReadOnly(const std::string& path);
 
 // Which file a DOS name reaches, as a run measures it: opened under a number in Probe mode,
 // looked at, closed. Unlike a Read open, that keeps the file from no later cut.
-platform::FileIdentity IdentityOfHostFile(const std::string& dosName);
+host::FileIdentity IdentityOfHostFile(const std::string& dosName);
 
 // Runs `action` and gives the fault number it raised, or 0 when it raised none.
 int FaultNumberOf(const std::function<void()>& action);

@@ -19,8 +19,8 @@
 #include <filesystem>
 #include <functional>
 
+#include "host/clock.h"
 #include "platform/console.h"
-#include "platform/wall_clock.h"
 #include "test_support_host.h"
 
 extern char** environ;
@@ -220,7 +220,7 @@ ProgramRun RunWithOutputOn(int readEnd, int writeEnd, const std::string& program
       conditions.readOnlyDirectory.empty()
           ? ""
           : std::filesystem::absolute(conditions.readOnlyDirectory).string();
-  run.clockBefore = platform::ReadWallClock();
+  run.clockBefore = host::ReadWallClock();
   const pid_t child = fork();
   if (child == 0) {
     // A process group of its own, so that a run past the time limit can be killed with every
@@ -300,7 +300,7 @@ ProgramRun RunWithOutputOn(int readEnd, int writeEnd, const std::string& program
   close(errorEnds[0]);
   int status = 0;
   waitpid(child, &status, 0);
-  run.clockAfter = platform::ReadWallClock();
+  run.clockAfter = host::ReadWallClock();
   run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   if (run.exitStatus == kNotArrangedStatus && run.error.rfind(kNotArrangedMark, 0) == 0) {
     run.notArranged = run.error.substr(std::strlen(kNotArrangedMark));

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/wall_clock.h"
+#include "host/clock.h"
 #include "test_support_host.h"
 
 namespace wendrop {
@@ -110,7 +110,7 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
   startup.hStdOutput = writeEnd;
   startup.hStdError = errorWriteEnd;
   PROCESS_INFORMATION process{};
-  run.clockBefore = platform::ReadWallClock();
+  run.clockBefore = host::ReadWallClock();
   const bool started = CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
                                       0, nullptr, nullptr, &startup, &process);
   CloseHandle(writeEnd);
@@ -128,7 +128,7 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
   run.output = ReadToEnd(readEnd);
   errorReader.join();
   WaitForSingleObject(process.hProcess, INFINITE);
-  run.clockAfter = platform::ReadWallClock();
+  run.clockAfter = host::ReadWallClock();
   DWORD exitCode = 0;
   GetExitCodeProcess(process.hProcess, &exitCode);
   run.exitStatus = static_cast<int>(exitCode);

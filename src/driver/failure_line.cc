@@ -4,7 +4,7 @@
 
 #include "bulletin/bulletin_writer.h"
 #include "callers/callers_pass.h"
-#include "platform/host_names.h"
+#include "host/names.h"
 #include "platform/text.h"
 
 namespace wendrop::driver {
@@ -108,7 +108,7 @@ std::string FileFaultText(const RunProgress& progress, const platform::RuntimeFa
            " to the directory that stands for it";
   }
   if (fault.faultNumber == platform::kFaultPathFileAccessError && file.reason.empty() &&
-      !file.name.empty() && platform::IsDosSeparator(file.name.back())) {
+      !file.name.empty() && host::IsDosSeparator(file.name.back())) {
     return what + ": the name ends in a separator, so it names a directory" + number;
   }
   std::string text = what + ": " + ReasonOf(fault, file) + number;

@@ -1,9 +1,9 @@
 #include "driver/run.h"
-#include "platform/command_line.h"
-#include "platform/host_streams.h"
+#include "host/command_line.h"
+#include "host/streams.h"
 
 int main(int argc, char** argv) {
-  wendrop::platform::OpenClosedStandardStreams();
-  wendrop::platform::SetCommandLine(argc, argv);
+  wendrop::host::OpenClosedStandardStreams();
+  wendrop::host::SetCommandLine(argc, argv);
   return wendrop::driver::RunWendrop();
 }

@@ -17,10 +17,10 @@
 #include <sstream>
 #include <thread>
 
+#include "host/clock.h"
+#include "host/command_line.h"
 #include "platform/code_page.h"
-#include "platform/command_line.h"
 #include "platform/text_file_table.h"
-#include "platform/wall_clock.h"
 #include "test_support.h"
 
 namespace wendrop::driver {
@@ -113,7 +113,7 @@ class ProgramTest : public TempDirTest {
     int errorEnds[2];
     EXPECT_EQ(0, pipe(pipeEnds));
     EXPECT_EQ(0, pipe(errorEnds));
-    run_.clockBefore = platform::ReadWallClock();
+    run_.clockBefore = host::ReadWallClock();
     const pid_t child = fork();
     if (child == 0) {
       close(pipeEnds[0]);
@@ -124,7 +124,7 @@ class ProgramTest : public TempDirTest {
       setenv("WENDROP_DRIVE_C", (Root() + "/c").c_str(), 1);
       alarm(kProgramTimeLimitSeconds);
       const char* const arguments[] = {"wendrop", "wendrop.cfg"};
-      platform::SetCommandLine(2, arguments);
+      host::SetCommandLine(2, arguments);
       platform::SetLockPatience(200);
       _exit(RunWendrop());
     }
@@ -142,7 +142,7 @@ class ProgramTest : public TempDirTest {
     close(errorEnds[0]);
     int status = 0;
     EXPECT_EQ(child, waitpid(child, &status, 0));
-    run_.clockAfter = platform::ReadWallClock();
+    run_.clockAfter = host::ReadWallClock();
     run_.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return run_;
   }

@@ -7,8 +7,8 @@
 
 #include <filesystem>
 
+#include "host/errors.h"
 #include "platform/code_page.h"
-#include "platform/host_errors.h"
 #include "test_support.h"
 
 namespace wendrop::driver {
@@ -108,7 +108,7 @@ TEST_F(ProgramTest, MissingCallersLogIsNamedWithTheSystemsReason) {
   std::filesystem::remove("c/ostrel/mwork/callers.log");
   const ProgramRun run = Run();
   EXPECT_EQ(2, run.exitStatus);
-  const std::string reason = platform::HostErrorText(ERROR_FILE_NOT_FOUND);
+  const std::string reason = host::ErrorText(ERROR_FILE_NOT_FOUND);
   ASSERT_FALSE(reason.empty());
   EXPECT_NE('.', reason.back());
   EXPECT_EQ("wendrop: callers log " + UpperCased(Root()) +

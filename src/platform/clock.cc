@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/wall_clock.h"
+#include "host/clock.h"
 
 namespace wendrop::platform {
 
@@ -22,7 +22,7 @@ std::string PaddedNumber(int value, std::size_t width) {
 }  // namespace
 
 ClockReading ReadClock() {
-  return pinnedReading ? *pinnedReading : ReadWallClock();
+  return pinnedReading ? *pinnedReading : host::ReadWallClock();
 }
 
 void PinClock(const ClockReading& reading) {

@@ -4,17 +4,12 @@
 
 #include <string>
 
+#include "host/clock.h"
+
 namespace wendrop::platform {
 
-struct ClockReading {
-  int year = 1980;
-  int month = 1;  // 1 to 12
-  int day = 1;    // 1 to 31
-  int hour = 0;
-  int minute = 0;
-  int second = 0;
-  int hundredths = 0;
-};
+// A reading of the local date and time, as the host's clock gives it.
+using ClockReading = host::ClockReading;
 
 // The local wall clock, or the pinned reading when the tests have pinned one.
 ClockReading ReadClock();

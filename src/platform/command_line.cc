@@ -1,6 +1,6 @@
 #include "platform/command_line.h"
 
-#include "platform/raw_command_tail.h"
+#include "host/command_line.h"
 #include "platform/text.h"
 
 namespace wendrop::platform {
@@ -12,7 +12,7 @@ std::string CommandTail() {
 }
 
 std::string CommandTailOfAnyLength() {
-  std::string tail = RawCommandTail();
+  std::string tail = host::RawCommandTail();
   tail.erase(0, tail.find_first_not_of(' '));
   return tail;
 }

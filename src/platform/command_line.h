@@ -1,13 +1,12 @@
 #pragma once
 
-// The program's command-line tail, DOS style: one text after the program's name.
+// The program's command-line tail, DOS style: one text after the program's name, as the host
+// keeps it (host/command_line.h).
 
 #include <string>
 
 namespace wendrop::platform {
 
-// Keeps the process's arguments for CommandTail; main calls it first.
-void SetCommandLine(int argc, const char* const* argv);
 // What followed the program's name, without leading blanks (byte 32 only): on Linux the
 // arguments joined by single blanks, on Windows the raw tail of the command line, blanks as
 // typed. A tail past the text limit is fault 15.

@@ -1,7 +1,8 @@
-#include "platform/command_line.h"
+#include "host/command_line.h"
 
 #include <vector>
 
+#include "platform/command_line.h"
 #include "test_support.h"
 
 namespace wendrop::platform {
@@ -11,7 +12,7 @@ namespace {
 std::string TailOf(const std::vector<const char*>& arguments) {
   std::vector<const char*> argv = {"wendrop"};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  SetCommandLine(static_cast<int>(argv.size()), argv.data());
+  host::SetCommandLine(static_cast<int>(argv.size()), argv.data());
   return CommandTail();
 }
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <thread>
 
+#include "host/errors.h"
 #include "platform/code_page.h"
 #include "platform/console_presentation.h"
-#include "platform/host_errors.h"
 #include "platform/terminal_colors.h"
 
 namespace wendrop::platform {
@@ -187,7 +187,7 @@ std::string WriteAll(int descriptor, std::string_view bytes) {
       continue;
     }
     if (written <= 0) {
-      return HostErrorText(written < 0 ? errno : EIO);
+      return host::ErrorText(written < 0 ? errno : EIO);
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }

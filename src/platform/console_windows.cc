@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "host/errors.h"
 #include "platform/code_page.h"
 #include "platform/console_presentation.h"
-#include "platform/host_errors.h"
 
 namespace wendrop::platform {
 
@@ -222,10 +222,10 @@ std::string WriteAll(HANDLE handle, std::string_view bytes) {
   while (!bytes.empty()) {
     DWORD written = 0;
     if (!WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
-      return HostErrorText(static_cast<int>(GetLastError()));
+      return host::ErrorText(static_cast<int>(GetLastError()));
     }
     if (written == 0) {
-      return HostErrorText(ERROR_WRITE_FAULT);
+      return host::ErrorText(ERROR_WRITE_FAULT);
     }
     bytes.remove_prefix(written);
   }

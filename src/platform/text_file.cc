@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "host/errors.h"
+#include "host/files.h"
+#include "host/names.h"
 #include "platform/fault.h"
-#include "platform/host_errors.h"
-#include "platform/host_files.h"
-#include "platform/host_names.h"
 #include "platform/text.h"
 #include "platform/text_file_output.h"
 #include "platform/text_file_table.h"
@@ -55,7 +55,7 @@ void TakeInHand(int fileNumber, std::string_view name) {
 
 // The host's code behind `faultNumber`, when its last refusal is what gave that fault.
 int HostErrorBehind(std::int16_t faultNumber) {
-  const HostRefusal refusal = TakeHostRefusal();
+  const host::Refusal refusal = host::TakeRefusal();
   return refusal.faultNumber == faultNumber ? refusal.hostError : 0;
 }
 
@@ -63,7 +63,7 @@ int HostErrorBehind(std::int16_t faultNumber) {
 // was only the name upper-cased.
 std::string WithLastPartAsGiven(const std::string& hostPath, std::string_view name) {
   std::size_t givenStart = name.size();
-  while (givenStart > 0 && !IsDosSeparator(name[givenStart - 1])) {
+  while (givenStart > 0 && !host::IsDosSeparator(name[givenStart - 1])) {
     --givenStart;
   }
   const auto slash = hostPath.find_last_of("/\\");
@@ -95,7 +95,7 @@ void ReleaseSlot(FileSlot& slot) {
 std::int16_t CloseSlot(FileSlot& slot) {
   const auto flushFault = FlushPending(slot);
   const FilesTurn turn;
-  const auto closeFault = HostClose(slot.handle);
+  const auto closeFault = host::Close(slot.handle);
   ReleaseSlot(slot);
   return flushFault != 0 ? flushFault : closeFault;
 }
@@ -103,42 +103,42 @@ std::int16_t CloseSlot(FileSlot& slot) {
 // Places the writing position of an Append file on the first Ctrl-Z among its last 256 bytes,
 // else at its end. The file is cut at that Ctrl-Z, so the new text ends the file and no older
 // bytes behind it come back into view.
-std::int16_t SeekToEndOfText(HostHandle handle) {
+std::int16_t SeekToEndOfText(host::Handle handle) {
   std::int64_t length = 0;
-  if (const auto fault = HostSize(handle, length); fault != 0) {
+  if (const auto fault = host::Size(handle, length); fault != 0) {
     return fault;
   }
   const std::int64_t start = std::max<std::int64_t>(0, length - kAppendSearchLength);
   std::array<char, kAppendSearchLength> tail{};
   std::size_t got = 0;
-  if (const auto fault = HostSeek(handle, start); fault != 0) {
+  if (const auto fault = host::Seek(handle, start); fault != 0) {
     return fault;
   }
   if (const auto fault =
-          HostRead(handle, tail.data(), static_cast<std::size_t>(length - start), got);
+          host::Read(handle, tail.data(), static_cast<std::size_t>(length - start), got);
       fault != 0) {
     return fault;
   }
   const auto mark = std::find(tail.begin(), tail.begin() + got, kEndOfText);
   const std::int64_t endOfText = start + (mark - tail.begin());
   if (endOfText < length) {
-    if (const auto fault = HostCut(handle, endOfText); fault != 0) {
+    if (const auto fault = host::Cut(handle, endOfText); fault != 0) {
       return fault;
     }
   }
-  return HostSeek(handle, endOfText);
+  return host::Seek(handle, endOfText);
 }
 
 // Probe falls back from read-write to write-only to read-only and fails only when all three
 // are refused, with the first refusal's fault.
-std::int16_t OpenForProbe(std::string_view dosName, HostHandle& handle) {
-  const auto fault = HostOpen(dosName, HostAccess::ReadWrite, HostCreate::IfAbsent, handle);
+std::int16_t OpenForProbe(std::string_view dosName, host::Handle& handle) {
+  const auto fault = host::Open(dosName, host::Access::ReadWrite, host::Create::IfAbsent, handle);
   if (fault == 0 || fault == kFaultFileNotFound || fault == kFaultPathNotFound ||
       fault == kFaultBadFileName) {
     return fault;
   }
-  if (HostOpen(dosName, HostAccess::WriteOnly, HostCreate::IfAbsent, handle) == 0 ||
-      HostOpen(dosName, HostAccess::ReadOnly, HostCreate::No, handle) == 0) {
+  if (host::Open(dosName, host::Access::WriteOnly, host::Create::IfAbsent, handle) == 0 ||
+      host::Open(dosName, host::Access::ReadOnly, host::Create::No, handle) == 0) {
     return 0;
   }
   return fault;
@@ -154,20 +154,20 @@ void RememberFileRead(const FileIdentity& identity) {
 // Whether the file the DOS name names now, if any, is the one of `identity`. Looked up as an
 // open for reading would find it, and left as it is.
 bool NamesFile(std::string_view dosName, const FileIdentity& identity) {
-  HostHandle handle = -1;
-  if (HostOpen(dosName, HostAccess::ReadOnly, HostCreate::No, handle) != 0) {
+  host::Handle handle = -1;
+  if (host::Open(dosName, host::Access::ReadOnly, host::Create::No, handle) != 0) {
     return false;
   }
   FileIdentity named;
-  const bool same = HostIdentify(handle, named) == 0 && named == identity;
-  HostClose(handle);
+  const bool same = host::Identify(handle, named) == 0 && named == identity;
+  host::Close(handle);
   return same;
 }
 
 // An open file whose identity the host cannot give is compared with none.
-bool IsKeptFromCutting(HostHandle handle) {
+bool IsKeptFromCutting(host::Handle handle) {
   FileIdentity identity;
-  if (HostIdentify(handle, identity) != 0) {
+  if (host::Identify(handle, identity) != 0) {
     return false;
   }
   return std::find(filesRead.begin(), filesRead.end(), identity) != filesRead.end() ||
@@ -184,30 +184,31 @@ bool IsKeptFromCutting(HostHandle handle) {
 // other's output. A file to cut is compared with those kept first, as soon as it is open: one
 // that the run writes under another number holds the lock itself. A kept file is refused here,
 // at a place of its own, before anything in it changes.
-std::int16_t OpenForWriting(std::string_view dosName, FileMode mode, HostHandle& handle) {
-  const HostAccess access = mode == FileMode::Write ? HostAccess::WriteOnly : HostAccess::ReadWrite;
-  if (const auto fault = HostOpen(dosName, access, HostCreate::IfAbsent, handle); fault != 0) {
+std::int16_t OpenForWriting(std::string_view dosName, FileMode mode, host::Handle& handle) {
+  const host::Access access =
+      mode == FileMode::Write ? host::Access::WriteOnly : host::Access::ReadWrite;
+  if (const auto fault = host::Open(dosName, access, host::Create::IfAbsent, handle); fault != 0) {
     return fault;
   }
   if (mode == FileMode::Write && IsKeptFromCutting(handle)) {
-    HostClose(handle);
+    host::Close(handle);
     faulted.rule = "a file this run reads or keeps, which no open for writing may cut";
     RaiseFault(kFaultPathFileAccessError, 684);
   }
-  auto fault = HostLockForWriting(handle, lockPatienceMilliseconds);
+  auto fault = host::LockForWriting(handle, lockPatienceMilliseconds);
   if (fault == 0) {
-    fault = mode == FileMode::Write ? HostCut(handle, 0) : SeekToEndOfText(handle);
+    fault = mode == FileMode::Write ? host::Cut(handle, 0) : SeekToEndOfText(handle);
   }
   if (fault != 0) {
-    HostClose(handle);  // a failed open leaves nothing open under its number
+    host::Close(handle);  // a failed open leaves nothing open under its number
   }
   return fault;
 }
 
-std::int16_t OpenInMode(std::string_view dosName, FileMode mode, HostHandle& handle) {
+std::int16_t OpenInMode(std::string_view dosName, FileMode mode, host::Handle& handle) {
   switch (mode) {
     case FileMode::Read:
-      return HostOpen(dosName, HostAccess::ReadOnly, HostCreate::No, handle);
+      return host::Open(dosName, host::Access::ReadOnly, host::Create::No, handle);
     case FileMode::Write:
     case FileMode::Append:
       return OpenForWriting(dosName, mode, handle);
@@ -229,7 +230,7 @@ std::string FileNameOf(std::string_view name, std::int32_t location) {
   if (name.empty() || HasWildcard(name) || name.find('\0') != std::string_view::npos) {
     RaiseFault(kFaultBadFileName, location);
   }
-  if (IsDosSeparator(name.back())) {
+  if (host::IsDosSeparator(name.back())) {
     RaiseFault(kFaultPathFileAccessError, location);
   }
   std::string dosName(name);
@@ -295,9 +296,9 @@ void OpenFile(int fileNumber, std::string_view name, FileMode mode) {
   // The path the name reaches on the host, for the report of a fault now or later. Looking it
   // up raises only what the open would (an unmapped drive), and its refusals are no reason for
   // the open's.
-  faulted.hostPath = HostPathOf(dosName);
-  TakeHostRefusal();
-  HostHandle handle = -1;
+  faulted.hostPath = host::PathOf(dosName);
+  host::TakeRefusal();
+  host::Handle handle = -1;
   const auto fault = OpenInMode(dosName, mode, handle);
   faulted.hostError = HostErrorBehind(fault);
   if (fault != 0) {
@@ -310,7 +311,7 @@ void OpenFile(int fileNumber, std::string_view name, FileMode mode) {
   const FilesTurn turn;
   ReleaseSlot(slot);
   slot.handle = handle;
-  if (FileIdentity identity; HostIdentify(handle, identity) == 0) {
+  if (FileIdentity identity; host::Identify(handle, identity) == 0) {
     slot.identity = identity;
   }
   slot.mode = mode;
@@ -370,14 +371,14 @@ void CloseAllFilesAfterFault() {
 std::int64_t FileLength(int fileNumber) {
   FileSlot& slot = OpenSlot(fileNumber, 636);
   std::int64_t size = 0;
-  RaiseIfFault(slot, HostSize(slot.handle, size), 637);
+  RaiseIfFault(slot, host::Size(slot.handle, size), 637);
   return size + static_cast<std::int64_t>(slot.gathered);
 }
 
 FileIdentity IdentityOfFile(int fileNumber) {
   FileSlot& slot = OpenSlot(fileNumber, 681);
   FileIdentity identity;
-  RaiseIfFault(slot, HostIdentify(slot.handle, identity), 682);
+  RaiseIfFault(slot, host::Identify(slot.handle, identity), 682);
   return identity;
 }
 
@@ -387,10 +388,10 @@ void DeleteFile(std::string_view name, const FileIdentity& measured) {
     RaiseFault(kFaultIllegalFunctionCall, 638);
   }
   const std::string dosName = FileNameOf(name, 639);
-  const auto fault = HostRemove(dosName, measured);
+  const auto fault = host::Remove(dosName, measured);
   if (fault != 0) {
     faulted.hostError = HostErrorBehind(fault);
-    faulted.hostPath = HostPathOf(dosName);
+    faulted.hostPath = host::PathOf(dosName);
     RaiseFault(fault, 683);
   }
   faulted = FaultedFile{};
@@ -407,7 +408,7 @@ FileFaultReport LastFileFault() {
   report.name = inSlot ? openFiles[faulted.fileNumber].name : faulted.name;
   report.hostPath = inSlot ? openFiles[faulted.fileNumber].hostPath : faulted.hostPath;
   if (faulted.hostError != 0) {
-    report.reason = HostErrorText(faulted.hostError);
+    report.reason = host::ErrorText(faulted.hostError);
   } else {
     report.reason = faulted.rule;
   }

@@ -20,9 +20,12 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_identity.h"
+#include "host/file_identity.h"
 
 namespace wendrop::platform {
+
+// Which file is which, as the host tells them apart whatever name reaches them.
+using FileIdentity = host::FileIdentity;
 
 // The block a file is read in and the output gathered for a file before it is handed over, in
 // bytes: large, so that a log of millions of lines costs few host calls.

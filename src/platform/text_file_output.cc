@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "platform/host_files.h"
+#include "host/files.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
 #include "scan/byte_search.h"
@@ -34,7 +34,7 @@ std::int16_t FlushPending(FileSlot& slot, bool keepUnfinishedLine) {
   slot.settled.store(0, std::memory_order_relaxed);
   slot.gathered = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  const std::int16_t fault = HostWrite(slot.handle, slot.pending.get(), size);
+  const std::int16_t fault = host::Write(slot.handle, slot.pending.get(), size);
   std::memmove(slot.pending.get(), slot.pending.get() + size, kept);
   slot.gathered = kept;
   return fault;
@@ -66,7 +66,7 @@ void WriteBytes(FileSlot& slot, std::string_view bytes, std::int32_t location) {
   char* room = MakeRoom(slot, bytes.size(), location);
   if (room == nullptr) {
     const FilesTurn turn;
-    RaiseIfFault(slot, HostWrite(slot.handle, bytes.data(), bytes.size()), location);
+    RaiseIfFault(slot, host::Write(slot.handle, bytes.data(), bytes.size()), location);
     return;
   }
   scan::CopyBytes(room, bytes);
@@ -74,11 +74,11 @@ void WriteBytes(FileSlot& slot, std::string_view bytes, std::int32_t location) {
 }
 
 void HandOverFilesFromSignal() {
-  HoldFilesForHandOver();  // for good: the process ends after this
+  host::HoldFilesForHandOver();  // for good: the process ends after this
   for (FileSlot& slot : FileTable()) {
     const std::size_t settled = slot.settled.load(std::memory_order_acquire);
     if (slot.open.load(std::memory_order_acquire) && settled > 0) {
-      HostWriteFromSignal(slot.handle, slot.pending.get(), settled);
+      host::WriteFromSignal(slot.handle, slot.pending.get(), settled);
       slot.settled.store(0, std::memory_order_relaxed);
     }
   }

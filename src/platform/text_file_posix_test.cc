@@ -22,8 +22,8 @@
 #include <functional>
 #include <string>
 
+#include "host/files.h"
 #include "platform/fault.h"
-#include "platform/host_files.h"
 #include "platform/text_file_table.h"
 #include "test_support.h"
 
@@ -259,7 +259,7 @@ TEST_F(TextFileTest, UnderRootAnotherAccountsLinkOnTheWayIsFault75) {
     }
     EXPECT_EQ(75, FaultNumberOf([name] { DeleteFile(name, IdentityOfHostFile("vault/victim")); }));
     // Not even a spelling is learnt through the link.
-    EXPECT_EQ(std::string::npos, HostPathOf(name).find("victim"));
+    EXPECT_EQ(std::string::npos, host::PathOf(name).find("victim"));
   }
   EXPECT_EQ(vault, TreeListing("vault"));
 }
@@ -295,7 +295,7 @@ TEST_F(TextFileTest, UnderRootRootsOwnLinksAreFollowedFromTheirOwnDirectory) {
   }
   EXPECT_EQ("decoy", ReadHostFile("shown/known.bbs"));
   EXPECT_FALSE(HostFileExists("shown/NEW.BBS"));
-  EXPECT_EQ("board/relative/known.bbs", HostPathOf("BOARD\\RELATIVE\\KNOWN.BBS"));
+  EXPECT_EQ("board/relative/known.bbs", host::PathOf("BOARD\\RELATIVE\\KNOWN.BBS"));
 }
 
 // Links that lead round in a circle end the walk after 40, as the host's own limit does.
@@ -352,14 +352,15 @@ TEST_F(TextFileTest, ADirectoryThatCannotBeListedIsAFault) {
 TEST_F(TextFileTest, AWriterWaitsForAnotherToCloseTheFile) {
   OpenFile(2, "shared.txt", FileMode::Write);
   WriteText(2, "first");
-  HostHandle other = -1;
-  ASSERT_EQ(0, HostOpen(HostPathOf("SHARED.TXT"), HostAccess::WriteOnly, HostCreate::No, other));
+  host::Handle other = -1;
+  ASSERT_EQ(
+      0, host::Open(host::PathOf("SHARED.TXT"), host::Access::WriteOnly, host::Create::No, other));
   const auto started = std::chrono::steady_clock::now();
-  EXPECT_EQ(70, HostLockForWriting(other, 200));
+  EXPECT_EQ(70, host::LockForWriting(other, 200));
   EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(200));
   CloseFile(2);
-  EXPECT_EQ(0, HostLockForWriting(other, 200));
-  HostClose(other);
+  EXPECT_EQ(0, host::LockForWriting(other, 200));
+  host::Close(other);
   EXPECT_EQ("first", ReadHostFile("SHARED.TXT"));
 }
 

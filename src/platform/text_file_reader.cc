@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "host/files.h"
 #include "platform/fault.h"
-#include "platform/host_files.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
 #include "platform/text_file_table.h"
@@ -21,7 +21,7 @@ namespace {
 // path for a line within its block stays small enough to be inlined into the pass.
 [[gnu::noinline]] bool ReadNextBlock(FileSlot& slot) {
   while (slot.index >= slot.fill) {
-    RaiseIfFault(slot, HostRead(slot.handle, slot.block.get(), kReadBlockSize, slot.fill), 623);
+    RaiseIfFault(slot, host::Read(slot.handle, slot.block.get(), kReadBlockSize, slot.fill), 623);
     slot.index = 0;
     if (slot.fill == 0) {
       slot.textEnd = 0;

@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
+#include "host/files.h"
 #include "platform/fault.h"
-#include "platform/host_files.h"
 #include "platform/text_file.h"
 
 namespace wendrop::platform {
@@ -29,15 +29,15 @@ inline constexpr char kEndOfText = 26;              // Ctrl-Z
 // of a slot: the handle, the gathered bytes and how many of them are settled. Settling itself
 // needs no turn: the count is published after the bytes it covers.
 struct FilesTurn {
-  FilesTurn() { HoldFilesForHandOver(); }
-  ~FilesTurn() { ReleaseFilesForHandOver(); }
+  FilesTurn() { host::HoldFilesForHandOver(); }
+  ~FilesTurn() { host::ReleaseFilesForHandOver(); }
   FilesTurn(const FilesTurn&) = delete;
   FilesTurn& operator=(const FilesTurn&) = delete;
 };
 
 struct FileSlot {
   std::atomic<bool> open{false};  // read by the hand-over too
-  HostHandle handle = -1;
+  host::Handle handle = -1;
   std::optional<FileIdentity> identity;  // so that no Write open cuts the file while it is open
   FileMode mode = FileMode::Read;
   std::uint32_t column = 0;  // bytes written since the last line end

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host_streams.h"
-#include "platform/host_terminal.h"
+#include "host/streams.h"
+#include "host/terminal.h"
 #include "viewer/bulletin_page.h"
 #include "viewer/bulletin_reader.h"
 #include "viewer/bulletin_view.h"
@@ -128,7 +128,7 @@ int ShowBulletin(const ViewOptions& options, Output& output) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  wendrop::platform::OpenClosedStandardStreams();
+  wendrop::host::OpenClosedStandardStreams();
   const ViewOptions options =
       ParseViewOptions(std::vector<std::string_view>(argv + 1, argv + argc));
   switch (options.action) {
@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
   }
   Output output{.page = options.action == ViewAction::Page};
   if (!output.page) {
-    const bool color = ColorWanted(options.color, wendrop::platform::StandardOutputIsTerminal(),
+    const bool color = ColorWanted(options.color, wendrop::host::StandardOutputIsTerminal(),
                                    std::getenv("NO_COLOR"), std::getenv("TERM"));
     output.view.form = color ? ViewForm::Color : ViewForm::Plain;
   }

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace wendrop::platform {
+namespace wendrop::host {
 
 // Device and inode on Linux; volume serial number and file index on Windows.
 struct FileIdentity {
@@ -14,4 +14,4 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
-}  // namespace wendrop::platform
+}  // namespace wendrop::host

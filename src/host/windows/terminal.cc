@@ -1,12 +1,12 @@
-#include "platform/host_terminal.h"
+#include "host/terminal.h"
 
 #include <windows.h>
 
-namespace wendrop::platform {
+namespace wendrop::host {
 
 bool StandardOutputIsTerminal() {
   DWORD mode = 0;
   return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
 }
 
-}  // namespace wendrop::platform
+}  // namespace wendrop::host

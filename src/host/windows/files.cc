@@ -1,23 +1,23 @@
-#include "platform/host_files.h"
+#include "host/files.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <limits>
 
+#include "host/errors.h"
 #include "platform/fault.h"
-#include "platform/host_errors.h"
 
-namespace wendrop::platform {
+namespace wendrop::host {
 
 namespace {
 
-HANDLE HandleOf(HostHandle handle) {
+HANDLE HandleOf(Handle handle) {
   return reinterpret_cast<HANDLE>(handle);
 }
 
 std::int16_t LastFault() {
-  return FaultForHostError(static_cast<int>(GetLastError()));
+  return FaultForError(static_cast<int>(GetLastError()));
 }
 
 // One call's share of a transfer: ReadFile and WriteFile count in 32 bits.
@@ -25,20 +25,20 @@ DWORD ChunkOf(std::size_t size) {
   return static_cast<DWORD>(std::min<std::size_t>(size, std::numeric_limits<DWORD>::max()));
 }
 
-DWORD DesiredAccess(HostAccess access) {
+DWORD DesiredAccess(Access access) {
   switch (access) {
-    case HostAccess::ReadOnly:
+    case Access::ReadOnly:
       return GENERIC_READ;
-    case HostAccess::WriteOnly:
+    case Access::WriteOnly:
       return GENERIC_WRITE;
-    case HostAccess::ReadWrite:
+    case Access::ReadWrite:
       return GENERIC_READ | GENERIC_WRITE;
   }
   return GENERIC_READ;
 }
 
-DWORD Disposition(HostCreate create) {
-  return create == HostCreate::IfAbsent ? OPEN_ALWAYS : OPEN_EXISTING;
+DWORD Disposition(Create create) {
+  return create == Create::IfAbsent ? OPEN_ALWAYS : OPEN_EXISTING;
 }
 
 // The runs that write a file lock one byte far past any end a file can have, so that the lock
@@ -76,23 +76,22 @@ bool HasPartTooLong(const std::string& hostPath) {
 }  // namespace
 
 // Windows takes DOS names as they are: drive letters, backslashes, any case.
-std::string HostPathOf(std::string_view dosName) {
+std::string PathOf(std::string_view dosName) {
   return std::string(dosName);
 }
 
-std::int16_t HostOpen(std::string_view dosName, HostAccess access, HostCreate create,
-                      HostHandle& handle) {
+std::int16_t Open(std::string_view dosName, Access access, Create create, Handle& handle) {
   const std::string hostPath(dosName);
   if (HasPartTooLong(hostPath)) {
-    return kFaultBadFileName;
+    return platform::kFaultBadFileName;
   }
   const DWORD attributes = GetFileAttributesA(hostPath.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      return kFaultPathFileAccessError;
+      return platform::kFaultPathFileAccessError;
     }
-    if (access != HostAccess::ReadOnly && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-      return kFaultPathFileAccessError;
+    if (access != Access::ReadOnly && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      return platform::kFaultPathFileAccessError;
     }
   }
   // Others may read and write the file meanwhile, as DOS's default sharing let them.
@@ -105,13 +104,13 @@ std::int16_t HostOpen(std::string_view dosName, HostAccess access, HostCreate cr
   // A pipe, a console or a device is no file: it could wait for ever or take the bytes away.
   if (GetFileType(file) != FILE_TYPE_DISK) {
     CloseHandle(file);
-    return kFaultPathFileAccessError;
+    return platform::kFaultPathFileAccessError;
   }
-  handle = reinterpret_cast<HostHandle>(file);
+  handle = reinterpret_cast<Handle>(file);
   return 0;
 }
 
-std::int16_t HostLockForWriting(HostHandle handle, int patienceMilliseconds) {
+std::int16_t LockForWriting(Handle handle, int patienceMilliseconds) {
   constexpr int kStepMilliseconds = 20;
   for (int waited = 0;; waited += kStepMilliseconds) {
     OVERLAPPED place{};
@@ -125,25 +124,25 @@ std::int16_t HostLockForWriting(HostHandle handle, int patienceMilliseconds) {
       case LockRefusal::NoLocks:
         return 0;
       case LockRefusal::Fault:
-        return FaultForHostError(refusal);
+        return FaultForError(refusal);
       case LockRefusal::TryAgain:
         break;
     }
     if (waited >= patienceMilliseconds) {
-      return kFaultPermissionDenied;
+      return platform::kFaultPermissionDenied;
     }
     Sleep(kStepMilliseconds);
   }
 }
 
-std::int16_t HostCut(HostHandle handle, std::int64_t length) {
-  if (const auto fault = HostSeek(handle, length); fault != 0) {
+std::int16_t Cut(Handle handle, std::int64_t length) {
+  if (const auto fault = Seek(handle, length); fault != 0) {
     return fault;
   }
   return SetEndOfFile(HandleOf(handle)) ? 0 : LastFault();
 }
 
-std::int16_t HostClose(HostHandle handle) {
+std::int16_t Close(Handle handle) {
   // The lock goes first: Windows may release it some time after the handle is closed.
   OVERLAPPED place{};
   place.OffsetHigh = kLockOffsetHigh;
@@ -151,7 +150,7 @@ std::int16_t HostClose(HostHandle handle) {
   return CloseHandle(HandleOf(handle)) ? 0 : LastFault();
 }
 
-std::int16_t HostRead(HostHandle handle, char* buffer, std::size_t size, std::size_t& got) {
+std::int16_t Read(Handle handle, char* buffer, std::size_t size, std::size_t& got) {
   DWORD count = 0;
   if (!ReadFile(HandleOf(handle), buffer, ChunkOf(size), &count, nullptr)) {
     return LastFault();
@@ -160,14 +159,14 @@ std::int16_t HostRead(HostHandle handle, char* buffer, std::size_t size, std::si
   return 0;
 }
 
-std::int16_t HostWrite(HostHandle handle, const char* bytes, std::size_t size) {
+std::int16_t Write(Handle handle, const char* bytes, std::size_t size) {
   while (size > 0) {
     DWORD put = 0;
     if (!WriteFile(HandleOf(handle), bytes, ChunkOf(size), &put, nullptr)) {
       return LastFault();
     }
     if (put == 0) {
-      return kFaultDiskFull;
+      return platform::kFaultDiskFull;
     }
     bytes += put;
     size -= put;
@@ -187,7 +186,7 @@ void ReleaseFilesForHandOver() {
   ReleaseSRWLockExclusive(&filesTurn);
 }
 
-void HostWriteFromSignal(HostHandle handle, const char* bytes, std::size_t size) {
+void WriteFromSignal(Handle handle, const char* bytes, std::size_t size) {
   while (size > 0) {
     DWORD put = 0;
     if (!WriteFile(HandleOf(handle), bytes, ChunkOf(size), &put, nullptr) || put == 0) {
@@ -198,13 +197,13 @@ void HostWriteFromSignal(HostHandle handle, const char* bytes, std::size_t size)
   }
 }
 
-std::int16_t HostSeek(HostHandle handle, std::int64_t position) {
+std::int16_t Seek(Handle handle, std::int64_t position) {
   LARGE_INTEGER distance{};
   distance.QuadPart = position;
   return SetFilePointerEx(HandleOf(handle), distance, nullptr, FILE_BEGIN) ? 0 : LastFault();
 }
 
-std::int16_t HostSize(HostHandle handle, std::int64_t& size) {
+std::int16_t Size(Handle handle, std::int64_t& size) {
   LARGE_INTEGER length{};
   if (!GetFileSizeEx(HandleOf(handle), &length)) {
     return LastFault();
@@ -213,7 +212,7 @@ std::int16_t HostSize(HostHandle handle, std::int64_t& size) {
   return 0;
 }
 
-std::int16_t HostIdentify(HostHandle handle, FileIdentity& identity) {
+std::int16_t Identify(Handle handle, FileIdentity& identity) {
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(HandleOf(handle), &info)) {
     return LastFault();
@@ -224,10 +223,10 @@ std::int16_t HostIdentify(HostHandle handle, FileIdentity& identity) {
 
 // The name is opened as itself, a link too, and the file is deleted through that handle, so
 // that what is checked and what goes are one file.
-std::int16_t HostRemove(std::string_view dosName, const FileIdentity& measured) {
+std::int16_t Remove(std::string_view dosName, const FileIdentity& measured) {
   const std::string hostPath(dosName);
   if (HasPartTooLong(hostPath)) {
-    return kFaultBadFileName;
+    return platform::kFaultBadFileName;
   }
   const HANDLE file =
       CreateFileA(hostPath.c_str(), DELETE | FILE_READ_ATTRIBUTES,
@@ -245,7 +244,7 @@ std::int16_t HostRemove(std::string_view dosName, const FileIdentity& measured) 
     fault = 0;  // not the file that was measured, whatever it names
   } else if (!IsNormalFile(info.dwFileAttributes) ||
              (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
-    fault = kFaultPathFileAccessError;
+    fault = platform::kFaultPathFileAccessError;
   } else {
     FILE_DISPOSITION_INFO disposition{};
     disposition.DeleteFile = TRUE;
@@ -257,4 +256,4 @@ std::int16_t HostRemove(std::string_view dosName, const FileIdentity& measured) 
   return fault;
 }
 
-}  // namespace wendrop::platform
+}  // namespace wendrop::host

@@ -1,10 +1,10 @@
-#include "platform/host_names.h"
+#include "host/posix/names.h"
 
 #include <stdlib.h>
 
 #include "test_support.h"
 
-namespace wendrop::platform {
+namespace wendrop::host {
 
 using HostNamesTest = TempDirTest;
 
@@ -23,7 +23,7 @@ TEST_F(HostNamesTest, EachComponentTakesTheHostSpelling) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dosName);
-    EXPECT_EQ(c.hostPath, ResolveHostPath(c.dosName));
+    EXPECT_EQ(c.hostPath, ResolvePath(c.dosName));
   }
 }
 
@@ -31,25 +31,25 @@ TEST_F(HostNamesTest, ExactMatchWinsThenTheFirstInByteOrder) {
   WriteHostFile("Logs/a", "");
   WriteHostFile("logs/a", "");
   WriteHostFile("LOGS/a", "");
-  EXPECT_EQ("logs", ResolveHostPath("logs"));
-  EXPECT_EQ("LOGS", ResolveHostPath("LOGS"));
-  EXPECT_EQ("LOGS", ResolveHostPath("lOgS"));  // "LOGS" < "Logs" < "logs"
+  EXPECT_EQ("logs", ResolvePath("logs"));
+  EXPECT_EQ("LOGS", ResolvePath("LOGS"));
+  EXPECT_EQ("LOGS", ResolvePath("lOgS"));  // "LOGS" < "Logs" < "logs"
 }
 
 TEST_F(HostNamesTest, DriveLettersMapThroughTheEnvironment) {
   WriteHostFile("srv/bbs/mwork/callers.log", "");
   setenv("WENDROP_DRIVE_D", (Root() + "/srv").c_str(), 1);
-  EXPECT_EQ(Root() + "/srv/bbs/mwork/callers.log", ResolveHostPath("D:\\BBS\\MWORK\\CALLERS.LOG"));
-  EXPECT_EQ(Root() + "/srv/bbs", ResolveHostPath("d:bbs"));
-  EXPECT_EQ(Root() + "/srv", ResolveHostPath("D:"));
-  EXPECT_EQ("/", ResolveHostPath("\\"));
-  EXPECT_EQ("/tmp", ResolveHostPath("\\tmp"));
+  EXPECT_EQ(Root() + "/srv/bbs/mwork/callers.log", ResolvePath("D:\\BBS\\MWORK\\CALLERS.LOG"));
+  EXPECT_EQ(Root() + "/srv/bbs", ResolvePath("d:bbs"));
+  EXPECT_EQ(Root() + "/srv", ResolvePath("D:"));
+  EXPECT_EQ("/", ResolvePath("\\"));
+  EXPECT_EQ("/tmp", ResolvePath("\\tmp"));
 }
 
 TEST_F(HostNamesTest, DriveWithoutMappingIsFault68) {
-  EXPECT_EQ(68, FaultNumberOf([] { ResolveHostPath("Q:\\BBS"); }));
+  EXPECT_EQ(68, FaultNumberOf([] { ResolvePath("Q:\\BBS"); }));
   setenv("WENDROP_DRIVE_Q", "", 1);
-  EXPECT_EQ(68, FaultNumberOf([] { ResolveHostPath("Q:"); }));
+  EXPECT_EQ(68, FaultNumberOf([] { ResolvePath("Q:"); }));
 }
 
-}  // namespace wendrop::platform
+}  // namespace wendrop::host

@@ -1,12 +1,10 @@
-#include "platform/command_line.h"
+#include "host/command_line.h"
 
 #include <windows.h>
 
 #include <string_view>
 
-#include "platform/raw_command_tail.h"
-
-namespace wendrop::platform {
+namespace wendrop::host {
 
 // Windows hands a program its command line whole, as DOS did, so the words that main got are
 // not needed.
@@ -27,4 +25,4 @@ std::string RawCommandTail() {
   return std::string(line.substr(end));
 }
 
-}  // namespace wendrop::platform
+}  // namespace wendrop::host

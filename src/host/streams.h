@@ -2,7 +2,7 @@
 
 // The standard streams as the program finds them when it starts. One implementation per host.
 
-namespace wendrop::platform {
+namespace wendrop::host {
 
 // Opens the null device as each of standard input, output and error that the program was
 // started with closed, so that no file it opens later takes that place and is written as the
@@ -10,4 +10,4 @@ namespace wendrop::platform {
 // that is open stays as it is.
 void OpenClosedStandardStreams();
 
-}  // namespace wendrop::platform
+}  // namespace wendrop::host

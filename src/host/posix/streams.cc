@@ -1,11 +1,11 @@
-#include "platform/host_streams.h"
+#include "host/streams.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-namespace wendrop::platform {
+namespace wendrop::host {
 
 // A new descriptor takes the lowest free number, so with 0 and 1 closed the callers log would
 // be standard input and the bulletin standard output. The streams are filled in order: when
@@ -18,4 +18,4 @@ void OpenClosedStandardStreams() {
   }
 }
 
-}  // namespace wendrop::platform
+}  // namespace wendrop::host

@@ -1,57 +1,57 @@
-#include "platform/host_errors.h"
+#include "host/errors.h"
 
 #include <cerrno>
 #include <cstring>
 
 #include "platform/fault.h"
 
-namespace wendrop::platform {
+namespace wendrop::host {
 
 namespace {
 
 std::int16_t FaultOfErrno(int hostError) {
   switch (hostError) {
     case ENOENT:
-      return kFaultFileNotFound;
+      return platform::kFaultFileNotFound;
     case ENOTDIR:
     case ELOOP:
-      return kFaultPathNotFound;
+      return platform::kFaultPathNotFound;
     case ENAMETOOLONG:
-      return kFaultBadFileName;
+      return platform::kFaultBadFileName;
     case EACCES:
     case EPERM:
     case EISDIR:
     case ETXTBSY:
-      return kFaultPathFileAccessError;
+      return platform::kFaultPathFileAccessError;
     case EROFS:
-      return kFaultPermissionDenied;
+      return platform::kFaultPermissionDenied;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
-      return kFaultDiskFull;
+      return platform::kFaultDiskFull;
     case EMFILE:
     case ENFILE:
-      return kFaultTooManyFiles;
+      return platform::kFaultTooManyFiles;
     case ENXIO:
     case ENODEV:
-      return kFaultDeviceUnavailable;
+      return platform::kFaultDeviceUnavailable;
     case ENOMEM:
-      return kFaultOutOfMemory;
+      return platform::kFaultOutOfMemory;
     default:
-      return kFaultDeviceIoError;
+      return platform::kFaultDeviceIoError;
   }
 }
 
 }  // namespace
 
-std::int16_t FaultForHostError(int hostError) {
-  return FaultForHostError(hostError, FaultOfErrno(hostError));
+std::int16_t FaultForError(int hostError) {
+  return FaultForError(hostError, FaultOfErrno(hostError));
 }
 
 // The program has one thread, so strerror's shared text is its own. (The error category's text
 // would do as well, but its virtual call is checked under a sanitizer by reading memory through
 // a pipe, which fails when the very fault is too many open files.)
-std::string HostErrorText(int hostError) {
+std::string ErrorText(int hostError) {
   return std::strerror(hostError);
 }
 
@@ -69,4 +69,4 @@ LockRefusal LockRefusalOf(int hostError) {
   }
 }
 
-}  // namespace wendrop::platform
+}  // namespace wendrop::host

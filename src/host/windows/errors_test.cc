@@ -1,10 +1,10 @@
-#include "platform/host_errors.h"
+#include "host/errors.h"
 
 #include <windows.h>
 
 #include "test_support.h"
 
-namespace wendrop::platform {
+namespace wendrop::host {
 
 // A file system without locks answers the lock with one of two errors: the file is written
 // without a lock, rather than waited for or given up as a fault.
@@ -23,4 +23,4 @@ TEST(HostErrors, ARefusedLockIsWaitedForOrWrittenWithoutOrAFault) {
   }
 }
 
-}  // namespace wendrop::platform
+}  // namespace wendrop::host

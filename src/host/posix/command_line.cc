@@ -1,10 +1,8 @@
-#include "platform/command_line.h"
+#include "host/command_line.h"
 
 #include <vector>
 
-#include "platform/raw_command_tail.h"
-
-namespace wendrop::platform {
+namespace wendrop::host {
 
 namespace {
 
@@ -31,4 +29,4 @@ std::string RawCommandTail() {
   return tail;
 }
 
-}  // namespace wendrop::platform
+}  // namespace wendrop::host

@@ -1,4 +1,4 @@
-#include "platform/host_errors.h"
+#include "host/errors.h"
 
 #include <windows.h>
 
@@ -6,54 +6,54 @@
 
 #include "platform/fault.h"
 
-namespace wendrop::platform {
+namespace wendrop::host {
 
 namespace {
 
 std::int16_t FaultOfErrorCode(int hostError) {
   switch (static_cast<DWORD>(hostError)) {
     case ERROR_FILE_NOT_FOUND:
-      return kFaultFileNotFound;
+      return platform::kFaultFileNotFound;
     case ERROR_PATH_NOT_FOUND:
-      return kFaultPathNotFound;
+      return platform::kFaultPathNotFound;
     case ERROR_FILENAME_EXCED_RANGE:
     case ERROR_INVALID_NAME:
-      return kFaultBadFileName;
+      return platform::kFaultBadFileName;
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
-      return kFaultPathFileAccessError;
+      return platform::kFaultPathFileAccessError;
     case ERROR_WRITE_PROTECT:
-      return kFaultPermissionDenied;
+      return platform::kFaultPermissionDenied;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-      return kFaultDiskFull;
+      return platform::kFaultDiskFull;
     case ERROR_TOO_MANY_OPEN_FILES:
-      return kFaultTooManyFiles;
+      return platform::kFaultTooManyFiles;
     case ERROR_NOT_READY:
-      return kFaultDiskNotReady;
+      return platform::kFaultDiskNotReady;
     case ERROR_CRC:
     case ERROR_SECTOR_NOT_FOUND:
-      return kFaultDiskMediaError;
+      return platform::kFaultDiskMediaError;
     case ERROR_INVALID_DRIVE:
     case ERROR_BAD_NETPATH:
     case ERROR_DEV_NOT_EXIST:
-      return kFaultDeviceUnavailable;
+      return platform::kFaultDeviceUnavailable;
     case ERROR_NOT_ENOUGH_MEMORY:
     case ERROR_OUTOFMEMORY:
-      return kFaultOutOfMemory;
+      return platform::kFaultOutOfMemory;
     default:
-      return kFaultDeviceIoError;
+      return platform::kFaultDeviceIoError;
   }
 }
 
 }  // namespace
 
-std::int16_t FaultForHostError(int hostError) {
-  return FaultForHostError(hostError, FaultOfErrorCode(hostError));
+std::int16_t FaultForError(int hostError) {
+  return FaultForError(hostError, FaultOfErrorCode(hostError));
 }
 
-std::string HostErrorText(int hostError) {
+std::string ErrorText(int hostError) {
   char* message = nullptr;
   const DWORD length = FormatMessageA(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -82,4 +82,4 @@ LockRefusal LockRefusalOf(int hostError) {
   }
 }
 
-}  // namespace wendrop::platform
+}  // namespace wendrop::host

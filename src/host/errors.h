@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
-namespace wendrop::platform {
+namespace wendrop::host {
 
 // The host's error code as a fault number; anything not named here is 57. The code is kept as
-// the host's last refusal (TakeHostRefusal).
+// the host's last refusal (TakeRefusal).
 // Linux, from errno: ENOENT 53 (callers that know a directory is missing use 76), ENOTDIR 76,
 // EACCES, EPERM and EISDIR 75, EROFS 70, ENOSPC, EDQUOT and EFBIG 61, EMFILE and ENFILE 67,
 // ENXIO and ENODEV 68, ENOMEM 7.
@@ -18,32 +18,32 @@ namespace wendrop::platform {
 // lock violations 75, write-protected 70, disk full 61, too many open files 67, drive not ready
 // 71, CRC and sector errors 72, invalid drive, bad network path and missing device 68, out of
 // memory 7.
-std::int16_t FaultForHostError(int hostError);
+std::int16_t FaultForError(int hostError);
 // For a refusal whose fault the caller knows better than the code alone (a missing file whose
 // directory is missing too): keeps the code as the host's last refusal and gives `faultNumber`.
-std::int16_t FaultForHostError(int hostError, std::int16_t faultNumber);
+std::int16_t FaultForError(int hostError, std::int16_t faultNumber);
 
 // The host's last refusal: its code and the fault it gave. Taking it forgets it, so that a
 // refusal is told with the one fault it caused and never with a later one.
-struct HostRefusal {
+struct Refusal {
   int hostError = 0;
   std::int16_t faultNumber = 0;
 };
-HostRefusal TakeHostRefusal();
+Refusal TakeRefusal();
 
 // The host's own words for one of its error codes, as its tools print them: strerror's text on
 // Linux ("No such file or directory"), the system's message on Windows, without its full stop.
-std::string HostErrorText(int hostError);
+std::string ErrorText(int hostError);
 
-// What a refused try at the lock of a file to be written means (HostLockForWriting).
+// What a refused try at the lock of a file to be written means (LockForWriting).
 enum class LockRefusal {
   TryAgain,  // another run holds the lock, or the try was interrupted
   NoLocks,   // the file system keeps no locks: the file is written without one
-  Fault,     // anything else, the fault FaultForHostError gives
+  Fault,     // anything else, the fault FaultForError gives
 };
 // Linux, from flock's errno: EWOULDBLOCK and EINTR TryAgain; ENOLCK, EOPNOTSUPP and EINVAL
 // NoLocks. Windows, from LockFileEx's GetLastError: lock violation and I/O pending TryAgain; not
 // supported and invalid function NoLocks.
 LockRefusal LockRefusalOf(int hostError);
 
-}  // namespace wendrop::platform
+}  // namespace wendrop::host

@@ -1,4 +1,4 @@
-#include "platform/host_files.h"
+#include "host/files.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -7,23 +7,23 @@
 
 #include <cerrno>
 
+#include "host/errors.h"
+#include "host/names.h"
+#include "host/posix/names.h"
 #include "platform/fault.h"
-#include "platform/host_errors.h"
-#include "platform/host_names.h"
-#include "platform/host_names_posix.h"
 
-namespace wendrop::platform {
+namespace wendrop::host {
 
 namespace {
 
 // A refused open. A pipe without a reader and a socket answer a non-blocking open this way:
 // neither is a file. Under the administrator, a link where the walk found none has taken the
 // file's place since.
-std::int16_t FaultForOpen(int hostError, const HostPlace& place) {
+std::int16_t FaultForOpen(int hostError, const Place& place) {
   if (hostError == ENXIO || (hostError == ELOOP && place.guardsLinks)) {
-    return kFaultPathFileAccessError;
+    return platform::kFaultPathFileAccessError;
   }
-  return FaultForHostError(hostError);
+  return FaultForError(hostError);
 }
 
 // No write bit means read-only even for root: that is what the DOS attribute promised the
@@ -36,16 +36,16 @@ FileIdentity IdentityOf(const struct stat& info) {
   return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
-int OpenFlags(HostAccess access, HostCreate create, const HostPlace& place) {
+int OpenFlags(Access access, Create create, const Place& place) {
   int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;  // a pipe must not hold the open up
   switch (access) {
-    case HostAccess::ReadOnly:
+    case Access::ReadOnly:
       flags |= O_RDONLY;
       break;
-    case HostAccess::WriteOnly:
+    case Access::WriteOnly:
       flags |= O_WRONLY;
       break;
-    case HostAccess::ReadWrite:
+    case Access::ReadWrite:
       flags |= O_RDWR;
       break;
   }
@@ -55,7 +55,7 @@ int OpenFlags(HostAccess access, HostCreate create, const HostPlace& place) {
   }
   // An absent file is created only when asked, so that a dangling link that is refused is never
   // written through.
-  if (create == HostCreate::IfAbsent) {
+  if (create == Create::IfAbsent) {
     flags |= O_CREAT;
   }
   return flags;
@@ -63,14 +63,13 @@ int OpenFlags(HostAccess access, HostCreate create, const HostPlace& place) {
 
 }  // namespace
 
-std::string HostPathOf(std::string_view dosName) {
-  return ResolveHostPath(dosName);
+std::string PathOf(std::string_view dosName) {
+  return ResolvePath(dosName);
 }
 
-std::int16_t HostOpen(std::string_view dosName, HostAccess access, HostCreate create,
-                      HostHandle& handle) {
-  HostPlace place;
-  if (const auto fault = WalkToHostPlace(dosName, LastLink::Followed, place); fault != 0) {
+std::int16_t Open(std::string_view dosName, Access access, Create create, Handle& handle) {
+  Place place;
+  if (const auto fault = WalkToPlace(dosName, LastLink::Followed, place); fault != 0) {
     return fault;
   }
   const int flags = OpenFlags(access, create, place);
@@ -83,16 +82,16 @@ std::int16_t HostOpen(std::string_view dosName, HostAccess access, HostCreate cr
   }
   struct stat info {};
   if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) ||
-      (place.exists && access != HostAccess::ReadOnly && HasReadOnlyAttribute(info))) {
+      (place.exists && access != Access::ReadOnly && HasReadOnlyAttribute(info))) {
     close(descriptor);
-    return kFaultPathFileAccessError;
+    return platform::kFaultPathFileAccessError;
   }
   fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
   handle = descriptor;
   return 0;
 }
 
-std::int16_t HostLockForWriting(HostHandle handle, int patienceMilliseconds) {
+std::int16_t LockForWriting(Handle handle, int patienceMilliseconds) {
   constexpr int kStepMilliseconds = 20;
   for (int waited = 0;; waited += kStepMilliseconds) {
     if (flock(static_cast<int>(handle), LOCK_EX | LOCK_NB) == 0) {
@@ -103,29 +102,29 @@ std::int16_t HostLockForWriting(HostHandle handle, int patienceMilliseconds) {
       case LockRefusal::NoLocks:
         return 0;
       case LockRefusal::Fault:
-        return FaultForHostError(refusal);
+        return FaultForError(refusal);
       case LockRefusal::TryAgain:
         break;
     }
     if (waited >= patienceMilliseconds) {
-      return kFaultPermissionDenied;
+      return platform::kFaultPermissionDenied;
     }
     usleep(kStepMilliseconds * 1000);
   }
 }
 
-std::int16_t HostCut(HostHandle handle, std::int64_t length) {
-  return ftruncate(static_cast<int>(handle), length) == 0 ? 0 : FaultForHostError(errno);
+std::int16_t Cut(Handle handle, std::int64_t length) {
+  return ftruncate(static_cast<int>(handle), length) == 0 ? 0 : FaultForError(errno);
 }
 
-std::int16_t HostClose(HostHandle handle) {
+std::int16_t Close(Handle handle) {
   if (close(static_cast<int>(handle)) != 0 && errno != EINTR) {
-    return FaultForHostError(errno);
+    return FaultForError(errno);
   }
   return 0;
 }
 
-std::int16_t HostRead(HostHandle handle, char* buffer, std::size_t size, std::size_t& got) {
+std::int16_t Read(Handle handle, char* buffer, std::size_t size, std::size_t& got) {
   for (;;) {
     const ssize_t count = read(static_cast<int>(handle), buffer, size);
     if (count >= 0) {
@@ -133,22 +132,22 @@ std::int16_t HostRead(HostHandle handle, char* buffer, std::size_t size, std::si
       return 0;
     }
     if (errno != EINTR) {
-      return FaultForHostError(errno);
+      return FaultForError(errno);
     }
   }
 }
 
-std::int16_t HostWrite(HostHandle handle, const char* bytes, std::size_t size) {
+std::int16_t Write(Handle handle, const char* bytes, std::size_t size) {
   while (size > 0) {
     const ssize_t put = write(static_cast<int>(handle), bytes, size);
     if (put < 0) {
       if (errno == EINTR) {
         continue;
       }
-      return FaultForHostError(errno);
+      return FaultForError(errno);
     }
     if (put == 0) {
-      return kFaultDiskFull;
+      return platform::kFaultDiskFull;
     }
     bytes += put;
     size -= static_cast<std::size_t>(put);
@@ -159,7 +158,7 @@ std::int16_t HostWrite(HostHandle handle, const char* bytes, std::size_t size) {
 void HoldFilesForHandOver() {}
 void ReleaseFilesForHandOver() {}
 
-void HostWriteFromSignal(HostHandle handle, const char* bytes, std::size_t size) {
+void WriteFromSignal(Handle handle, const char* bytes, std::size_t size) {
   while (size > 0) {
     const ssize_t put = write(static_cast<int>(handle), bytes, size);
     if (put <= 0) {
@@ -173,47 +172,47 @@ void HostWriteFromSignal(HostHandle handle, const char* bytes, std::size_t size)
   }
 }
 
-std::int16_t HostSeek(HostHandle handle, std::int64_t position) {
+std::int16_t Seek(Handle handle, std::int64_t position) {
   if (lseek(static_cast<int>(handle), position, SEEK_SET) < 0) {
-    return FaultForHostError(errno);
+    return FaultForError(errno);
   }
   return 0;
 }
 
-std::int16_t HostSize(HostHandle handle, std::int64_t& size) {
+std::int16_t Size(Handle handle, std::int64_t& size) {
   struct stat info {};
   if (fstat(static_cast<int>(handle), &info) != 0) {
-    return FaultForHostError(errno);
+    return FaultForError(errno);
   }
   size = info.st_size;
   return 0;
 }
 
-std::int16_t HostIdentify(HostHandle handle, FileIdentity& identity) {
+std::int16_t Identify(Handle handle, FileIdentity& identity) {
   struct stat info {};
   if (fstat(static_cast<int>(handle), &info) != 0) {
-    return FaultForHostError(errno);
+    return FaultForError(errno);
   }
   identity = IdentityOf(info);
   return 0;
 }
 
-std::int16_t HostRemove(std::string_view dosName, const FileIdentity& measured) {
-  HostPlace place;
-  if (const auto fault = WalkToHostPlace(dosName, LastLink::Kept, place); fault != 0) {
+std::int16_t Remove(std::string_view dosName, const FileIdentity& measured) {
+  Place place;
+  if (const auto fault = WalkToPlace(dosName, LastLink::Kept, place); fault != 0) {
     return fault;
   }
   struct stat info {};
   if (fstatat(place.directory, place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-    return FaultForHostError(errno);
+    return FaultForError(errno);
   }
   if (S_ISLNK(info.st_mode) || (S_ISREG(info.st_mode) && IdentityOf(info) != measured)) {
     return 0;  // not the file that was measured, whatever it names
   }
   if (!S_ISREG(info.st_mode) || HasReadOnlyAttribute(info)) {
-    return kFaultPathFileAccessError;
+    return platform::kFaultPathFileAccessError;
   }
-  return unlinkat(place.directory, place.name.c_str(), 0) == 0 ? 0 : FaultForHostError(errno);
+  return unlinkat(place.directory, place.name.c_str(), 0) == 0 ? 0 : FaultForError(errno);
 }
 
-}  // namespace wendrop::platform
+}  // namespace wendrop::host

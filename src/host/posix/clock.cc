@@ -1,8 +1,8 @@
+#include "host/clock.h"
+
 #include <time.h>
 
-#include "platform/wall_clock.h"
-
-namespace wendrop::platform {
+namespace wendrop::host {
 
 ClockReading ReadWallClock() {
   timespec now{};
@@ -22,4 +22,4 @@ ClockReading ReadWallClock() {
   return reading;
 }
 
-}  // namespace wendrop::platform
+}  // namespace wendrop::host

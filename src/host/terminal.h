@@ -2,8 +2,8 @@
 
 // Whether standard output is a terminal (on Windows, a console). One implementation per host.
 
-namespace wendrop::platform {
+namespace wendrop::host {
 
 bool StandardOutputIsTerminal();
 
-}  // namespace wendrop::platform
+}  // namespace wendrop::host

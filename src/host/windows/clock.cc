@@ -1,8 +1,8 @@
+#include "host/clock.h"
+
 #include <windows.h>
 
-#include "platform/wall_clock.h"
-
-namespace wendrop::platform {
+namespace wendrop::host {
 
 ClockReading ReadWallClock() {
   SYSTEMTIME local{};
@@ -18,4 +18,4 @@ ClockReading ReadWallClock() {
   return reading;
 }
 
-}  // namespace wendrop::platform
+}  // namespace wendrop::host

@@ -1,4 +1,4 @@
-#include "platform/host_names.h"
+#include "host/posix/names.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,12 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "host/errors.h"
+#include "host/names.h"
 #include "platform/fault.h"
-#include "platform/host_errors.h"
-#include "platform/host_names_posix.h"
-#include "platform/text.h"
 
-namespace wendrop::platform {
+namespace wendrop::host {
 
 namespace {
 
@@ -28,6 +27,11 @@ struct WalkPart {
   bool fromDosName = false;  // spelled case-blind and shown in the path; the drive's directory
                              // and link targets are host spellings already
 };
+
+// DOS upper-cases the letters a to z of a name alone.
+unsigned char UpperCaseAscii(unsigned char byte) {
+  return (byte >= 'a' && byte <= 'z') ? static_cast<unsigned char>(byte - 'a' + 'A') : byte;
+}
 
 bool IsDriveLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -53,7 +57,7 @@ std::string DriveDirectory(char letter) {
       static_cast<char>(UpperCaseAscii(static_cast<unsigned char>(letter)));
   const char* directory = std::getenv(variable.c_str());
   if (directory == nullptr || *directory == '\0') {
-    RaiseFault(kFaultDeviceUnavailable, 611);
+    platform::RaiseFault(platform::kFaultDeviceUnavailable, 611);
   }
   return directory;
 }
@@ -85,7 +89,7 @@ std::int16_t SearchSpelling(int directory, std::string& name) {
     if (listed >= 0) {
       close(listed);
     }
-    return FaultForHostError(error);
+    return FaultForError(error);
   }
   std::string best;
   for (;;) {
@@ -102,7 +106,7 @@ std::int16_t SearchSpelling(int directory, std::string& name) {
   const int error = errno;
   closedir(listing);
   if (error != 0) {
-    return FaultForHostError(error);
+    return FaultForError(error);
   }
   if (!best.empty()) {
     name = best;
@@ -110,7 +114,7 @@ std::int16_t SearchSpelling(int directory, std::string& name) {
   return 0;
 }
 
-void MoveTo(HostPlace& place, int directory) {
+void MoveTo(Place& place, int directory) {
   if (place.directory >= 0) {
     close(place.directory);
   }
@@ -119,7 +123,7 @@ void MoveTo(HostPlace& place, int directory) {
 
 // The walk between its steps.
 struct Walk {
-  HostPlace& place;
+  Place& place;
   LastLink lastLink;
   std::vector<WalkPart> parts;  // still to walk, the next one at the back
   int linksFollowed = 0;
@@ -160,17 +164,17 @@ std::int16_t OpenPart(const Walk& walk, WalkPart& part, bool hostFollows, int& e
 // between. A relative target goes on from the link's own directory, where the walk stands.
 std::int16_t FollowAdministratorsLink(Walk& walk, int link, const struct stat& info, bool last) {
   if (info.st_uid != 0 || ++walk.linksFollowed > kMostLinksFollowed) {
-    return kFaultPathFileAccessError;
+    return platform::kFaultPathFileAccessError;
   }
   char target[PATH_MAX];
   const ssize_t length = readlinkat(link, "", target, sizeof target);
   if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) {
-    return kFaultPathFileAccessError;
+    return platform::kFaultPathFileAccessError;
   }
   if (target[0] == '/') {
     const int root = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (root < 0) {
-      return FaultForHostError(errno);
+      return FaultForError(errno);
     }
     MoveTo(walk.place, root);
   }
@@ -183,14 +187,14 @@ std::int16_t FollowAdministratorsLink(Walk& walk, int link, const struct stat& i
 
 // One step of the walk, onto `part` in the directory reached.
 std::int16_t Step(Walk& walk, WalkPart part) {
-  HostPlace& place = walk.place;
+  Place& place = walk.place;
   const bool last = walk.parts.empty();
   const bool keepLink = last && walk.lastLink == LastLink::Kept;
   int entry = -1;
   int error = 0;
   const auto fault = OpenPart(walk, part, !place.guardsLinks && !keepLink, entry, error);
   if (part.fromDosName) {
-    place.path = JoinHostPath(place.path, part.name);
+    place.path = JoinPath(place.path, part.name);
   }
   if (fault != 0) {
     return fault;
@@ -202,13 +206,13 @@ std::int16_t Step(Walk& walk, WalkPart part) {
       return 0;
     }
     // A missing directory on the way: 76, with the host's own words for it.
-    return error == ENOENT ? FaultForHostError(error, kFaultPathNotFound)
-                           : FaultForHostError(error);
+    return error == ENOENT ? FaultForError(error, platform::kFaultPathNotFound)
+                           : FaultForError(error);
   }
   struct stat info {};
   std::int16_t stepFault = 0;
   if (fstat(entry, &info) != 0) {
-    stepFault = FaultForHostError(errno);
+    stepFault = FaultForError(errno);
   } else if (S_ISLNK(info.st_mode) && !keepLink) {
     stepFault = FollowAdministratorsLink(walk, entry, info, last);
   } else if (last) {
@@ -219,7 +223,7 @@ std::int16_t Step(Walk& walk, WalkPart part) {
     MoveTo(place, entry);
     return 0;
   } else {
-    stepFault = FaultForHostError(ENOTDIR);  // a file where a directory should be: 76
+    stepFault = FaultForError(ENOTDIR);  // a file where a directory should be: 76
   }
   close(entry);
   return stepFault;
@@ -227,13 +231,13 @@ std::int16_t Step(Walk& walk, WalkPart part) {
 
 }  // namespace
 
-HostPlace::~HostPlace() {
+Place::~Place() {
   if (directory >= 0) {
     close(directory);
   }
 }
 
-std::int16_t WalkToHostPlace(std::string_view dosName, LastLink lastLink, HostPlace& place) {
+std::int16_t WalkToPlace(std::string_view dosName, LastLink lastLink, Place& place) {
   place.guardsLinks = geteuid() == 0;
   Walk walk{place, lastLink, {}};
   std::string_view rest = dosName;
@@ -250,7 +254,7 @@ std::int16_t WalkToHostPlace(std::string_view dosName, LastLink lastLink, HostPl
   if (!start.empty() && start.front() == '/') {
     const int root = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (root < 0) {
-      return FaultForHostError(errno);
+      return FaultForError(errno);
     }
     MoveTo(place, root);
   }
@@ -261,7 +265,7 @@ std::int16_t WalkToHostPlace(std::string_view dosName, LastLink lastLink, HostPl
       // The rest of the name as given, for the path shown.
       for (auto left = walk.parts.rbegin(); left != walk.parts.rend(); ++left) {
         if (left->fromDosName) {
-          place.path = JoinHostPath(place.path, left->name);
+          place.path = JoinPath(place.path, left->name);
         }
       }
       return fault;
@@ -274,7 +278,7 @@ std::int16_t WalkToHostPlace(std::string_view dosName, LastLink lastLink, HostPl
   return 0;
 }
 
-std::string JoinHostPath(const std::string& directory, std::string_view component) {
+std::string JoinPath(const std::string& directory, std::string_view component) {
   if (directory.empty()) {
     return std::string(component);
   }
@@ -286,11 +290,11 @@ std::string JoinHostPath(const std::string& directory, std::string_view componen
   return path;
 }
 
-std::string ResolveHostPath(std::string_view dosName) {
-  HostPlace place;
+std::string ResolvePath(std::string_view dosName) {
+  Place place;
   // A fault here shows again when the name is used; the path shown keeps the rest as given.
-  WalkToHostPlace(dosName, LastLink::Kept, place);
+  WalkToPlace(dosName, LastLink::Kept, place);
   return place.path.empty() ? std::string(".") : place.path;
 }
 
-}  // namespace wendrop::platform
+}  // namespace wendrop::host
