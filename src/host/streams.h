@@ -1,6 +1,10 @@
 #pragma once
 
-// The standard streams as the program finds them when it starts. One implementation per host.
+// The standard streams: as the program finds them when it starts, and written whole. One
+// implementation per host.
+
+#include <string>
+#include <string_view>
 
 namespace wendrop::host {
 
@@ -9,5 +13,16 @@ namespace wendrop::host {
 // screen or the error stream. Called first thing, before anything else is opened; a stream
 // that is open stays as it is.
 void OpenClosedStandardStreams();
+// A reader of standard output that went away (a closed pipe) makes a write fail instead of
+// ending the program.
+void IgnoreBrokenPipes();
+
+// Writes all of `bytes` to standard output or standard error, as they are: "" when the host
+// took them, else its reason, such as "No space left on device".
+std::string WriteToOutput(std::string_view bytes);
+std::string WriteToError(std::string_view bytes);
+// Async-signal-safe: as much of `bytes` as the host takes, a refusal dropped.
+void WriteToOutputFromSignal(std::string_view bytes);
+void WriteToErrorFromSignal(std::string_view bytes);
 
 }  // namespace wendrop::host

@@ -302,7 +302,7 @@ std::string PlainScreenText() {
   return text;
 }
 
-ConsoleForm ChooseConsoleForm(const OutputReport& output) {
+ConsoleForm ChooseConsoleForm(const host::OutputReport& output) {
   const bool sizeGiven = output.rows > 0 && output.columns > 0;
   const bool screenFits =
       !sizeGiven || (output.rows >= kScreenRows && output.columns >= kScreenColumns);

@@ -1,38 +1,29 @@
 #pragma once
 
-// Between the console's model (console.cc) and the host's presentation of it
-// (console_posix.cc, console_windows.cc). The presentation reads the model through console.h and
-// defines StartConsole, FinishConsole, FinishConsoleFromSignal, PrintToOutput and PrintToError
-// there, and the few steps below that the model calls.
+// Between the console's model (console.cc) and its presentation (console_presentation.cc), which
+// defines StartConsole, FinishConsole, FinishConsoleFromSignal, PrintToOutput and PrintToError of
+// console.h and the few steps below that the model calls; the host draws what the presentation
+// gives it (host/console.h).
 //
 // The model decides when to draw: live drawing is brought up to date at most once per
 // kRedrawInterval while the model changes, and at once before a beep, a wait and the end. The
-// presentation keeps a copy of what the user sees and sends only the cells that differ, so a
-// fast line count costs next to nothing to show.
+// presentation keeps a copy of what the user sees and has the host draw only the cells that
+// differ, so a fast line count costs next to nothing to show.
 
 #include <chrono>
 #include <cmath>
-#include <string_view>
+
+#include "host/terminal.h"
 
 namespace wendrop::platform {
 
 // How the model reaches the user, chosen once by StartConsole.
 enum class ConsoleForm { Live, LiveWithoutColor, PlainAtEnd };
 
-// What the host says about standard output. A variable that is not set is empty; a size the
-// terminal does not give is 0.
-struct OutputReport {
-  bool isTerminal = false;   // a terminal on Linux, a console on Windows
-  std::string_view noColor;  // NO_COLOR
-  std::string_view term;     // TERM; Windows consoles leave it empty
-  int rows = 0;              // the cells the terminal shows
-  int columns = 0;
-};
-
 // Live only on a terminal that is not "dumb" and can show the whole 80 by 25 screen, since a
 // smaller one would wrap and scroll it. A terminal that gives no size is drawn on as 80 by 25.
 // NO_COLOR counts only when it is set to a non-empty value.
-ConsoleForm ChooseConsoleForm(const OutputReport& output);
+ConsoleForm ChooseConsoleForm(const host::OutputReport& output);
 
 inline constexpr auto kRedrawInterval = std::chrono::milliseconds(50);
 

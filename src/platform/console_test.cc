@@ -265,7 +265,7 @@ TEST_F(ConsoleTest, PlainScreenTextEndsAtTheLastRowWithText) {
 TEST(ConsoleForm, LiveOnlyOnATerminalThatCanShowTheScreen) {
   const struct {
     const char* name;
-    OutputReport output;
+    host::OutputReport output;
     ConsoleForm form;
   } cases[] = {
       {"pipe", {false, "", "xterm", 25, 80}, ConsoleForm::PlainAtEnd},

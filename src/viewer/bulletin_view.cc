@@ -2,16 +2,16 @@
 
 #include <optional>
 
+#include "host/terminal_colors.h"
 #include "platform/code_page.h"
-#include "platform/terminal_colors.h"
 
 namespace wendrop::viewer {
 
 namespace {
 
 std::string ColorSequence(TextColors colors) {
-  return "\x1b[" + std::to_string(platform::TerminalForeground(colors.foreground)) + ";" +
-         std::to_string(platform::TerminalBackground(colors.background)) + "m";
+  return "\x1b[" + std::to_string(host::TerminalForeground(colors.foreground)) + ";" +
+         std::to_string(host::TerminalBackground(colors.background)) + "m";
 }
 
 }  // namespace

@@ -4,8 +4,37 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+
+#include "host/errors.h"
 
 namespace wendrop::host {
+
+namespace {
+
+// All of `bytes` to the descriptor, or as much as it takes: false, with the host's error code
+// in `error`, when it refused the rest. Async-signal-safe.
+bool WriteAll(int descriptor, std::string_view bytes, int& error) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(descriptor, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written <= 0) {
+      error = written < 0 ? errno : EIO;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+std::string WriteAllOrReason(int descriptor, std::string_view bytes) {
+  int error = 0;
+  return WriteAll(descriptor, bytes, error) ? "" : ErrorText(error);
+}
+
+}  // namespace
 
 // A new descriptor takes the lowest free number, so with 0 and 1 closed the callers log would
 // be standard input and the bulletin standard output. The streams are filled in order: when
@@ -16,6 +45,28 @@ void OpenClosedStandardStreams() {
       open("/dev/null", stream == STDIN_FILENO ? O_RDONLY : O_WRONLY);
     }
   }
+}
+
+void IgnoreBrokenPipes() {
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+std::string WriteToOutput(std::string_view bytes) {
+  return WriteAllOrReason(STDOUT_FILENO, bytes);
+}
+
+std::string WriteToError(std::string_view bytes) {
+  return WriteAllOrReason(STDERR_FILENO, bytes);
+}
+
+void WriteToOutputFromSignal(std::string_view bytes) {
+  int ignored = 0;
+  WriteAll(STDOUT_FILENO, bytes, ignored);
+}
+
+void WriteToErrorFromSignal(std::string_view bytes) {
+  int ignored = 0;
+  WriteAll(STDERR_FILENO, bytes, ignored);
 }
 
 }  // namespace wendrop::host

@@ -1,11 +1,27 @@
 #include "host/terminal.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
+
+#include "host/environment.h"
 
 namespace wendrop::host {
 
 bool StandardOutputIsTerminal() {
   return isatty(STDOUT_FILENO) != 0;
+}
+
+OutputReport ReportOnOutput() {
+  OutputReport report;
+  report.isTerminal = StandardOutputIsTerminal();
+  report.noColor = Variable("NO_COLOR");
+  report.term = Variable("TERM");
+  winsize size{};
+  if (report.isTerminal && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) {
+    report.rows = size.ws_row;
+    report.columns = size.ws_col;
+  }
+  return report;
 }
 
 }  // namespace wendrop::host

@@ -1,6 +1,6 @@
-#include "platform/terminal_colors.h"
+#include "host/terminal_colors.h"
 
-namespace wendrop::platform {
+namespace wendrop::host {
 
 namespace {
 
@@ -19,4 +19,4 @@ int TerminalBackground(int pcColor) {
   return 40 + TerminalColorOffset(pcColor);
 }
 
-}  // namespace wendrop::platform
+}  // namespace wendrop::host

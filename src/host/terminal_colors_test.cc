@@ -1,8 +1,8 @@
-#include "platform/terminal_colors.h"
+#include "host/terminal_colors.h"
 
 #include "test_support.h"
 
-namespace wendrop::platform {
+namespace wendrop::host {
 
 TEST(TerminalColors, RedAndBlueSwapAndBrightColorsAreNinetyUp) {
   const struct {
@@ -26,4 +26,4 @@ TEST(TerminalColors, RedAndBlueSwapAndBrightColorsAreNinetyUp) {
   }
 }
 
-}  // namespace wendrop::platform
+}  // namespace wendrop::host
