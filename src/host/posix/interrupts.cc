@@ -1,19 +1,15 @@
-#include "platform/interrupts.h"
+#include "host/interrupts.h"
 
 #include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <string_view>
 
-#include "platform/console.h"
-#include "platform/text_file.h"
-
-namespace wendrop::platform {
+namespace wendrop::host {
 
 namespace {
 
-// The signals that report a fault of the program itself: after the hand-over they take their
+// The signals that report a fault of the program itself: after the handler they take their
 // default course, so that a crash still leaves its core for whoever looks into it.
 bool ReportsAProgramFault(int signalNumber) {
   switch (signalNumber) {
@@ -30,19 +26,40 @@ bool ReportsAProgramFault(int signalNumber) {
   }
 }
 
-StopLine stopLine;
-
-// Async-signal-safe: all of `text` to standard error, or as much as it takes.
-void WriteToError(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = write(STDERR_FILENO, text.data(), text.size());
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written <= 0) {
-      return;
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
+// Every signal whose default course ends the process, but for the two the program keeps away:
+// a screen reader that went away (SIGPIPE, which the console ignores) and a file-size limit
+// (SIGXFSZ), which a write then reports as a full disk.
+bool EndsTheProcess(int signalNumber) {
+  switch (signalNumber) {
+    case SIGHUP:
+    case SIGINT:
+    case SIGQUIT:
+    case SIGILL:
+    case SIGTRAP:
+    case SIGABRT:
+    case SIGBUS:
+    case SIGFPE:
+    case SIGUSR1:
+    case SIGSEGV:
+    case SIGUSR2:
+    case SIGALRM:
+    case SIGTERM:
+#ifdef SIGSTKFLT
+    case SIGSTKFLT:
+#endif
+    case SIGXCPU:
+    case SIGVTALRM:
+    case SIGPROF:
+#ifdef SIGPOLL
+    case SIGPOLL:
+#endif
+#ifdef SIGPWR
+    case SIGPWR:
+#endif
+    case SIGSYS:
+      return true;
+    default:
+      return signalNumber >= SIGRTMIN && signalNumber <= SIGRTMAX;
   }
 }
 
@@ -76,9 +93,10 @@ std::string_view NameOfNumber(int signalNumber, char (&room)[32]) {
   return NumberedName("SIGRTMAX-", SIGRTMAX - signalNumber, room);
 }
 
-// The name a shell's kill gives the signal, such as "SIGTERM"; formed in `room` when it has to
-// be, so that nothing is allocated.
-std::string_view SignalName(int signalNumber, char (&room)[32]) {
+}  // namespace
+
+// The name a shell's kill gives the signal.
+std::string_view StopName(int signalNumber, char (&room)[32]) {
   switch (signalNumber) {
     case SIGHUP:
       return "SIGHUP";
@@ -131,83 +149,11 @@ std::string_view SignalName(int signalNumber, char (&room)[32]) {
   }
 }
 
-// After the final screen, so that the line follows it wherever both go.
-void WriteStopLine(int signalNumber) {
-  char room[32];
-  WriteToError(stopLine.lead);
-  WriteToError(SignalName(signalNumber, room));
-  const std::string_view path = OpenHostPathFromSignal(stopLine.fileNumber);
-  if (!path.empty()) {
-    WriteToError(stopLine.fileLead);
-    WriteToError(path);
-    WriteToError(stopLine.fileTail);
-  }
-  WriteToError("\n");
-}
-
-// Only async-signal-safe calls here; _exit closes every handle once the files hold all that
-// was written.
-void EndOnSignal(int signalNumber) {
-  HandOverFilesFromSignal();
-  FinishConsoleFromSignal();
-  WriteStopLine(signalNumber);
-  if (ReportsAProgramFault(signalNumber)) {
-    // The handler runs with the signal blocked: let it through to its default course.
-    signal(signalNumber, SIG_DFL);
-    sigset_t own;
-    sigemptyset(&own);
-    sigaddset(&own, signalNumber);
-    sigprocmask(SIG_UNBLOCK, &own, nullptr);
-    raise(signalNumber);
-  }
-  _exit(128 + signalNumber);
-}
-
-// Every signal whose default course ends the process, but for the two the program keeps away:
-// a screen reader that went away (SIGPIPE, which the console ignores) and a file-size limit
-// (SIGXFSZ), which a write then reports as a full disk.
-bool EndsTheProcess(int signalNumber) {
-  switch (signalNumber) {
-    case SIGHUP:
-    case SIGINT:
-    case SIGQUIT:
-    case SIGILL:
-    case SIGTRAP:
-    case SIGABRT:
-    case SIGBUS:
-    case SIGFPE:
-    case SIGUSR1:
-    case SIGSEGV:
-    case SIGUSR2:
-    case SIGALRM:
-    case SIGTERM:
-#ifdef SIGSTKFLT
-    case SIGSTKFLT:
-#endif
-    case SIGXCPU:
-    case SIGVTALRM:
-    case SIGPROF:
-#ifdef SIGPOLL
-    case SIGPOLL:
-#endif
-#ifdef SIGPWR
-    case SIGPWR:
-#endif
-    case SIGSYS:
-      return true;
-    default:
-      return signalNumber >= SIGRTMIN && signalNumber <= SIGRTMAX;
-  }
-}
-
-}  // namespace
-
-void InstallInterruptHandlers(const StopLine& line) {
-  stopLine = line;
+void InstallStopHandler(StopHandler handler) {
   signal(SIGXFSZ, SIG_IGN);
   struct sigaction ending {};
-  ending.sa_handler = EndOnSignal;
-  // Every other signal waits while the files are handed over, so that no hand-over runs twice.
+  ending.sa_handler = handler;
+  // Every other signal waits while the handler runs, so that a stop is handled once.
   sigfillset(&ending.sa_mask);
   for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
     // A signal the program was started with ignored (a hang-up under nohup) stays ignored,
@@ -221,4 +167,18 @@ void InstallInterruptHandlers(const StopLine& line) {
   }
 }
 
-}  // namespace wendrop::platform
+// _exit closes every handle; the files hold all that was written by then.
+void EndAfterStop(int stop) {
+  if (ReportsAProgramFault(stop)) {
+    // The handler runs with the signal blocked: let it through to its default course.
+    signal(stop, SIG_DFL);
+    sigset_t own;
+    sigemptyset(&own);
+    sigaddset(&own, stop);
+    sigprocmask(SIG_UNBLOCK, &own, nullptr);
+    raise(stop);
+  }
+  _exit(128 + stop);
+}
+
+}  // namespace wendrop::host

@@ -1,0 +1,49 @@
+// What a stop from outside does: the files are handed over, the console put back and the stop's
+// line written, then the process ends as the stop would have ended it.
+
+#include "platform/interrupts.h"
+
+#include <string_view>
+
+#include "host/interrupts.h"
+#include "host/streams.h"
+#include "platform/console.h"
+#include "platform/text_file.h"
+
+namespace wendrop::platform {
+
+namespace {
+
+StopLine stopLine;
+
+// After the final screen, so that the line follows it wherever both go, and after the files'
+// hand-over, which holds their turn for good, so that no path changes while it is read.
+void WriteStopLine(int stop) {
+  char room[32];
+  host::WriteToErrorFromSignal(stopLine.lead);
+  host::WriteToErrorFromSignal(host::StopName(stop, room));
+  const std::string_view path = OpenHostPathFromSignal(stopLine.fileNumber);
+  if (!path.empty()) {
+    host::WriteToErrorFromSignal(stopLine.fileLead);
+    host::WriteToErrorFromSignal(path);
+    host::WriteToErrorFromSignal(stopLine.fileTail);
+  }
+  host::WriteToErrorFromSignal("\n");
+}
+
+// Only async-signal-safe calls here.
+void EndOnStop(int stop) {
+  HandOverFilesFromSignal();
+  FinishConsoleFromSignal();
+  WriteStopLine(stop);
+  host::EndAfterStop(stop);
+}
+
+}  // namespace
+
+void InstallInterruptHandlers(const StopLine& line) {
+  stopLine = line;
+  host::InstallStopHandler(EndOnStop);
+}
+
+}  // namespace wendrop::platform
