@@ -1,7 +1,10 @@
 #pragma once
 
-// How a DOS file name is read on every host. Linux maps it part by part onto its own tree
-// (posix/names.h); Windows takes it as it is.
+// How names are read on every host: the parts of a DOS file name, and the last part of a host
+// path. Linux maps a DOS name part by part onto its own tree (posix/names.h); Windows takes it
+// as it is.
+
+#include <string>
 
 namespace wendrop::host {
 
@@ -9,5 +12,9 @@ namespace wendrop::host {
 inline bool IsDosSeparator(char c) {
   return c == '\\' || c == '/';
 }
+
+// The last part of a host path, after its last separator as the host has them ("/" on Linux,
+// "\" and "/" and a drive's ":" on Windows); empty for a path that ends in one.
+std::string LastPartOfPath(const std::string& path);
 
 }  // namespace wendrop::host

@@ -2,15 +2,15 @@
 // The options are read in view_options.cc; here they are carried out, the bulletin read and
 // written a block at a time, so that memory stays the same whatever its size.
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/byte_streams.h"
+#include "host/environment.h"
+#include "host/names.h"
 #include "host/streams.h"
 #include "host/terminal.h"
 #include "viewer/bulletin_page.h"
@@ -23,18 +23,19 @@
 namespace {
 
 using namespace wendrop::viewer;
+namespace host = wendrop::host;
 
 constexpr std::size_t kBlockSize = 64 * 1024;
 
 // A message on standard error, its names as VisibleName shows them; with `reason`, after ": ".
 void Say(const std::string& visibleText, const char* reason = nullptr) {
-  std::fputs("wendrop-view: ", stderr);
-  std::fputs(visibleText.c_str(), stderr);
+  host::WriteToErrorStream("wendrop-view: ");
+  host::WriteToErrorStream(visibleText);
   if (reason != nullptr) {
-    std::fputs(": ", stderr);
-    std::fputs(reason, stderr);
+    host::WriteToErrorStream(": ");
+    host::WriteToErrorStream(reason);
   }
-  std::fputs("\n", stderr);
+  host::WriteToErrorStream("\n");
 }
 
 int Complain(std::string_view message, int status) {
@@ -44,7 +45,7 @@ int Complain(std::string_view message, int status) {
 
 // Status 0 when all of `text` reached standard output, else 1 with the reason said.
 int Put(std::string_view text) {
-  const std::string reason = WriteToStandardOutput(text);
+  const std::string reason = host::WriteToOutputStream(text);
   return reason.empty() ? 0 : Complain("cannot write to standard output: " + reason, 1);
 }
 
@@ -54,8 +55,7 @@ std::string ShownName(const std::string& bulletin) {
 }
 
 std::string PageTitle(const std::string& bulletin) {
-  return bulletin == kStandardInputName ? ShownName(bulletin)
-                                        : std::filesystem::path(bulletin).filename().string();
+  return bulletin == kStandardInputName ? ShownName(bulletin) : host::LastPartOfPath(bulletin);
 }
 
 // What the pass over the bulletin writes: the page, or the terminal view.
@@ -76,7 +76,7 @@ void Add(Output& output, const BulletinPiece& piece, std::string& out) {
 // After a failure part way: the terminal's colours put back, should the view have set them.
 void EndViewEarly(const Output& output) {
   if (!output.page) {
-    WriteToStandardOutput(ViewEnd(output.view.form));
+    host::WriteToOutputStream(ViewEnd(output.view.form));
   }
 }
 
@@ -84,7 +84,7 @@ void EndViewEarly(const Output& output) {
 // next. Nothing is written when the first block cannot be read, as for a directory.
 int ShowBulletin(const ViewOptions& options, Output& output) {
   const std::string name = ShownName(options.bulletin);
-  ViewFile file;
+  host::ByteStream file;
   if (const std::string reason = OpenBulletin(options.bulletin, file); !reason.empty()) {
     return Complain(name + ": " + reason, 1);
   }
@@ -92,7 +92,8 @@ int ShowBulletin(const ViewOptions& options, Output& output) {
   std::string buffer(kLongestUnread + kBlockSize, '\0');
   std::size_t kept = 0;
   std::size_t got = 0;
-  if (const std::string reason = ReadBlock(file, buffer.data(), kBlockSize, got); !reason.empty()) {
+  if (const std::string reason = host::ReadByteStream(file, buffer.data(), kBlockSize, got);
+      !reason.empty()) {
     return Complain(name + ": " + reason, 1);
   }
   std::string out =
@@ -111,7 +112,8 @@ int ShowBulletin(const ViewOptions& options, Output& output) {
     }
     out.clear();
     kept = KeepUnread(cursor, buffer.data());
-    if (const std::string reason = ReadBlock(file, buffer.data() + kept, kBlockSize, got);
+    if (const std::string reason =
+            host::ReadByteStream(file, buffer.data() + kept, kBlockSize, got);
         !reason.empty()) {
       EndViewEarly(output);
       return Complain(name + ": " + reason, 1);
@@ -128,7 +130,7 @@ int ShowBulletin(const ViewOptions& options, Output& output) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  wendrop::host::OpenClosedStandardStreams();
+  host::OpenClosedStandardStreams();
   const ViewOptions options =
       ParseViewOptions(std::vector<std::string_view>(argv + 1, argv + argc));
   switch (options.action) {
@@ -137,7 +139,7 @@ int main(int argc, char** argv) {
     case ViewAction::Version:
       return Put(VersionText());
     case ViewAction::Wrong:
-      std::fputs(ProblemText(options.problem).c_str(), stderr);
+      host::WriteToErrorStream(ProblemText(options.problem));
       return 2;
     case ViewAction::Show:
     case ViewAction::Page:
@@ -145,8 +147,10 @@ int main(int argc, char** argv) {
   }
   Output output{.page = options.action == ViewAction::Page};
   if (!output.page) {
-    const bool color = ColorWanted(options.color, wendrop::host::StandardOutputIsTerminal(),
-                                   std::getenv("NO_COLOR"), std::getenv("TERM"));
+    const std::string noColor = host::Variable("NO_COLOR");
+    const std::string term = host::Variable("TERM");
+    const bool color =
+        ColorWanted(options.color, host::StandardOutputIsTerminal(), noColor.c_str(), term.c_str());
     output.view.form = color ? ViewForm::Color : ViewForm::Plain;
   }
   // Made before the run, so that saying an allocation failed needs none.
@@ -155,7 +159,7 @@ int main(int argc, char** argv) {
     return ShowBulletin(options, output);
   } catch (const std::bad_alloc&) {
     EndViewEarly(output);
-    Say(name, OutOfMemoryReason());
+    Say(name, host::OutOfMemoryReason());
     return 1;
   }
 }
