@@ -9,7 +9,6 @@
 #include "platform/console.h"
 #include "platform/fault.h"
 #include "platform/text_file.h"
-#include "test_support_host.h"
 
 namespace wendrop {
 

@@ -10,10 +10,19 @@
 #include <string_view>
 #include <vector>
 
+#include "host/clock.h"
 #include "host/file_identity.h"
-#include "platform/clock.h"
 
 namespace wendrop {
+
+// The host's part of TempDirTest. MakeFreshTempDirectory makes a new, empty directory under the
+// host's temporary directory and gives its absolute path, or an empty text when that fails;
+// ClearDriveVariables unsets every WENDROP_DRIVE_ variable (Windows has none); MakeTreeWritable
+// gives every file and directory under `root` its write permission back, so that it can be
+// removed.
+std::string MakeFreshTempDirectory();
+void ClearDriveVariables();
+void MakeTreeWritable(const std::string& root);
 
 // Makes a fresh temporary directory, enters it, and removes it afterwards. Clears every
 // WENDROP_DRIVE_ variable, closes all numbered files and forgets those kept from cutting,
@@ -51,13 +60,14 @@ int FaultNumberOf(const std::function<void()>& action);
 // What a run of a built program left.
 struct ProgramRun {
   int exitStatus = -1;      // the exit code, or 128 plus the signal's number
+  int endingSignal = 0;     // the signal that ended it, 0 when it exited
   std::string output;       // standard output
   std::string error;        // standard error
   std::string notArranged;  // why RunProgramUnder could not make its conditions; "" when it did
   // The wall clock just before the program started and just after it ended: every date and
   // time the program read lies between the two.
-  platform::ClockReading clockBefore;
-  platform::ClockReading clockAfter;
+  host::ClockReading clockBefore;
+  host::ClockReading clockAfter;
 };
 
 // Runs a program in the current directory, standard input from the null device, standard
@@ -110,6 +120,86 @@ ProgramRun RunProgramOnTerminal(const std::string& program,
                                 const std::vector<std::string>& arguments,
                                 const std::vector<std::string>& environment = {},
                                 const std::string& heldFile = "", int signalNumber = 0);
+
+// Where the standard output of a child of the test binary goes (RunInChild).
+enum class ChildOutput {
+  Pipe,        // captured
+  ClosedPipe,  // a pipe whose reader went away before the child started
+  Terminal,    // a pseudo-terminal of `rows` by `columns` cells, in raw mode, captured
+};
+
+// What a child of the test binary runs under. Linux only.
+struct ChildConditions {
+  ChildOutput output = ChildOutput::Pipe;
+  unsigned short rows = 25;
+  unsigned short columns = 80;
+  // The child's own variables: "NAME=value" sets one, "NAME" alone unsets it.
+  std::vector<std::string> environment{};
+  bool asBoardAccount = false;  // runs as kBoardAccount, when the test runs as root
+  long fileSizeLimit = 0;       // bytes in any file it writes, a write past them failing; 0: none
+  bool withoutCore = false;     // a signal that leaves a core leaves none
+};
+
+// Runs `body` in a child process of the test binary under `conditions`, standard input from
+// the null device, standard output as the conditions say and standard error captured; what
+// `body` gives is the child's exit code. A child that has not ended after
+// kProgramTimeLimitSeconds is killed, and the test fails. Linux only.
+ProgramRun RunInChild(const std::function<int()>& body, const ChildConditions& conditions = {});
+
+// The account that owns a board's tree when root runs the program on it.
+inline constexpr int kBoardAccount = 65534;
+// Whether the test runs as the host's administrator (root).
+bool RunsAsAdministrator();
+// Gives `path` to `account`, a link itself rather than what it names, and for a directory
+// everything under it. Linux only, and for root alone.
+void GiveToAccount(const std::string& path, int account);
+// Sets the permission bits of `path`, as chmod does. Linux only.
+void SetPermissions(const std::string& path, unsigned mode);
+// A FIFO, and a socket that nothing listens on, at `path`. Linux only.
+void MakeFifo(const std::string& path);
+void MakeSocket(const std::string& path);
+// Sets or unsets a variable of the test's own environment; TempDirTest clears the
+// WENDROP_DRIVE_ ones after each test.
+void SetVariable(const std::string& name, const std::string& value);
+void UnsetVariable(const std::string& name);
+// The host's own words for a file that is not there, as its tools print them.
+std::string MissingFileReason();
+
+// An exclusive lock on the file at `path`, as another run of the program holds it, kept until
+// the holder goes. Linux only.
+struct HeldLock {
+  explicit HeldLock(const std::string& path);
+  ~HeldLock();
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+
+  int descriptor = -1;
+};
+
+// Windows only: gives a file the hidden or the system attribute.
+void MakeHidden(const std::string& path);
+void MakeSystemFile(const std::string& path);
+
+// Windows only: runs `body` with standard output on a pipe, or, when `readerGone`, on a pipe
+// whose reader went away first, and gives what came out.
+std::string RunWithOutputOnPipe(const std::function<void()>& body, bool readerGone);
+
+// Windows only: what a console shows, its window's 80 by 25 cells from the top left corner.
+struct ConsoleCell {
+  char32_t character = 0;
+  unsigned short attributes = 0;
+};
+struct ConsoleState {
+  ConsoleCell cells[25][80];
+  int cursorRow = 0;  // from the window's top row, 0 for it
+  int cursorColumn = 0;
+  bool cursorVisible = false;
+  unsigned short attributes = 0;  // what the console writes in next
+};
+// Runs `body` with standard output on the console and gives the console as it was before and
+// as `body` left it; false, with nothing run, when the process has no console.
+bool RunWithOutputOnConsole(const std::function<void()>& body, ConsoleState& before,
+                            ConsoleState& after);
 
 // The example stamps that expected bulletins and error logs carry in place of the run's date
 // and time.

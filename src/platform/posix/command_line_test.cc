@@ -1,8 +1,8 @@
-#include "host/command_line.h"
+#include "platform/command_line.h"
 
 #include <vector>
 
-#include "platform/command_line.h"
+#include "host/command_line.h"
 #include "test_support.h"
 
 namespace wendrop::platform {

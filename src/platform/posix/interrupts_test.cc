@@ -1,10 +1,6 @@
 #include "platform/interrupts.h"
 
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <csignal>
 #include <cstdint>
 #include <string>
 
@@ -20,12 +16,6 @@ constexpr char kEndedLine[] = "first line\r\n";
 constexpr char kUnendedLine[] = "second line, not yet ended";
 constexpr int kIgnoredSignalWentBy = 7;
 
-struct SignalEnd {
-  int status = 0;
-  std::string output;  // the child's standard output
-  std::string error;   // and its standard error
-};
-
 // What the child's screen shows when the signal comes: a line count rewritten in place for
 // 60,000 lines, as the pass counts them, wrapping as a 16-bit number. Its last value, -5536, is
 // still unformed; it stands over "%-10000", which was formed when the count became narrower.
@@ -34,35 +24,14 @@ constexpr char kScreenAtTheSignal[] = "Halfway there\nLines read: %-55360\n";
 // The stop's line, naming file 1 while it is open.
 constexpr StopLine kStopLine = {"stopped by ", 1, "; ", " keeps its lines"};
 
-std::string ReadToEnd(int descriptor) {
-  std::string text;
-  char buffer[512];
-  for (ssize_t got; (got = read(descriptor, buffer, sizeof buffer)) > 0;) {
-    text.append(buffer, static_cast<std::size_t>(got));
-  }
-  close(descriptor);
-  return text;
-}
-
 // A child with its screen on a pipe counts lines on the screen, writes `lines` to a file, then
 // the start of a line not yet ended in two writes, and is then sent `signalNumber`. A signal
 // the child does not start with ignored starts at its default course, whatever the test
 // binary's runtime (a sanitizer's) made of it.
-SignalEnd StopChildWith(int signalNumber, bool startedIgnored,
-                        const std::string& lines = kEndedLine) {
-  int pipeEnds[2];
-  int errorEnds[2];
-  EXPECT_EQ(0, pipe(pipeEnds));
-  EXPECT_EQ(0, pipe(errorEnds));
-  const pid_t child = fork();
-  if (child == 0) {
-    close(pipeEnds[0]);
-    close(errorEnds[0]);
-    dup2(pipeEnds[1], STDOUT_FILENO);
-    dup2(errorEnds[1], STDERR_FILENO);
-    const rlimit noCore{0, 0};
-    setrlimit(RLIMIT_CORE, &noCore);
-    signal(signalNumber, startedIgnored ? SIG_IGN : SIG_DFL);
+ProgramRun StopChildWith(int signalNumber, bool startedIgnored,
+                         const std::string& lines = kEndedLine) {
+  const auto countWriteAndStop = [signalNumber, startedIgnored, &lines] {
+    std::signal(signalNumber, startedIgnored ? SIG_IGN : SIG_DFL);
     StartConsole();
     InstallInterruptHandlers(kStopLine);
     WriteScreen("Halfway there");
@@ -82,16 +51,10 @@ SignalEnd StopChildWith(int signalNumber, bool startedIgnored,
     }
     WriteText(1, kUnendedLine);
     WriteText(1, kUnendedLine);
-    raise(signalNumber);
-    _exit(kIgnoredSignalWentBy);
-  }
-  close(pipeEnds[1]);
-  close(errorEnds[1]);
-  SignalEnd end;
-  end.output = ReadToEnd(pipeEnds[0]);
-  end.error = ReadToEnd(errorEnds[0]);
-  EXPECT_EQ(child, waitpid(child, &end.status, 0));
-  return end;
+    std::raise(signalNumber);
+    return kIgnoredSignalWentBy;
+  };
+  return RunInChild(countWriteAndStop, {.withoutCore = true});
 }
 
 }  // namespace
@@ -115,9 +78,9 @@ TEST_F(InterruptsTest, EverySignalThatWouldEndTheRunHandsTheFilesOverFirst) {
   };
   for (const auto& c : endingSignals) {
     SCOPED_TRACE(c.name);
-    const SignalEnd end = StopChildWith(c.signalNumber, false);
-    EXPECT_TRUE(WIFEXITED(end.status));
-    EXPECT_EQ(128 + c.signalNumber, WEXITSTATUS(end.status));
+    const ProgramRun end = StopChildWith(c.signalNumber, false);
+    EXPECT_EQ(0, end.endingSignal);
+    EXPECT_EQ(128 + c.signalNumber, end.exitStatus);
     EXPECT_EQ(kEndedLine, ReadHostFile("OUT.TXT"));
     EXPECT_EQ(kScreenAtTheSignal, end.output);
     EXPECT_EQ("stopped by " + c.name + "; OUT.TXT keeps its lines\n", end.error);
@@ -129,9 +92,8 @@ TEST_F(InterruptsTest, EverySignalThatWouldEndTheRunHandsTheFilesOverFirst) {
 TEST_F(InterruptsTest, AProgramFaultSignalHandsOverAndThenEndsByItsOwnCourse) {
   for (const int signalNumber : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) {
     SCOPED_TRACE(signalNumber);
-    const SignalEnd end = StopChildWith(signalNumber, false);
-    EXPECT_TRUE(WIFSIGNALED(end.status));
-    EXPECT_EQ(signalNumber, WTERMSIG(end.status));
+    const ProgramRun end = StopChildWith(signalNumber, false);
+    EXPECT_EQ(signalNumber, end.endingSignal);
     EXPECT_EQ(kEndedLine, ReadHostFile("OUT.TXT"));
     EXPECT_EQ(kScreenAtTheSignal, end.output);
     EXPECT_EQ(0u, end.error.find("stopped by SIG")) << end.error;
@@ -147,8 +109,8 @@ TEST_F(InterruptsTest, ALineAcrossTheBlockEdgeIsLeftOutUntilItEnds) {
     lines += std::string(98, 'x') + "\r\n";
   }
   lines += std::string(wanted - lines.size() - 2, 'y') + "\r\n";
-  const SignalEnd end = StopChildWith(SIGTERM, false, lines);
-  EXPECT_EQ(128 + SIGTERM, WEXITSTATUS(end.status));
+  const ProgramRun end = StopChildWith(SIGTERM, false, lines);
+  EXPECT_EQ(128 + SIGTERM, end.exitStatus);
   EXPECT_EQ(lines, ReadHostFile("OUT.TXT"));
 }
 
@@ -156,9 +118,9 @@ TEST_F(InterruptsTest, ALineAcrossTheBlockEdgeIsLeftOutUntilItEnds) {
 TEST_F(InterruptsTest, ASignalIgnoredAtTheStartStaysIgnored) {
   for (const int signalNumber : {SIGHUP, SIGUSR1}) {
     SCOPED_TRACE(signalNumber);
-    const SignalEnd end = StopChildWith(signalNumber, true);
-    EXPECT_TRUE(WIFEXITED(end.status));
-    EXPECT_EQ(kIgnoredSignalWentBy, WEXITSTATUS(end.status));
+    const ProgramRun end = StopChildWith(signalNumber, true);
+    EXPECT_EQ(0, end.endingSignal);
+    EXPECT_EQ(kIgnoredSignalWentBy, end.exitStatus);
   }
 }
 

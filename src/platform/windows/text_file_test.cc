@@ -3,10 +3,6 @@
 
 #include "platform/text_file.h"
 
-#include <windows.h>
-// windows.h makes DeleteFile a name for DeleteFileA, which would hide the program's own.
-#undef DeleteFile
-
 #include "test_support.h"
 
 namespace wendrop::platform {
@@ -41,8 +37,8 @@ TEST_F(TextFileTest, HiddenAndSystemFilesAreNotDeleted) {
   WriteHostFile("d/hidden.txt", "");
   WriteHostFile("d/system.txt", "");
   WriteHostFile("d/normal.txt", "");
-  ASSERT_TRUE(SetFileAttributesA("d\\hidden.txt", FILE_ATTRIBUTE_HIDDEN));
-  ASSERT_TRUE(SetFileAttributesA("d\\system.txt", FILE_ATTRIBUTE_SYSTEM));
+  MakeHidden("d\\hidden.txt");
+  MakeSystemFile("d\\system.txt");
   EXPECT_EQ(
       75, FaultNumberOf([] { DeleteFile("d\\hidden.txt", IdentityOfHostFile("d\\hidden.txt")); }));
   EXPECT_EQ(

@@ -4,13 +4,6 @@
 
 #include "platform/console.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -143,8 +136,6 @@ TerminalPicture PictureOf(std::string_view output) {
   return picture;
 }
 
-enum class Output { Terminal, Pipe, ClosedPipe };
-
 // What the child's terminal says of itself; a null text leaves the variable unset.
 struct TerminalSetting {
   unsigned short rows = kScreenRows;
@@ -153,12 +144,9 @@ struct TerminalSetting {
   const char* noColor = nullptr;
 };
 
-void SetVariable(const char* name, const char* value) {
-  if (value == nullptr) {
-    unsetenv(name);
-  } else {
-    setenv(name, value, 1);
-  }
+// The entry that sets the variable to `value` in a child, or, for a null `value`, unsets it.
+std::string VariableEntry(const char* name, const char* value) {
+  return value == nullptr ? name : std::string(name) + "=" + value;
 }
 
 struct ChildRun {
@@ -169,52 +157,25 @@ struct ChildRun {
 
 // Runs `draw` between StartConsole and FinishConsole in a child whose standard output is a
 // pseudo-terminal or a pipe, and gives what came out.
-ChildRun RunConsoleInChild(Output kind, void (*draw)(), const TerminalSetting& setting = {}) {
-  ChildRun run;
-  int readEnd = -1;
-  int writeEnd = -1;
-  if (kind == Output::Terminal) {
-    readEnd = posix_openpt(O_RDWR | O_NOCTTY);
-    EXPECT_TRUE(readEnd >= 0 && grantpt(readEnd) == 0 && unlockpt(readEnd) == 0);
-    writeEnd = open(ptsname(readEnd), O_RDWR | O_NOCTTY);
-    termios mode{};
-    tcgetattr(writeEnd, &mode);
-    cfmakeraw(&mode);
-    tcsetattr(writeEnd, TCSANOW, &mode);
-    const winsize size{setting.rows, setting.columns, 0, 0};
-    ioctl(writeEnd, TIOCSWINSZ, &size);
-  } else {
-    int ends[2];
-    EXPECT_EQ(0, pipe(ends));
-    readEnd = ends[0];
-    writeEnd = ends[1];
-    if (kind == Output::ClosedPipe) {
-      close(readEnd);
-      readEnd = -1;
-    }
-  }
+ChildRun RunConsoleInChild(ChildOutput kind, void (*draw)(), const TerminalSetting& setting = {}) {
+  ChildConditions conditions;
+  conditions.output = kind;
+  conditions.rows = setting.rows;
+  conditions.columns = setting.columns;
+  conditions.environment = {VariableEntry("TERM", setting.term),
+                            VariableEntry("NO_COLOR", setting.noColor)};
   const auto started = std::chrono::steady_clock::now();
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(writeEnd, STDOUT_FILENO);
-    SetVariable("TERM", setting.term);
-    SetVariable("NO_COLOR", setting.noColor);
-    StartConsole();
-    draw();
-    FinishConsole();
-    _exit(0);
-  }
-  close(writeEnd);
-  char buffer[4096];
-  for (ssize_t got; readEnd >= 0 && (got = read(readEnd, buffer, sizeof buffer)) > 0;) {
-    run.output.append(buffer, static_cast<std::size_t>(got));
-  }
-  if (readEnd >= 0) {
-    close(readEnd);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  const ProgramRun child = RunInChild(
+      [draw] {
+        StartConsole();
+        draw();
+        FinishConsole();
+        return 0;
+      },
+      conditions);
+  ChildRun run;
+  run.output = child.output;
+  run.exitStatus = child.exitStatus;
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   return run;
 }
@@ -249,7 +210,7 @@ void DrawAFramedScreen() {
 }
 
 TEST_F(ConsoleTest, TerminalShowsTheModelAndIsRestoredAtTheEnd) {
-  const ChildRun run = RunConsoleInChild(Output::Terminal, DrawAFramedScreen);
+  const ChildRun run = RunConsoleInChild(ChildOutput::Terminal, DrawAFramedScreen);
   ASSERT_EQ(0, run.exitStatus);
   const TerminalPicture picture = PictureOf(run.output);
   DrawAFramedScreen();
@@ -283,8 +244,8 @@ void PresentTwiceWithoutChange() {
 }
 
 TEST_F(ConsoleTest, TerminalGetsOnlyTheCellsThatChanged) {
-  const ChildRun once = RunConsoleInChild(Output::Terminal, PresentOnce);
-  const ChildRun twice = RunConsoleInChild(Output::Terminal, PresentTwiceWithoutChange);
+  const ChildRun once = RunConsoleInChild(ChildOutput::Terminal, PresentOnce);
+  const ChildRun twice = RunConsoleInChild(ChildOutput::Terminal, PresentTwiceWithoutChange);
   ASSERT_EQ(0, twice.exitStatus);
   EXPECT_EQ(once.output, twice.output);
 }
@@ -298,7 +259,7 @@ void CountManyLines() {
 }
 
 TEST_F(ConsoleTest, TerminalRedrawsAFastCountAtABoundedRate) {
-  const ChildRun run = RunConsoleInChild(Output::Terminal, CountManyLines);
+  const ChildRun run = RunConsoleInChild(ChildOutput::Terminal, CountManyLines);
   ASSERT_EQ(0, run.exitStatus);
   // Drawn for every line, the count alone would take megabytes.
   EXPECT_LT(run.output.size(), 100000u);
@@ -325,7 +286,7 @@ TEST_F(ConsoleTest, NoColorDrawsTheCharactersWithoutAnyColorSequence) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.noColor == nullptr ? "not set" : c.noColor);
     const ChildRun run =
-        RunConsoleInChild(Output::Terminal, DrawAFramedScreen, {.noColor = c.noColor});
+        RunConsoleInChild(ChildOutput::Terminal, DrawAFramedScreen, {.noColor = c.noColor});
     ASSERT_EQ(0, run.exitStatus);
     const TerminalPicture picture = PictureOf(run.output);
     EXPECT_EQ(c.inColor, picture.colorSequences > 0);
@@ -354,7 +315,7 @@ TEST_F(ConsoleTest, TerminalThatShowsTheScreenIsDrawnLive) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.rows << " by " << c.columns);
-    const ChildRun run = RunConsoleInChild(Output::Terminal, WriteEndAtRow6, c);
+    const ChildRun run = RunConsoleInChild(ChildOutput::Terminal, WriteEndAtRow6, c);
     ASSERT_EQ(0, run.exitStatus);
     EXPECT_EQ("\x1b[?25l", run.output.substr(0, 6));
     EXPECT_EQ('e', PictureOf(run.output).cells[5][0].character);
@@ -370,7 +331,7 @@ TEST_F(ConsoleTest, SmallOrDumbTerminalGetsOnlyThePlainFinalScreenAtOnce) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.rows << " by " << c.columns << ", TERM " << c.term);
-    const ChildRun run = RunConsoleInChild(Output::Terminal, WriteAndWait, c);
+    const ChildRun run = RunConsoleInChild(ChildOutput::Terminal, WriteAndWait, c);
     ASSERT_EQ(0, run.exitStatus);
     EXPECT_EQ("\n\n ╔═╗ text\n\n\nend\n", run.output);
     EXPECT_LT(run.seconds, 2.0);  // no beep, no wait
@@ -378,14 +339,14 @@ TEST_F(ConsoleTest, SmallOrDumbTerminalGetsOnlyThePlainFinalScreenAtOnce) {
 }
 
 TEST_F(ConsoleTest, PipeGetsOnlyThePlainFinalScreenAtOnce) {
-  const ChildRun run = RunConsoleInChild(Output::Pipe, WriteAndWait);
+  const ChildRun run = RunConsoleInChild(ChildOutput::Pipe, WriteAndWait);
   ASSERT_EQ(0, run.exitStatus);
   EXPECT_EQ("\n\n ╔═╗ text\n\n\nend\n", run.output);
   EXPECT_LT(run.seconds, 2.0);  // no beep, no wait
 }
 
 TEST_F(ConsoleTest, ClosedPipeDoesNotEndTheRun) {
-  EXPECT_EQ(0, RunConsoleInChild(Output::ClosedPipe, WriteAndWait).exitStatus);
+  EXPECT_EQ(0, RunConsoleInChild(ChildOutput::ClosedPipe, WriteAndWait).exitStatus);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "host/clock.h"
-#include "test_support_host.h"
+#include "host/errors.h"
 
 namespace wendrop {
 
@@ -50,6 +50,26 @@ void MakeReadOnly(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
   ASSERT_NE(INVALID_FILE_ATTRIBUTES, attributes) << path;
   ASSERT_TRUE(SetFileAttributesA(path.c_str(), attributes | FILE_ATTRIBUTE_READONLY)) << path;
+}
+
+void MakeHidden(const std::string& path) {
+  ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN)) << path;
+}
+
+void MakeSystemFile(const std::string& path) {
+  ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_SYSTEM)) << path;
+}
+
+void SetVariable(const std::string& name, const std::string& value) {
+  SetEnvironmentVariableA(name.c_str(), value.c_str());
+}
+
+void UnsetVariable(const std::string& name) {
+  SetEnvironmentVariableA(name.c_str(), nullptr);
+}
+
+std::string MissingFileReason() {
+  return host::ErrorText(ERROR_FILE_NOT_FOUND);
 }
 
 namespace {
@@ -135,6 +155,80 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return run;
+}
+
+namespace {
+
+// Runs `body` with standard output on `output`.
+void RunWithOutputOn(HANDLE output, const std::function<void()>& body) {
+  const HANDLE earlier = GetStdHandle(STD_OUTPUT_HANDLE);
+  SetStdHandle(STD_OUTPUT_HANDLE, output);
+  body();
+  SetStdHandle(STD_OUTPUT_HANDLE, earlier);
+}
+
+// The window's cells from `origin`, the cursor counted from there, and what the console writes
+// in next.
+void ReadConsoleState(HANDLE console, COORD origin, ConsoleState& state) {
+  static CHAR_INFO shown[25][80];
+  SMALL_RECT area{origin.X, origin.Y, static_cast<SHORT>(origin.X + 79),
+                  static_cast<SHORT>(origin.Y + 24)};
+  EXPECT_TRUE(ReadConsoleOutputW(console, &shown[0][0], COORD{80, 25}, COORD{0, 0}, &area));
+  for (int row = 0; row < 25; ++row) {
+    for (int column = 0; column < 80; ++column) {
+      state.cells[row][column] = {static_cast<char32_t>(shown[row][column].Char.UnicodeChar),
+                                  shown[row][column].Attributes};
+    }
+  }
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  CONSOLE_CURSOR_INFO cursor{};
+  GetConsoleScreenBufferInfo(console, &info);
+  GetConsoleCursorInfo(console, &cursor);
+  state.cursorRow = info.dwCursorPosition.Y - origin.Y;
+  state.cursorColumn = info.dwCursorPosition.X - origin.X;
+  state.cursorVisible = cursor.bVisible != FALSE;
+  state.attributes = info.wAttributes;
+}
+
+}  // namespace
+
+// The pipe holds all that comes out, so it is read once `body` is over.
+std::string RunWithOutputOnPipe(const std::function<void()>& body, bool readerGone) {
+  HANDLE readEnd = nullptr;
+  HANDLE writeEnd = nullptr;
+  if (!CreatePipe(&readEnd, &writeEnd, nullptr, 1 << 16)) {
+    ADD_FAILURE() << "CreatePipe: error " << GetLastError();
+    return "";
+  }
+  if (readerGone) {
+    CloseHandle(readEnd);
+  }
+  RunWithOutputOn(writeEnd, body);
+  CloseHandle(writeEnd);
+  return readerGone ? "" : ReadToEnd(readEnd);
+}
+
+bool RunWithOutputOnConsole(const std::function<void()>& body, ConsoleState& before,
+                            ConsoleState& after) {
+  const HANDLE console =
+      CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD mode = 0;
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  CONSOLE_CURSOR_INFO cursor{};
+  if (console == INVALID_HANDLE_VALUE || !GetConsoleMode(console, &mode) ||
+      !GetConsoleScreenBufferInfo(console, &info) || !GetConsoleCursorInfo(console, &cursor)) {
+    if (console != INVALID_HANDLE_VALUE) {
+      CloseHandle(console);
+    }
+    return false;
+  }
+  const COORD origin{info.srWindow.Left, info.srWindow.Top};
+  ReadConsoleState(console, origin, before);
+  RunWithOutputOn(console, body);
+  ReadConsoleState(console, origin, after);
+  CloseHandle(console);
+  return true;
 }
 
 }  // namespace wendrop

@@ -3,11 +3,8 @@
 // lower-case names. The program reads the real clock; its date and time texts are checked
 // against the clock's readings around the run.
 
-#include <windows.h>
-
 #include <filesystem>
 
-#include "host/errors.h"
 #include "platform/code_page.h"
 #include "test_support.h"
 
@@ -108,7 +105,7 @@ TEST_F(ProgramTest, MissingCallersLogIsNamedWithTheSystemsReason) {
   std::filesystem::remove("c/ostrel/mwork/callers.log");
   const ProgramRun run = Run();
   EXPECT_EQ(2, run.exitStatus);
-  const std::string reason = host::ErrorText(ERROR_FILE_NOT_FOUND);
+  const std::string reason = MissingFileReason();
   ASSERT_FALSE(reason.empty());
   EXPECT_NE('.', reason.back());
   EXPECT_EQ("wendrop: callers log " + UpperCased(Root()) +

@@ -3,21 +3,14 @@
 
 #include "driver/run.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/file.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <regex>
 #include <sstream>
 #include <thread>
 
-#include "host/clock.h"
 #include "host/command_line.h"
 #include "platform/code_page.h"
 #include "platform/text_file_table.h"
@@ -39,7 +32,7 @@ constexpr char kRefusedByRule[] =
 // Why a file without write permission bits cannot be opened for writing: the host refuses
 // anyone but root itself, and root the program's own rule.
 std::string ReadOnlyReason() {
-  return geteuid() != 0 ? "Permission denied" : kRefusedByRule;
+  return !RunsAsAdministrator() ? "Permission denied" : kRefusedByRule;
 }
 
 constexpr char kBulletin[] = "c/ostrel/display/CALLERS.BBS";
@@ -62,15 +55,9 @@ std::string FaultScreen(const std::string& countField) {
          "Please check your setup or contact the author for help.\n";
 }
 
-// The account that owns a board's tree when root runs the program on it.
-constexpr uid_t kBoardAccount = 65534;
-
 // Gives the board's account everything under `path`, links too.
 void GiveToBoardAccount(const std::string& path) {
-  ASSERT_EQ(0, lchown(path.c_str(), kBoardAccount, kBoardAccount)) << path;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
-    ASSERT_EQ(0, lchown(entry.path().c_str(), kBoardAccount, kBoardAccount)) << entry.path();
-  }
+  GiveToAccount(path, kBoardAccount);
 }
 
 // Every name under `path` with its bytes, to show that nothing there changed.
@@ -108,49 +95,20 @@ class ProgramTest : public TempDirTest {
   // another run's lock cut to a moment: the program itself waits a minute, longer than a test
   // may take. A run that is stuck all the same ends on an alarm.
   ProgramRun RunWithShortLockWait() {
-    run_ = ProgramRun{};
-    int pipeEnds[2];
-    int errorEnds[2];
-    EXPECT_EQ(0, pipe(pipeEnds));
-    EXPECT_EQ(0, pipe(errorEnds));
-    run_.clockBefore = host::ReadWallClock();
-    const pid_t child = fork();
-    if (child == 0) {
-      close(pipeEnds[0]);
-      close(errorEnds[0]);
-      dup2(pipeEnds[1], STDOUT_FILENO);
-      dup2(errorEnds[1], STDERR_FILENO);
-      dup2(open("/dev/null", O_RDONLY), STDIN_FILENO);
-      setenv("WENDROP_DRIVE_C", (Root() + "/c").c_str(), 1);
-      alarm(kProgramTimeLimitSeconds);
+    const auto runWithShortWait = [] {
       const char* const arguments[] = {"wendrop", "wendrop.cfg"};
       host::SetCommandLine(2, arguments);
       platform::SetLockPatience(200);
-      _exit(RunWendrop());
-    }
-    close(pipeEnds[1]);
-    close(errorEnds[1]);
-    char buffer[4096];
-    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
-      run_.output.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(pipeEnds[0]);
-    // The line is written once the screen is, so it waits in its pipe meanwhile.
-    for (ssize_t got; (got = read(errorEnds[0], buffer, sizeof buffer)) > 0;) {
-      run_.error.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(errorEnds[0]);
-    int status = 0;
-    EXPECT_EQ(child, waitpid(child, &status, 0));
-    run_.clockAfter = host::ReadWallClock();
-    run_.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      return RunWendrop();
+    };
+    run_ = RunInChild(runWithShortWait, {.environment = {"WENDROP_DRIVE_C=" + Root() + "/c"}});
     return run_;
   }
 
   // The same run as the board's own account when the test runs as root, so that the host's
   // permissions hold for it.
   ProgramRun RunAsBoardAccount(const std::string& setupFile) {
-    if (geteuid() != 0) {
+    if (!RunsAsAdministrator()) {
       return Run(setupFile);
     }
     const std::string account = std::to_string(kBoardAccount);
@@ -247,7 +205,7 @@ TEST_F(ProgramTest, MissingSetupFileAsksToSetUpAndLeavesNoFile) {
 // that is a link to an empty file leaves both.
 TEST_F(ProgramTest, EmptySetupFileBehindALinkStaysAndSoDoesTheLink) {
   WriteHostFile("empty.cfg", "");
-  ASSERT_EQ(0, symlink("empty.cfg", "link.cfg"));
+  std::filesystem::create_symlink("empty.cfg", "link.cfg");
   const ProgramRun run = Run("link.cfg");
   EXPECT_EQ(1, run.exitStatus);
   EXPECT_EQ(BannerRows() + "      Please set up the program!ing Caller Log:\n", run.output);
@@ -260,18 +218,18 @@ TEST_F(ProgramTest, EmptySetupFileBehindALinkStaysAndSoDoesTheLink) {
 // may be searched but not listed is a fault, and the setup file is neither taken as missing nor
 // created beside the sysop's. Root lists any directory, so the board's account runs it then.
 TEST_F(ProgramTest, SetupFileInADirectoryThatCannotBeListedIsAFault) {
-  ASSERT_EQ(0, chmod(Root().c_str(), 0777));
+  SetPermissions(Root(), 0777);
   const std::string setup = ReadHostFile("wendrop.cfg");
   WriteHostFile("locked/wendrop.cfg", setup);
-  ASSERT_EQ(0, chmod("locked", 0333));
-  if (geteuid() == 0) {
+  SetPermissions("locked", 0333);
+  if (RunsAsAdministrator()) {
     GiveToBoardAccount("locked");
   }
   const ProgramRun run = RunAsBoardAccount("LOCKED/WENDROP.CFG");
   EXPECT_EQ(2, run.exitStatus);
   EXPECT_EQ(FaultScreen(""), run.output);
   ExpectFaultEntry(75);
-  ASSERT_EQ(0, chmod("locked", 0755));
+  SetPermissions("locked", 0755);
   EXPECT_FALSE(HostFileExists("locked/WENDROP.CFG"));
   EXPECT_EQ(setup, ReadHostFile("locked/wendrop.cfg"));
 }
@@ -281,7 +239,7 @@ TEST_F(ProgramTest, SetupFileInADirectoryThatCannotBeListedIsAFault) {
 // the first file opened through it, and the root-only file behind it, found case-blind from
 // TEXT=VICTIM, is neither read, cut nor joined by a new one.
 TEST_F(ProgramTest, UnderRootAnotherAccountsLinkOnTheWayIsFault75) {
-  if (geteuid() != 0) {
+  if (!RunsAsAdministrator()) {
     GTEST_SKIP() << "concerns runs as root";
   }
   const struct {
@@ -300,11 +258,11 @@ TEST_F(ProgramTest, UnderRootAnotherAccountsLinkOnTheWayIsFault75) {
     WriteHostFile("wendrop.cfg", setup);
     GiveToBoardAccount("c");
     MakeHostDirectory("vault");
-    ASSERT_EQ(0, chmod("vault", 0700));
+    SetPermissions("vault", 0700);
     std::filesystem::rename(c.replaced, "vault/moved");
     WriteHostFile(c.victim, "root's own\r\n");
-    ASSERT_EQ(0, symlink((Root() + "/vault/moved").c_str(), c.replaced));
-    ASSERT_EQ(0, lchown(c.replaced, kBoardAccount, kBoardAccount));
+    std::filesystem::create_symlink(Root() + "/vault/moved", c.replaced);
+    GiveToBoardAccount(c.replaced);
     const std::string vault = TreeListing("vault");
     const ProgramRun run = Run();
     EXPECT_EQ(2, run.exitStatus);
@@ -885,8 +843,7 @@ TEST_F(ProgramTest, FailingRunsAtOnceEachLogTheirWholeEntry) {
 TEST_F(ProgramTest, ASignalWhileWaitingForTheBulletinEndsTheRunLeavingItAsItWas) {
   const std::string lastRun = "last run's bulletin\r\n";
   WriteHostFile(kBulletin, lastRun);
-  const int holder = open(kBulletin, O_RDWR);
-  ASSERT_EQ(0, flock(holder, LOCK_EX));
+  const HeldLock holder(kBulletin);
   const struct {
     int signalNumber;
     const char* name;
@@ -904,7 +861,6 @@ TEST_F(ProgramTest, ASignalWhileWaitingForTheBulletinEndsTheRunLeavingItAsItWas)
     EXPECT_EQ(lastRun, ReadHostFile(kBulletin));
     EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
   }
-  close(holder);
 }
 
 // Another run holds the bulletin for longer than this one waits: the run ends in fault 70 with
@@ -912,8 +868,7 @@ TEST_F(ProgramTest, ASignalWhileWaitingForTheBulletinEndsTheRunLeavingItAsItWas)
 TEST_F(ProgramTest, ABulletinHeldTooLongIsFault70AndStaysAsItWas) {
   const std::string otherRuns = "the other run's bulletin\r\n";
   WriteHostFile(kBulletin, otherRuns);
-  const int holder = open(kBulletin, O_RDWR);
-  ASSERT_EQ(0, flock(holder, LOCK_EX));
+  const HeldLock holder(kBulletin);
   const ProgramRun run = RunWithShortLockWait();
   EXPECT_EQ(2, run.exitStatus);
   EXPECT_EQ(FaultScreen(""), run.output);
@@ -923,7 +878,6 @@ TEST_F(ProgramTest, ABulletinHeldTooLongIsFault70AndStaysAsItWas) {
                 "(fault 70)\n",
             run.error);
   EXPECT_EQ(otherRuns, ReadHostFile(kBulletin));
-  close(holder);
 }
 
 // A signal while the screen is drawn live on a terminal, here while the run waits for the held
@@ -931,8 +885,7 @@ TEST_F(ProgramTest, ABulletinHeldTooLongIsFault70AndStaysAsItWas) {
 // its cursor back, on the line below the screen, where the shell goes on.
 TEST_F(ProgramTest, ASignalOnATerminalPutsTheTerminalBack) {
   WriteHostFile(kBulletin, "");
-  const int holder = open(kBulletin, O_RDWR);
-  ASSERT_EQ(0, flock(holder, LOCK_EX));
+  const HeldLock holder(kBulletin);
   const struct {
     int signalNumber;
     const char* noColor;
@@ -958,7 +911,6 @@ TEST_F(ProgramTest, ASignalOnATerminalPutsTheTerminalBack) {
     EXPECT_EQ(0u, run.error.find("wendrop: stopped by SIG")) << run.error;
     EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
   }
-  close(holder);
 }
 
 // Started with standard streams closed, the run keeps the screen out of its files: the numbers
@@ -980,13 +932,11 @@ TEST_F(ProgramTest, ClosedStandardStreamsNeverBecomeTheRunsFiles) {
   for (const auto& closed : closedSets) {
     SCOPED_TRACE(closed.size());
     WriteHostFile(kBulletin, lastRun);
-    const int holder = open(kBulletin, O_RDWR | O_CLOEXEC);
-    ASSERT_EQ(0, flock(holder, LOCK_EX));
+    const HeldLock holder(kBulletin);
     const ProgramRun run = RunProgramWithStreamsClosed(WENDROP_BINARY, {"wendrop.cfg"}, environment,
                                                        closed, kBulletin, SIGTERM);
     EXPECT_EQ(128 + SIGTERM, run.exitStatus);
     EXPECT_EQ(lastRun, ReadHostFile(kBulletin));
-    close(holder);
   }
   EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
 }

@@ -3,18 +3,6 @@
 
 #include "platform/text_file.h"
 
-#include <fcntl.h>
-#include <grp.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/file.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -44,40 +32,25 @@ int DescriptorsOn(const std::string& path) {
   return count;
 }
 
-// The account that owns a board's tree and may make links in it, but not in root's directories.
-constexpr uid_t kBoardAccount = 65534;
-
-// The fault number `action` raises in a child process that runs as the board's account when the
-// test runs as root, so that the host's permissions and the walk of a plain user hold.
+// The fault number `action` raises in a child process that runs as the board's account, which
+// owns a board's tree and may make links in it but not in root's directories, when the test
+// runs as root, so that the host's permissions and the walk of a plain user hold.
 int FaultNumberAsBoardAccount(const std::function<void()>& action) {
-  const pid_t child = fork();
-  if (child == 0) {
-    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 ||
-                           setresgid(kBoardAccount, kBoardAccount, kBoardAccount) != 0 ||
-                           setresuid(kBoardAccount, kBoardAccount, kBoardAccount) != 0)) {
-      _exit(255);
-    }
-    _exit(FaultNumberOf(action));
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const ProgramRun run =
+      RunInChild([&action] { return FaultNumberOf(action); }, {.asBoardAccount = true});
+  return run.endingSignal == 0 ? run.exitStatus : -1;
 }
 
 // Gives the board's account the tree under `path`, links too, when the test runs as root.
 void GiveToBoardAccount(const std::string& path) {
-  if (geteuid() != 0) {
-    return;
-  }
-  ASSERT_EQ(0, lchown(path.c_str(), kBoardAccount, kBoardAccount)) << path;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
-    ASSERT_EQ(0, lchown(entry.path().c_str(), kBoardAccount, kBoardAccount)) << entry.path();
+  if (RunsAsAdministrator()) {
+    GiveToAccount(path, kBoardAccount);
   }
 }
 
 void MakeLink(const std::string& target, const std::string& link) {
   std::filesystem::create_directories(std::filesystem::path(link).parent_path());
-  ASSERT_EQ(0, symlink(target.c_str(), link.c_str())) << link;
+  std::filesystem::create_symlink(target, link);
 }
 
 // Every name under `path` with its bytes, to show that nothing there changed.
@@ -103,7 +76,7 @@ void WriteThrough(const std::string& dosName, const std::string& text) {
 
 TEST_F(TextFileTest, MappedDriveAndLowerCaseTree) {
   WriteHostFile("host/bbs/mwork/callers.log", "line\r\n");
-  setenv("WENDROP_DRIVE_D", (Root() + "/host").c_str(), 1);
+  SetVariable("WENDROP_DRIVE_D", Root() + "/host");
   OpenFile(1, "d:\\bbs\\mwork\\callers.log", FileMode::Read);
   EXPECT_EQ("line", ReadLine(1));
   CloseFile(1);
@@ -115,29 +88,27 @@ TEST_F(TextFileTest, MappedDriveAndLowerCaseTree) {
 // only the directory's permission, so it shows the rule whoever runs the test.
 TEST_F(TextFileTest, OnlyAFileWithoutAnyWriteBitIsReadOnly) {
   const struct {
-    mode_t mode;
+    unsigned mode;
     int faultNumber;
   } cases[] = {{0644, 0}, {0464, 0}, {0446, 0}, {0444, 75}, {0555, 75}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
     WriteHostFile("f.txt", "x");
     const FileIdentity measured = IdentityOfHostFile("f.txt");
-    ASSERT_EQ(0, chmod("f.txt", c.mode));
+    SetPermissions("f.txt", c.mode);
     EXPECT_EQ(c.faultNumber, FaultNumberOf([&measured] { DeleteFile("f.txt", measured); }));
     EXPECT_EQ(c.faultNumber != 0, HostFileExists("f.txt"));
-    chmod("f.txt", 0644);
-    std::remove("f.txt");
+    if (HostFileExists("f.txt")) {
+      SetPermissions("f.txt", 0644);
+      std::remove("f.txt");
+    }
   }
 }
 
 // Output is gathered, so a full disk may first show when the file is closed: the close must
 // report it. A file-size limit stands in for the full disk, in a child process of its own.
 TEST_F(TextFileTest, ClosingReportsAHandOverTheDiskRefused) {
-  const pid_t child = fork();
-  if (child == 0) {
-    const rlimit limit{10, 10};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    signal(SIGXFSZ, SIG_IGN);
+  const auto closeFaults = [] {
     const int closeFault = FaultNumberOf([] {
       OpenFile(2, "full.txt", FileMode::Write);
       WriteText(2, std::string(100, 'x'));
@@ -148,11 +119,9 @@ TEST_F(TextFileTest, ClosingReportsAHandOverTheDiskRefused) {
       WriteText(2, std::string(100, 'y'));
       CloseAllFiles();
     });
-    _exit(closeFault == 61 && closeAllFault == 61 ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(child, waitpid(child, &status, 0));
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return closeFault == 61 && closeAllFault == 61 ? 0 : 1;
+  };
+  EXPECT_EQ(0, RunInChild(closeFaults, {.fileSizeLimit = 10}).exitStatus);
   EXPECT_EQ(std::string(10, 'x'), ReadHostFile("FULL.TXT"));  // what fitted stays
   EXPECT_EQ(std::string(10, 'y'), ReadHostFile("FULL2.TXT"));
 }
@@ -160,12 +129,8 @@ TEST_F(TextFileTest, ClosingReportsAHandOverTheDiskRefused) {
 // Nothing that is not a regular file is opened, and nothing waits for one: a pipe with no
 // writer would hold a scheduled run up for ever.
 TEST_F(TextFileTest, PipesSocketsAndDevicesAreFault75AtOnce) {
-  ASSERT_EQ(0, mkfifo("fifo", 0644));
-  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", "socket");
-  ASSERT_EQ(0, bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address));
+  MakeFifo("fifo");
+  MakeSocket("socket");
   for (const char* name : {"fifo", "socket", "/dev/null"}) {
     for (const FileMode mode :
          {FileMode::Read, FileMode::Write, FileMode::Append, FileMode::Probe}) {
@@ -173,7 +138,6 @@ TEST_F(TextFileTest, PipesSocketsAndDevicesAreFault75AtOnce) {
       EXPECT_EQ(75, FaultNumberOf([name, mode] { OpenFile(1, name, mode); }));
     }
   }
-  close(listener);
 }
 
 // A log the host is still writing: its last line's CR came first, its LF with the next line.
@@ -194,8 +158,7 @@ TEST_F(TextFileTest, LineFeedArrivingAfterItsCarriageReturnIsDropped) {
 // Any other user follows every link. Deleting never goes through a link: it is not the file a
 // run measured, so neither it nor its target goes.
 TEST_F(TextFileTest, LinksAreFollowedUnderTheAdministratorOnlyWhenTheirsToo) {
-  const bool administrator = geteuid() == 0;
-  const uid_t somebodyElse = 65534;
+  const bool administrator = RunsAsAdministrator();
   WriteHostFile("target.txt", "keep");
   const FileIdentity target = IdentityOfHostFile("target.txt");
   const struct {
@@ -208,9 +171,9 @@ TEST_F(TextFileTest, LinksAreFollowedUnderTheAdministratorOnlyWhenTheirsToo) {
       {"mine.bbs", "target.txt", false},
   };
   for (const auto& l : links) {
-    ASSERT_EQ(0, symlink(l.target, l.link));
+    std::filesystem::create_symlink(l.target, l.link);
     if (l.ownedBySomebodyElse && administrator) {
-      ASSERT_EQ(0, lchown(l.link, somebodyElse, somebodyElse));
+      GiveToAccount(l.link, kBoardAccount);
     }
   }
   for (const auto& l : links) {
@@ -235,11 +198,11 @@ TEST_F(TextFileTest, LinksAreFollowedUnderTheAdministratorOnlyWhenTheirsToo) {
 // into root's directories: a link on the way that root does not own is fault 75, whatever the
 // file is opened for, and nothing behind it is read, changed or created.
 TEST_F(TextFileTest, UnderRootAnotherAccountsLinkOnTheWayIsFault75) {
-  if (geteuid() != 0) {
+  if (!RunsAsAdministrator()) {
     GTEST_SKIP() << "concerns runs as root";
   }
   WriteHostFile("vault/victim", "root's own");
-  ASSERT_EQ(0, chmod("vault", 0700));
+  SetPermissions("vault", 0700);
   const std::string vault = TreeListing("vault");
   MakeHostDirectory("board/display");
   MakeLink(Root() + "/vault", "board/linked");
@@ -247,8 +210,8 @@ TEST_F(TextFileTest, UnderRootAnotherAccountsLinkOnTheWayIsFault75) {
   MakeLink("linked", "board/roots");  // root's own link, to the other account's
   MakeLink("../vault", "board/drive");
   GiveToBoardAccount("board");
-  ASSERT_EQ(0, lchown("board/roots", 0, 0));
-  setenv("WENDROP_DRIVE_D", (Root() + "/board/drive").c_str(), 1);
+  GiveToAccount("board/roots", 0);
+  SetVariable("WENDROP_DRIVE_D", Root() + "/board/drive");
   for (const char* name :
        {"BOARD\\LINKED\\VICTIM", "BOARD\\LINKED\\NEW.BBS", "BOARD\\RELATIVE\\VICTIM",
         "BOARD\\ROOTS\\VICTIM", "D:\\VICTIM", "D:NEW.BBS"}) {
@@ -267,7 +230,7 @@ TEST_F(TextFileTest, UnderRootAnotherAccountsLinkOnTheWayIsFault75) {
 // Root's own links are followed, each from the directory it is in, the last part's too, and the
 // parts after one are spelt as found in the directory it led to.
 TEST_F(TextFileTest, UnderRootRootsOwnLinksAreFollowedFromTheirOwnDirectory) {
-  if (geteuid() != 0) {
+  if (!RunsAsAdministrator()) {
     GTEST_SKIP() << "concerns runs as root";
   }
   WriteHostFile("board/shown/known.bbs", "old");
@@ -300,7 +263,7 @@ TEST_F(TextFileTest, UnderRootRootsOwnLinksAreFollowedFromTheirOwnDirectory) {
 
 // Links that lead round in a circle end the walk after 40, as the host's own limit does.
 TEST_F(TextFileTest, UnderRootALoopOfRootsLinksIsFault75) {
-  if (geteuid() != 0) {
+  if (!RunsAsAdministrator()) {
     GTEST_SKIP() << "concerns runs as root";
   }
   MakeLink("b", "board/a");
@@ -314,7 +277,7 @@ TEST_F(TextFileTest, UnderRootALoopOfRootsLinksIsFault75) {
 
 // Any other user follows links on the way as the host does, the board account's own included.
 TEST_F(TextFileTest, AnotherUserFollowsEveryLinkOnTheWay) {
-  ASSERT_EQ(0, chmod(Root().c_str(), 0755));
+  SetPermissions(Root(), 0755);
   WriteHostFile("board/shown/known.bbs", "old");
   MakeLink("shown", "board/display");
   MakeLink(Root() + "/board/shown", "board/absolute");
@@ -332,17 +295,17 @@ TEST_F(TextFileTest, AnotherUserFollowsEveryLinkOnTheWay) {
 // and created beside the one that is there. Root may list any directory, so the board's account
 // tries it.
 TEST_F(TextFileTest, ADirectoryThatCannotBeListedIsAFault) {
-  ASSERT_EQ(0, chmod(Root().c_str(), 0755));
+  SetPermissions(Root(), 0755);
   WriteHostFile("locked/setup.cfg", "OSTREL=C:\\\r\n");
   GiveToBoardAccount("locked");
   const auto probe = [] {
     OpenFile(1, "LOCKED\\SETUP.CFG", FileMode::Probe);
     RequireRange(FileLength(1) > 0, 1);
   };
-  ASSERT_EQ(0, chmod("locked", 0333));  // may be searched and written, not listed
+  SetPermissions("locked", 0333);  // may be searched and written, not listed
   EXPECT_EQ(75, FaultNumberAsBoardAccount(probe));
   EXPECT_FALSE(HostFileExists("locked/SETUP.CFG"));
-  ASSERT_EQ(0, chmod("locked", 0755));
+  SetPermissions("locked", 0755);
   EXPECT_EQ(0, FaultNumberAsBoardAccount(probe));
   EXPECT_EQ("OSTREL=C:\\\r\n", ReadHostFile("locked/setup.cfg"));
 }
@@ -369,8 +332,7 @@ TEST_F(TextFileTest, AWriterWaitsForAnotherToCloseTheFile) {
 TEST_F(TextFileTest, AWriteOpenThatWaitsTooLongForTheLockLeavesNothingBehind) {
   const std::string otherRuns = "the other run's line\r\n\x1a";
   WriteHostFile("SHARED.TXT", otherRuns);
-  const int holder = open("SHARED.TXT", O_RDWR);
-  ASSERT_EQ(0, flock(holder, LOCK_EX));
+  const HeldLock holder("SHARED.TXT");
   SetLockPatience(100);
   for (const FileMode mode : {FileMode::Write, FileMode::Append}) {
     SCOPED_TRACE(static_cast<int>(mode));
@@ -380,7 +342,6 @@ TEST_F(TextFileTest, AWriteOpenThatWaitsTooLongForTheLockLeavesNothingBehind) {
     EXPECT_EQ(otherRuns, ReadHostFile("SHARED.TXT"));
   }
   SetLockPatience(kLockPatienceMilliseconds);
-  close(holder);
 }
 
 }  // namespace wendrop::platform

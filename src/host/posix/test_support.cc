@@ -1,27 +1,31 @@
 #include "test_support.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 
 #include "host/clock.h"
-#include "platform/console.h"
-#include "test_support_host.h"
+#include "host/errors.h"
 
 extern char** environ;
 
@@ -56,6 +60,61 @@ void MakeReadOnly(const std::string& path) {
   struct stat info {};
   ASSERT_EQ(0, stat(path.c_str(), &info)) << path;
   ASSERT_EQ(0, chmod(path.c_str(), info.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH))) << path;
+}
+
+bool RunsAsAdministrator() {
+  return geteuid() == 0;
+}
+
+void GiveToAccount(const std::string& path, int account) {
+  const auto id = static_cast<uid_t>(account);
+  ASSERT_EQ(0, lchown(path.c_str(), id, id)) << path;
+  if (std::filesystem::is_symlink(path) || !std::filesystem::is_directory(path)) {
+    return;
+  }
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
+    ASSERT_EQ(0, lchown(entry.path().c_str(), id, id)) << entry.path();
+  }
+}
+
+void SetPermissions(const std::string& path, unsigned mode) {
+  ASSERT_EQ(0, chmod(path.c_str(), static_cast<mode_t>(mode))) << path;
+}
+
+void MakeFifo(const std::string& path) {
+  ASSERT_EQ(0, mkfifo(path.c_str(), 0644)) << path;
+}
+
+void MakeSocket(const std::string& path) {
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+  EXPECT_EQ(0, bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address)) << path;
+  close(listener);
+}
+
+void SetVariable(const std::string& name, const std::string& value) {
+  setenv(name.c_str(), value.c_str(), 1);
+}
+
+void UnsetVariable(const std::string& name) {
+  unsetenv(name.c_str());
+}
+
+std::string MissingFileReason() {
+  return host::ErrorText(ENOENT);
+}
+
+HeldLock::HeldLock(const std::string& path) : descriptor(open(path.c_str(), O_RDWR | O_CLOEXEC)) {
+  EXPECT_LE(0, descriptor) << path;
+  EXPECT_EQ(0, flock(descriptor, LOCK_EX)) << path;
+}
+
+HeldLock::~HeldLock() {
+  if (descriptor >= 0) {
+    close(descriptor);
+  }
 }
 
 namespace {
@@ -186,6 +245,62 @@ bool ReadBothUntilClosed(int outputEnd, int errorEnd, std::string& output, std::
   return true;
 }
 
+// The PC screen's size, which a terminal needs for the program to draw on it live.
+constexpr unsigned short kPcScreenRows = 25;
+constexpr unsigned short kPcScreenColumns = 80;
+
+// A pseudo-terminal of `rows` by `columns`: the test's side, and the side a child's standard
+// output goes to, raw, so that the bytes arrive as the child sent them. False, with the test
+// failed, when there is none.
+bool OpenTerminal(unsigned short rows, unsigned short columns, int& testSide, int& childSide) {
+  testSide = posix_openpt(O_RDWR | O_NOCTTY);
+  if (testSide < 0 || grantpt(testSide) != 0 || unlockpt(testSide) != 0) {
+    ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
+    return false;
+  }
+  childSide = open(ptsname(testSide), O_RDWR | O_NOCTTY);
+  termios mode{};
+  tcgetattr(childSide, &mode);
+  cfmakeraw(&mode);
+  tcsetattr(childSide, TCSANOW, &mode);
+  const winsize size{rows, columns, 0, 0};
+  ioctl(childSide, TIOCSWINSZ, &size);
+  return true;
+}
+
+// The exit code, or for a child that a signal ended 128 plus its number, and the signal.
+void NoteEnding(int status, ProgramRun& run) {
+  if (WIFEXITED(status)) {
+    run.exitStatus = WEXITSTATUS(status);
+    return;
+  }
+  run.endingSignal = WTERMSIG(status);
+  run.exitStatus = 128 + run.endingSignal;
+}
+
+// Reads what the child writes until it has closed both ends, within the time limit: a child
+// past it is killed with every process it started, and the test fails.
+void ReadUntilTheChildEnds(pid_t child, int outputEnd, int errorEnd, const std::string& what,
+                           ProgramRun& run, const std::function<bool()>& poke = {}) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(kProgramTimeLimitSeconds);
+  if (!ReadBothUntilClosed(outputEnd, errorEnd, run.output, run.error, deadline, poke)) {
+    kill(-child, SIGKILL);
+    ADD_FAILURE() << what << " did not end within " << kProgramTimeLimitSeconds
+                  << " seconds; killed it with all it started. Its output so far:\n"
+                  << run.output << "\nand on standard error:\n"
+                  << run.error;
+  }
+  if (outputEnd >= 0) {
+    close(outputEnd);
+  }
+  close(errorEnd);
+  int status = 0;
+  waitpid(child, &status, 0);
+  run.clockAfter = host::ReadWallClock();
+  NoteEnding(status, run);
+}
+
 // Runs the program with standard output on `writeEnd` and gives what came out of `readEnd`, and
 // what came out on standard error.
 ProgramRun RunWithOutputOn(int readEnd, int writeEnd, const std::string& program,
@@ -267,17 +382,16 @@ ProgramRun RunWithOutputOn(int readEnd, int writeEnd, const std::string& program
   close(writeEnd);
   close(errorEnds[1]);
   setpgid(child, child);  // also here, so the group stands before the first wait
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::seconds(kProgramTimeLimitSeconds);
   bool signalDue = !signalOnOpen.path.empty();
-  auto signalTime = deadline;
+  auto signalTime = std::chrono::steady_clock::time_point::max();
   // True while a signal is still to be sent, so that the reading looks again soon.
   const auto sendSignalWhenDue = [&] {
     if (!signalDue) {
       return false;
     }
     const auto now = std::chrono::steady_clock::now();
-    if (signalTime == deadline && HoldsOpen(child, signalOnOpen.path)) {
+    if (signalTime == std::chrono::steady_clock::time_point::max() &&
+        HoldsOpen(child, signalOnOpen.path)) {
       // A moment more, so that the program is well into what it does with the file.
       signalTime = now + std::chrono::milliseconds(200);
     }
@@ -287,21 +401,7 @@ ProgramRun RunWithOutputOn(int readEnd, int writeEnd, const std::string& program
     }
     return signalDue;
   };
-  const bool ended = ReadBothUntilClosed(readEnd, errorEnds[0], run.output, run.error, deadline,
-                                         sendSignalWhenDue);
-  if (!ended) {
-    kill(-child, SIGKILL);
-    ADD_FAILURE() << program << " did not end within " << kProgramTimeLimitSeconds
-                  << " seconds; killed it with all it started. Its output so far:\n"
-                  << run.output << "\nand on standard error:\n"
-                  << run.error;
-  }
-  close(readEnd);
-  close(errorEnds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  run.clockAfter = host::ReadWallClock();
-  run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  ReadUntilTheChildEnds(child, readEnd, errorEnds[0], program, run, sendSignalWhenDue);
   if (run.exitStatus == kNotArrangedStatus && run.error.rfind(kNotArrangedMark, 0) == 0) {
     run.notArranged = run.error.substr(std::strlen(kNotArrangedMark));
   }
@@ -364,24 +464,94 @@ ProgramRun RunProgramOnTerminal(const std::string& program,
                                 const std::vector<std::string>& arguments,
                                 const std::vector<std::string>& environment,
                                 const std::string& heldFile, int signalNumber) {
-  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
-  if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) {
-    ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
+  int terminal = -1;
+  int programSide = -1;
+  if (!OpenTerminal(kPcScreenRows, kPcScreenColumns, terminal, programSide)) {
     return ProgramRun{};
   }
-  const int programSide = open(ptsname(terminal), O_RDWR | O_NOCTTY);
-  // Raw, so that the bytes arrive as the program sent them; the PC screen's size.
-  termios mode{};
-  tcgetattr(programSide, &mode);
-  cfmakeraw(&mode);
-  tcsetattr(programSide, TCSANOW, &mode);
-  const winsize size{platform::kScreenRows, platform::kScreenColumns, 0, 0};
-  ioctl(programSide, TIOCSWINSZ, &size);
   SignalOnOpen signalOnOpen;
   if (!heldFile.empty()) {
     signalOnOpen = {std::filesystem::weakly_canonical(heldFile).string(), signalNumber, {}};
   }
   return RunWithOutputOn(terminal, programSide, program, arguments, environment, {}, signalOnOpen);
+}
+
+namespace {
+
+// In the child: the variables of `entries`, each "NAME=value" set and each "NAME" unset.
+void ChangeEnvironment(const std::vector<std::string>& entries) {
+  for (const auto& entry : entries) {
+    const std::size_t equals = entry.find('=');
+    if (equals == std::string::npos) {
+      unsetenv(entry.c_str());
+    } else {
+      setenv(entry.substr(0, equals).c_str(), entry.c_str() + equals + 1, 1);
+    }
+  }
+}
+
+// In the child: the board's account in place of root, so that the host's permissions and a
+// plain user's walk hold. False when the account cannot be taken.
+bool BecomeBoardAccount() {
+  const auto account = static_cast<uid_t>(kBoardAccount);
+  return geteuid() != 0 ||
+         (setgroups(0, nullptr) == 0 && setresgid(account, account, account) == 0 &&
+          setresuid(account, account, account) == 0);
+}
+
+}  // namespace
+
+ProgramRun RunInChild(const std::function<int()>& body, const ChildConditions& conditions) {
+  ProgramRun run;
+  int readEnd = -1;
+  int writeEnd = -1;
+  int errorEnds[2];
+  if (conditions.output == ChildOutput::Terminal) {
+    if (!OpenTerminal(conditions.rows, conditions.columns, readEnd, writeEnd)) {
+      return run;
+    }
+  } else if (int ends[2]; pipe2(ends, O_CLOEXEC) == 0) {
+    readEnd = ends[0];
+    writeEnd = ends[1];
+  }
+  if (writeEnd < 0 || pipe2(errorEnds, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    return run;
+  }
+  if (conditions.output == ChildOutput::ClosedPipe) {
+    close(readEnd);
+    readEnd = -1;
+  }
+  run.clockBefore = host::ReadWallClock();
+  const pid_t child = fork();
+  if (child == 0) {
+    setpgid(0, 0);  // so that a child past the time limit is killed with all it started
+    if (readEnd >= 0) {
+      close(readEnd);
+    }
+    close(errorEnds[0]);
+    dup2(writeEnd, STDOUT_FILENO);
+    dup2(errorEnds[1], STDERR_FILENO);
+    dup2(open("/dev/null", O_RDONLY), STDIN_FILENO);
+    ChangeEnvironment(conditions.environment);
+    if (conditions.asBoardAccount && !BecomeBoardAccount()) {
+      _exit(255);
+    }
+    if (conditions.fileSizeLimit > 0) {
+      LimitTo(RLIMIT_FSIZE, conditions.fileSizeLimit);
+      signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
+    }
+    if (conditions.withoutCore) {
+      const rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
+    }
+    _exit(body());
+  }
+  close(writeEnd);
+  close(errorEnds[1]);
+  setpgid(child, child);
+  ReadUntilTheChildEnds(child, readEnd, errorEnds[0], "the child", run);
+  return run;
 }
 
 }  // namespace wendrop
