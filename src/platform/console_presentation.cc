@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "host/console.h"
 #include "host/streams.h"
@@ -41,10 +42,12 @@ bool IsDrawingLive() {
 // A run of changed cells within a row starts where the last one drawn did not end: after
 // column 80 a terminal's own wrap would scroll it at the bottom row.
 void DrawChangedCells() {
-  static host::Cell cells[kScreenRows * kScreenColumns];
-  static host::CellRun runs[kScreenRows * kScreenColumns];
-  std::size_t cellCount = 0;
-  std::size_t runCount = 0;
+  // Kept from one drawing to the next, so that only the first allocates.
+  static std::vector<host::Cell> cells;
+  static std::vector<host::CellRun> runs;
+  cells.clear();
+  runs.clear();
+  cells.reserve(kScreenRows * kScreenColumns);  // the runs point into it
   for (int row = 0; row < kScreenRows; ++row) {
     int nextColumn = -1;  // where the cursor stands after the last cell of the row's last run
     for (int column = 0; column < kScreenColumns; ++column) {
@@ -53,18 +56,18 @@ void DrawChangedCells() {
       if (drawn && cell.character == seen.character && cell.attribute == seen.attribute) {
         continue;
       }
+      cells.push_back(host::Cell{Cp437Glyph(cell.character), cell.attribute});
       if (column != nextColumn) {
-        runs[runCount++] = host::CellRun{row + 1, column + 1, {&cells[cellCount], 0}};
+        runs.push_back(host::CellRun{row + 1, column + 1, {&cells.back(), 0}});
       }
-      cells[cellCount++] = host::Cell{Cp437Glyph(cell.character), cell.attribute};
-      host::CellRun& run = runs[runCount - 1];
+      host::CellRun& run = runs.back();
       run.cells = {run.cells.data(), run.cells.size() + 1};
       seen = cell;
       nextColumn = column + 1;
     }
   }
   drawn = true;
-  host::DrawCells({runs, runCount});
+  host::DrawCells(runs);
 }
 
 void SoundTone() {
