@@ -302,16 +302,6 @@ std::string PlainScreenText() {
   return text;
 }
 
-ConsoleForm ChooseConsoleForm(const host::OutputReport& output) {
-  const bool sizeGiven = output.rows > 0 && output.columns > 0;
-  const bool screenFits =
-      !sizeGiven || (output.rows >= kScreenRows && output.columns >= kScreenColumns);
-  if (!output.isTerminal || output.term == "dumb" || !screenFits) {
-    return ConsoleForm::PlainAtEnd;
-  }
-  return output.noColor.empty() ? ConsoleForm::Live : ConsoleForm::LiveWithoutColor;
-}
-
 void ResetConsole() {
   screen = Screen{};
   pendingField = PendingField{};

@@ -35,6 +35,16 @@ std::chrono::duration<double> DurationOfTicks(long ticks) {
 
 }  // namespace
 
+ConsoleForm ChooseConsoleForm(const host::OutputReport& output) {
+  const bool sizeGiven = output.rows > 0 && output.columns > 0;
+  const bool screenFits =
+      !sizeGiven || (output.rows >= kScreenRows && output.columns >= kScreenColumns);
+  if (!output.isTerminal || output.term == "dumb" || !screenFits) {
+    return ConsoleForm::PlainAtEnd;
+  }
+  return output.noColor.empty() ? ConsoleForm::Live : ConsoleForm::LiveWithoutColor;
+}
+
 bool IsDrawingLive() {
   return presentation == Presentation::Live;
 }
