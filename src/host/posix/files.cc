@@ -8,7 +8,6 @@
 #include <cerrno>
 
 #include "host/errors.h"
-#include "host/names.h"
 #include "host/posix/names.h"
 #include "platform/fault.h"
 
