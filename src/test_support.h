@@ -148,7 +148,7 @@ ProgramRun RunInChild(const std::function<int()>& body, const ChildConditions& c
 
 // The account that owns a board's tree when root runs the program on it.
 inline constexpr int kBoardAccount = 65534;
-// Whether the test runs as the host's administrator (root).
+// Whether the test runs as the host's administrator, root. Linux only.
 bool RunsAsAdministrator();
 // Gives `path` to `account`, a link itself rather than what it names, and for a directory
 // everything under it. Linux only, and for root alone.

@@ -49,8 +49,8 @@ bool IsDrawingLive() {
   return presentation == Presentation::Live;
 }
 
-// A run of changed cells within a row starts where the last one drawn did not end: after
-// column 80 a terminal's own wrap would scroll it at the bottom row.
+// The changed cells go to the host as runs of neighbours within a row, each drawn from its start:
+// carried on past column 80, a terminal's own wrap would scroll the screen at the bottom row.
 void DrawChangedCells() {
   // Kept from one drawing to the next, so that only the first allocates.
   static std::vector<host::Cell> cells;
