@@ -143,6 +143,7 @@ int RunWendrop() {
   } catch (const std::exception&) {
     exitStatus = EndOnFault({platform::kFaultIllegalFunctionCall, 102}, progress, words);
   }
+  platform::EndStopsFromOutside();
   platform::FinishConsole();
   // Once, after the final screen, so that it never lands inside the drawn screen.
   platform::PrintToError(words.outOfMemory ? kOutOfMemoryLine : std::string_view(words.line));

@@ -25,6 +25,14 @@ void InstallStopHandler(StopHandler handler);
 // Formed in `room` when it has to be, so that nothing is allocated.
 std::string_view StopName(int stop, char (&room)[32]);
 
+// From here the run's own end stands, its status decided and its files closed: a stop that
+// comes later no longer ends the run. On Linux the stops from outside are blocked, so one that
+// comes is dropped with the process; the signals of a fault of the program itself still take
+// their course. On Windows, where a stop is handled on a thread of its own, a handler that has
+// begun finishes first and ends the process as the stop; one that comes later waits until the
+// process has ended.
+void RefuseStops();
+
 // Ends the process as the stop would have, every handle closed: with status 128 plus the
 // signal's number, or, for a signal that reports a fault of the program itself, by that
 // signal's default course, core and all. On Windows with 130 for Ctrl-C, else 143, the

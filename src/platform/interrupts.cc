@@ -46,4 +46,8 @@ void InstallInterruptHandlers(const StopLine& line) {
   host::InstallStopHandler(EndOnStop);
 }
 
+void EndStopsFromOutside() {
+  host::RefuseStops();
+}
+
 }  // namespace wendrop::platform

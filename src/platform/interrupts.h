@@ -27,4 +27,9 @@ struct StopLine {
 // the program, and a closed screen pipe does not end the run.
 void InstallInterruptHandlers(const StopLine& stopLine);
 
+// The run's own end has come, its status decided and every file closed: a stop that comes from
+// here on no longer ends it, so that a run that finished never says it was stopped. A stop
+// that came first ends the run as a stop.
+void EndStopsFromOutside();
+
 }  // namespace wendrop::platform

@@ -167,6 +167,17 @@ void InstallStopHandler(StopHandler handler) {
   }
 }
 
+void RefuseStops() {
+  sigset_t stops;
+  sigemptyset(&stops);
+  for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+    if (EndsTheProcess(signalNumber) && !ReportsAProgramFault(signalNumber)) {
+      sigaddset(&stops, signalNumber);
+    }
+  }
+  sigprocmask(SIG_BLOCK, &stops, nullptr);
+}
+
 // _exit closes every handle; the files hold all that was written by then.
 void EndAfterStop(int stop) {
   if (ReportsAProgramFault(stop)) {

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "host/files.h"
+
 namespace wendrop::host {
 
 namespace {
@@ -42,6 +44,12 @@ std::string_view StopName(int stop, char (&)[32]) {
     default:
       return "a console event";
   }
+}
+
+// The handler's first step takes the files' turn for good; taking it here first makes a later
+// handler wait, and waits for one that has begun.
+void RefuseStops() {
+  HoldFilesForHandOver();
 }
 
 void EndAfterStop(int stop) {

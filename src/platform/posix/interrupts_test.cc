@@ -124,4 +124,32 @@ TEST_F(InterruptsTest, ASignalIgnoredAtTheStartStaysIgnored) {
   }
 }
 
+// Once the run's own end has come, a stop from outside changes neither its status nor its
+// output; a fault of the program itself still ends it by its own course.
+TEST_F(InterruptsTest, AStopAfterTheRunsEndLeavesItsEndAlone) {
+  for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP, SIGRTMIN}) {
+    SCOPED_TRACE(signalNumber);
+    const ProgramRun end = RunInChild([signalNumber] {
+      std::signal(signalNumber, SIG_DFL);
+      InstallInterruptHandlers(kStopLine);
+      EndStopsFromOutside();
+      std::raise(signalNumber);
+      return kIgnoredSignalWentBy;
+    });
+    EXPECT_EQ(0, end.endingSignal);
+    EXPECT_EQ(kIgnoredSignalWentBy, end.exitStatus);
+    EXPECT_EQ("", end.error);
+  }
+  const ProgramRun crash = RunInChild(
+      [] {
+        std::signal(SIGABRT, SIG_DFL);
+        InstallInterruptHandlers(kStopLine);
+        EndStopsFromOutside();
+        std::raise(SIGABRT);
+        return kIgnoredSignalWentBy;
+      },
+      {.withoutCore = true});
+  EXPECT_EQ(SIGABRT, crash.endingSignal);
+}
+
 }  // namespace wendrop::platform
