@@ -5,7 +5,6 @@
 #include "platform/clock.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
-#include "scan/byte_search.h"
 
 namespace wendrop::bulletin {
 
@@ -54,7 +53,7 @@ std::string_view RowColor(std::int16_t callNumber) {
 
 // The speed is a number field, but a local log-on shows as "Local".
 platform::LineItem SpeedItem(int tabColumn, const callers::CallerRecord& record) {
-  if (scan::IsText(record.speedText, "Local")) {
+  if (record.speedText == "Local") {
     return platform::TextItem(tabColumn, "Local");
   }
   return platform::FieldItem(tabColumn, "#####", record.speed);

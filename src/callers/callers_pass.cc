@@ -8,7 +8,6 @@
 #include "driver/screens.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
-#include "scan/byte_search.h"
 
 namespace wendrop::callers {
 
@@ -43,7 +42,7 @@ bool IsExcludedName(std::string_view firstName, std::string_view lastName,
 }  // namespace
 
 bool IsListed(const CallerRecord& record, const setup::SetupConfig& config) {
-  if (scan::IsText(config.local, "NO") && scan::IsText(record.speedText, "Local")) {
+  if (config.local == "NO" && record.speedText == "Local") {
     return false;
   }
   return !IsExcludedName(record.firstName, record.lastName, config.exclude);

@@ -56,7 +56,7 @@ void ReadSpeed(std::string_view speedWord, CallerRecord& record) {
   const std::size_t mark = platform::FindByte(speedWord, 'E');
   record.speedText = speedWord.substr(0, mark);
   record.errorCorrection = mark == std::string_view::npos ? " No" : "Yes";
-  if (scan::IsText(record.speedText, "0")) {
+  if (record.speedText == "0") {
     record.speedText = "Local";
     record.speed = 0;
     return;
@@ -86,7 +86,7 @@ LineKind ReadLogOn(const LineWords& words, int nameWords, CallerRecord& record) 
   record.time = word(kTimeAfterName);
   record.node = ReadNode(word(kNodeAfterName));
   if (!ReadDisplayName(record.firstName, record.lastName, record.displayName) ||
-      !scan::IsText(word(kVerbAfterName), "logged")) {
+      word(kVerbAfterName) != "logged") {
     return LineKind::RejectedLogOn;
   }
   ReadSpeed(word(kSpeedAfterName), record);

@@ -5,9 +5,9 @@
 // namespace `plain`, the loop that says what the scan means. Both are compiled in every build
 // and tested against each other; the names outside `plain` call the fast form when the build
 // has WENDROP_SIMD on and the processor has the instructions it needs, the plain form otherwise.
-// The short-literal compare and the small copy use word-sized copies any processor has, so they
-// are inline here and always fast. Some fast forms read past their input: their comments say
-// how far, and the caller provides those spare bytes.
+// The small copy uses word-sized copies any processor has, so it is inline here and always
+// fast. Some fast forms read past their input: their comments say how far, and the caller
+// provides those spare bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -53,27 +53,6 @@ struct ByteFlags {
 ByteFlags FlagBytes(const char* bytes, std::size_t size, std::size_t readable, char markA,
                     char markB);
 
-// Whether `text` is exactly the literal. Its length is known where this is compiled, so one of
-// 4 to 8 bytes is compared as two overlapping 4-byte words rather than by a library call: the
-// callers-log pass asks this of millions of words. Reads nothing outside either.
-template <std::size_t N>
-bool IsText(std::string_view text, const char (&literal)[N]) {
-  constexpr std::size_t kSize = N - 1;
-  if (text.size() != kSize) {
-    return false;
-  }
-  if constexpr (kSize >= 4 && kSize <= 8) {
-    const auto word = [](const char* bytes) {
-      std::uint32_t value = 0;
-      std::memcpy(&value, bytes, sizeof value);
-      return value;
-    };
-    return word(text.data()) == word(literal) &&
-           word(text.data() + kSize - 4) == word(literal + kSize - 4);
-  }
-  return std::memcmp(text.data(), literal, kSize) == 0;
-}
-
 // Copies the bytes to `to`. Most texts copied on the hot path are a few bytes: two overlapping
 // word copies place them faster than a call, and read and write nothing outside them.
 inline void CopyBytes(char* to, std::string_view bytes) {
@@ -101,11 +80,6 @@ std::size_t SplitAtByte(std::string_view text, char delimiter, std::span<ByteRun
 bool ContainsFourBytes(std::string_view text, std::string_view pattern);
 ByteFlags FlagBytes(const char* bytes, std::size_t size, std::size_t readable, char markA,
                     char markB);
-
-template <std::size_t N>
-bool IsText(std::string_view text, const char (&literal)[N]) {
-  return text == std::string_view(literal, N - 1);
-}
 
 inline void CopyBytes(char* to, std::string_view bytes) {
   std::memcpy(to, bytes.data(), bytes.size());

@@ -207,30 +207,6 @@ TEST(ByteSearch, FlagBytesMarksUnprintableAndMarkedBytesWithinTheSize) {
   }
 }
 
-// IsText in its fast and plain forms, which must agree.
-template <std::size_t N>
-bool BothIsText(std::string_view text, const char (&literal)[N]) {
-  const bool fast = IsText(text, literal);
-  EXPECT_EQ(plain::IsText(text, literal), fast) << text;
-  return fast;
-}
-
-TEST(ByteSearch, IsTextIsExactlyTheLiteralInBothForms) {
-  EXPECT_TRUE(BothIsText("logged", "logged"));
-  EXPECT_TRUE(BothIsText("", ""));
-  EXPECT_TRUE(BothIsText("Local", "Local"));
-  EXPECT_TRUE(BothIsText("a longer text", "a longer text"));  // past one word
-  const std::string_view word("logged in", 6);                // a view in a longer text
-  EXPECT_TRUE(BothIsText(word, "logged"));
-  for (const std::string_view other : {"Logged", "loggeD", "logge", "loggedx", "", "logged "}) {
-    SCOPED_TRACE(other);
-    EXPECT_FALSE(BothIsText(other, "logged"));
-  }
-  EXPECT_FALSE(BothIsText("x", ""));
-  EXPECT_FALSE(BothIsText("a longer texT", "a longer text"));
-  EXPECT_FALSE(BothIsText(std::string_view("0\0", 2), "0"));
-}
-
 // Every size around the word copies' edges, into a buffer whose other bytes must stay.
 TEST(ByteSearch, CopyBytesPlacesExactlyTheBytesInBothForms) {
   std::string source(40, '\0');
