@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
+#include <optional>
 #include <string>
 
 #include "callers/number_reader.h"
@@ -40,14 +40,12 @@ bool ReadDisplayName(std::string_view firstName, std::string_view lastName, Disp
     name.bytes[size++] = ' ';
     size += lastName.copy(name.bytes.data() + size, kDisplayNameLength - size);
   }
-  const scan::ByteFlags found =
-      scan::FlagBytes(name.bytes.data(), size, name.bytes.size(), ':', ';');
-  if (found.unprintable != 0) {
+  const std::optional<std::size_t> cut =
+      scan::LengthBeforeMarkIfPrintable(name.bytes, size, ':', ';');
+  if (!cut) {
     return false;
   }
-  const std::size_t cut =
-      found.marked == 0 ? size : static_cast<std::size_t>(std::countr_zero(found.marked));
-  name.size = static_cast<std::uint8_t>(cut);
+  name.size = static_cast<std::uint8_t>(*cut);
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #if WENDROP_SIMD && defined(__SSE2__)
 #include <emmintrin.h>
@@ -39,15 +40,19 @@ bool ContainsFourBytes(std::string_view text, std::string_view pattern) {
   return text.find(pattern) != std::string_view::npos;
 }
 
-ByteFlags FlagBytes(const char* bytes, std::size_t size, std::size_t /*readable*/, char markA,
-                    char markB) {
-  ByteFlags flags;
+std::optional<std::size_t> LengthBeforeMarkIfPrintable(std::span<const char> window,
+                                                       std::size_t size, char markA, char markB) {
+  std::size_t length = size;
   for (std::size_t at = 0; at < size; ++at) {
-    const auto code = static_cast<unsigned char>(bytes[at]);
-    flags.unprintable |= std::uint32_t{code < 32 || code > 127} << at;
-    flags.marked |= std::uint32_t{bytes[at] == markA || bytes[at] == markB} << at;
+    const auto code = static_cast<unsigned char>(window[at]);
+    if (code < 32 || code > 127) {
+      return std::nullopt;
+    }
+    if (length == size && (window[at] == markA || window[at] == markB)) {
+      length = at;
+    }
   }
-  return flags;
+  return length;
 }
 
 }  // namespace plain
@@ -181,10 +186,10 @@ bool ContainsFourBytes(std::string_view text, std::string_view pattern) {
   return false;
 }
 
-// Two loads of 16 bytes, one from the start and one that ends with the readable bytes; where
-// they overlap they flag the same bytes.
-ByteFlags FlagBytes(const char* bytes, std::size_t size, std::size_t readable, char markA,
-                    char markB) {
+// Two loads of 16 bytes, one from the start and one that ends with the window; where they
+// overlap they flag the same bytes. Bit k of each mask stands for byte k of the window.
+std::optional<std::size_t> LengthBeforeMarkIfPrintable(std::span<const char> window,
+                                                       std::size_t size, char markA, char markB) {
   const auto flagsOf = [markA, markB](const char* from) {
     const __m128i chunk = Load16(from);
     // Compared as signed bytes, 128 to 255 are below 32 too.
@@ -192,14 +197,17 @@ ByteFlags FlagBytes(const char* bytes, std::size_t size, std::size_t readable, c
         static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(chunk, _mm_set1_epi8(32))));
     const std::uint32_t marked =
         Equal16(chunk, _mm_set1_epi8(markA)) | Equal16(chunk, _mm_set1_epi8(markB));
-    return ByteFlags{unprintable, marked};
+    return std::pair{unprintable, marked};
   };
-  const ByteFlags first = flagsOf(bytes);
-  const ByteFlags last = flagsOf(bytes + readable - 16);
-  const std::size_t lastStart = readable - 16;
+  const std::size_t lastStart = window.size() - 16;
+  const auto [firstUnprintable, firstMarked] = flagsOf(window.data());
+  const auto [lastUnprintable, lastMarked] = flagsOf(window.data() + lastStart);
   const std::uint32_t inSize = size == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << size) - 1;
-  return {(first.unprintable | last.unprintable << lastStart) & inSize,
-          (first.marked | last.marked << lastStart) & inSize};
+  if (((firstUnprintable | lastUnprintable << lastStart) & inSize) != 0) {
+    return std::nullopt;
+  }
+  const std::uint32_t marked = (firstMarked | lastMarked << lastStart) & inSize;
+  return marked == 0 ? size : static_cast<std::size_t>(std::countr_zero(marked));
 }
 
 #else
@@ -216,9 +224,9 @@ bool ContainsFourBytes(std::string_view text, std::string_view pattern) {
   return plain::ContainsFourBytes(text, pattern);
 }
 
-ByteFlags FlagBytes(const char* bytes, std::size_t size, std::size_t readable, char markA,
-                    char markB) {
-  return plain::FlagBytes(bytes, size, readable, markA, markB);
+std::optional<std::size_t> LengthBeforeMarkIfPrintable(std::span<const char> window,
+                                                       std::size_t size, char markA, char markB) {
+  return plain::LengthBeforeMarkIfPrintable(window, size, markA, markB);
 }
 
 #endif

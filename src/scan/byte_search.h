@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -41,17 +42,12 @@ std::size_t SplitAtByte(std::string_view text, char delimiter, std::span<ByteRun
 // " on "). Reads nothing past `text`.
 bool ContainsFourBytes(std::string_view text, std::string_view pattern);
 
-// Bit k of `unprintable` is set when byte k is below 32 or above 127, bit k of `marked` when it
-// is one of the two marks, for k below the size asked for.
-struct ByteFlags {
-  std::uint32_t unprintable = 0;
-  std::uint32_t marked = 0;
-};
-
-// The flags of the `size` bytes from `bytes`, which lie among `readable` bytes that may all be
-// read (16 to 32, at least `size`): the fast form reads all of them, whatever `size` is.
-ByteFlags FlagBytes(const char* bytes, std::size_t size, std::size_t readable, char markA,
-                    char markB);
+// How many of the first `size` bytes of `window` come before the first `markA` or `markB` (all
+// of them when neither is there), or none when any of the `size` bytes is below 32 or above 127,
+// a mark's followers included. The fast form reads the whole window, which is 16 to 32 bytes,
+// at least `size`, whatever `size` is.
+std::optional<std::size_t> LengthBeforeMarkIfPrintable(std::span<const char> window,
+                                                       std::size_t size, char markA, char markB);
 
 // Copies the bytes to `to`. Most texts copied on the hot path are a few bytes: two overlapping
 // word copies place them faster than a call, and read and write nothing outside them.
@@ -78,8 +74,8 @@ namespace plain {
 const char* FindByteInPadded(const char* start, std::size_t size, char byte);
 std::size_t SplitAtByte(std::string_view text, char delimiter, std::span<ByteRun> runs);
 bool ContainsFourBytes(std::string_view text, std::string_view pattern);
-ByteFlags FlagBytes(const char* bytes, std::size_t size, std::size_t readable, char markA,
-                    char markB);
+std::optional<std::size_t> LengthBeforeMarkIfPrintable(std::span<const char> window,
+                                                       std::size_t size, char markA, char markB);
 
 inline void CopyBytes(char* to, std::string_view bytes) {
   std::memcpy(to, bytes.data(), bytes.size());

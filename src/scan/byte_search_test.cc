@@ -1,6 +1,8 @@
 #include "scan/byte_search.h"
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -174,10 +176,40 @@ TEST(ByteSearch, ContainsFourBytesFindsThePatternAnywhere) {
   EXPECT_TRUE(ContainsFourBytes("   on    ", " on "));
 }
 
-// Each telling byte at every place of every size, with the same byte in the readable bytes past
-// the size, which must not count; for the readable lengths of one load, of two that overlap and
-// of two side by side.
-TEST(ByteSearch, FlagBytesMarksUnprintableAndMarkedBytesWithinTheSize) {
+// Both forms on the first `size` bytes of `window`; they must agree.
+std::optional<std::size_t> BothLengthsBeforeMark(std::string_view window, std::size_t size) {
+  const std::optional<std::size_t> fast = LengthBeforeMarkIfPrintable(window, size, ':', ';');
+  EXPECT_EQ(plain::LengthBeforeMarkIfPrintable(window, size, ':', ';'), fast);
+  return fast;
+}
+
+TEST(ByteSearch, LengthBeforeMarkIfPrintableCutsAtTheFirstMark) {
+  const struct {
+    const char* text;
+    std::optional<std::size_t> length;
+  } cases[] = {
+      {"Ann Lee", 7},
+      {"", 0},
+      {"Ann:Lee", 3},
+      {"Ann;Lee:x", 3},
+      {":Ann", 0},
+      {"Ann Lee\x7f ~", 10},
+      {"Ann\tLee", std::nullopt},
+      {"Ann:\x81", std::nullopt},  // a byte after the mark still counts
+      {"Ann Lee\x1f", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string window(30, 'a');
+    window.replace(0, std::strlen(c.text), c.text);
+    EXPECT_EQ(c.length, BothLengthsBeforeMark(window, std::strlen(c.text)));
+  }
+}
+
+// Each telling byte at every place of every size, with the same byte in the window past the
+// size, which must not count; for windows of one load, of two that overlap and of two side by
+// side.
+TEST(ByteSearch, LengthBeforeMarkIfPrintableLooksOnlyWithinTheSize) {
   const struct {
     char byte;
     bool unprintable;
@@ -191,16 +223,17 @@ TEST(ByteSearch, FlagBytesMarksUnprintableAndMarkedBytesWithinTheSize) {
     for (const auto& b : bytes) {
       for (std::size_t size = 0; size <= readable; ++size) {
         for (std::size_t place = 0; place < readable; ++place) {
-          std::string text(readable, 'a');
-          text[place] = b.byte;
-          const std::uint32_t bit = place < size ? std::uint32_t{1} << place : 0;
+          std::string window(readable, 'a');
+          window[place] = b.byte;
+          std::optional<std::size_t> expected = size;
+          if (place < size && b.unprintable) {
+            expected = std::nullopt;
+          } else if (place < size && b.marked) {
+            expected = place;
+          }
           SCOPED_TRACE(testing::Message() << "readable " << readable << ", byte " << int{b.byte}
                                           << ", size " << size << ", place " << place);
-          for (const ByteFlags flags : {FlagBytes(text.data(), size, readable, ':', ';'),
-                                        plain::FlagBytes(text.data(), size, readable, ':', ';')}) {
-            ASSERT_EQ(b.unprintable ? bit : 0, flags.unprintable);
-            ASSERT_EQ(b.marked ? bit : 0, flags.marked);
-          }
+          ASSERT_EQ(expected, BothLengthsBeforeMark(window, size));
         }
       }
     }
