@@ -316,7 +316,7 @@ void OpenFile(int fileNumber, std::string_view name, FileMode mode) {
   }
   slot.mode = mode;
   if (mode == FileMode::Read) {
-    slot.block = std::make_unique<char[]>(kReadBlockSize + kReadBlockSlack);
+    slot.block = std::make_unique<char[]>(kReadBlockSize);
   } else if (mode == FileMode::Write || mode == FileMode::Append) {
     slot.pending = std::make_unique<char[]>(kWriteBufferSize);
   }

@@ -9,7 +9,6 @@
 #include "platform/text.h"
 #include "platform/text_file.h"
 #include "platform/text_file_table.h"
-#include "scan/byte_search.h"
 
 namespace wendrop::platform {
 
@@ -51,11 +50,9 @@ struct LineEnd {
   char byte = '\0';
 };
 
-// The first CR among the `available` bytes from `start`, which lie in a block: the search may
-// look past the end of the block's text, which is why the block has kReadBlockSlack bytes more.
+// The first CR among the `available` bytes from `start`.
 const char* FindCarriageReturn(const char* start, std::size_t available) {
-  static_assert(kReadBlockSlack >= scan::kFindBytePadding);
-  return scan::FindByteInPadded(start, available, '\r');
+  return static_cast<const char*>(std::memchr(start, '\r', available));
 }
 
 // The first CR or LF among the `available` bytes from `start`. A plain loop: only the setup file

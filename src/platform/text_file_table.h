@@ -20,8 +20,7 @@
 namespace wendrop::platform {
 
 inline constexpr int kHighestFileNumber = 255;
-inline constexpr std::size_t kReadBlockSlack = 64;  // for FindCarriageReturn's last 64 bytes
-inline constexpr char kEndOfText = 26;              // Ctrl-Z
+inline constexpr char kEndOfText = 26;  // Ctrl-Z
 
 // A stop from outside hands every file's settled bytes over (HandOverFilesFromSignal), and on
 // Windows it does so on a thread of its own while the run goes on. It takes the files' turn and

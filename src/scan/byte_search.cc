@@ -13,10 +13,6 @@ namespace wendrop::scan {
 
 namespace plain {
 
-const char* FindByteInPadded(const char* start, std::size_t size, char byte) {
-  return static_cast<const char*>(std::memchr(start, byte, size));
-}
-
 std::size_t SplitAtByte(std::string_view text, char delimiter, std::span<ByteRun> runs) {
   std::size_t count = 0;
   std::size_t at = 0;
@@ -94,21 +90,6 @@ std::uint64_t DelimiterMask(const char* bytes, std::size_t size, char delimiter)
 }
 
 }  // namespace
-
-const char* FindByteInPadded(const char* start, std::size_t size, char byte) {
-  const __m128i wanted = _mm_set1_epi8(byte);
-  for (std::size_t at = 0; at < size; at += 64) {
-    std::uint64_t found = 0;
-    for (std::size_t part = 0; part < 64; part += 16) {
-      found |= std::uint64_t{Equal16(Load16(start + at + part), wanted)} << part;
-    }
-    if (found != 0) {
-      const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(found));
-      return place < size ? start + place : nullptr;
-    }
-  }
-  return nullptr;
-}
 
 // 64 bytes at a time: a word starts at a byte after a delimiter and ends at a delimiter after a
 // byte, so the starts and the ends alternate and the k-th end closes the k-th word.
@@ -211,10 +192,6 @@ std::optional<std::size_t> LengthBeforeMarkIfPrintable(std::span<const char> win
 }
 
 #else
-
-const char* FindByteInPadded(const char* start, std::size_t size, char byte) {
-  return plain::FindByteInPadded(start, size, byte);
-}
 
 std::size_t SplitAtByte(std::string_view text, char delimiter, std::span<ByteRun> runs) {
   return plain::SplitAtByte(text, delimiter, runs);

@@ -6,8 +6,7 @@
 // and tested against each other; the names outside `plain` call the fast form when the build
 // has WENDROP_SIMD on and the processor has the instructions it needs, the plain form otherwise.
 // The small copy uses word-sized copies any processor has, so it is inline here and always
-// fast. Some fast forms read past their input: their comments say how far, and the caller
-// provides those spare bytes.
+// fast. No scan reads past what it is given.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,14 +16,6 @@
 #include <string_view>
 
 namespace wendrop::scan {
-
-// The readable bytes FindByteInPadded needs past its input.
-inline constexpr std::size_t kFindBytePadding = 64;
-
-// The first `byte` among the `size` bytes from `start`, or null. The fast form looks at 64 bytes
-// a step, so it may read up to 63 bytes past the end: kFindBytePadding bytes after `start` +
-// `size` must be readable.
-const char* FindByteInPadded(const char* start, std::size_t size, char byte);
 
 // A run of bytes within a text. It has no initialisers, so that an array of them costs nothing
 // to set up for each of millions of lines; only the runs a split reports are to be read.
@@ -71,7 +62,6 @@ inline void CopyBytes(char* to, std::string_view bytes) {
 
 namespace plain {
 
-const char* FindByteInPadded(const char* start, std::size_t size, char byte);
 std::size_t SplitAtByte(std::string_view text, char delimiter, std::span<ByteRun> runs);
 bool ContainsFourBytes(std::string_view text, std::string_view pattern);
 std::optional<std::size_t> LengthBeforeMarkIfPrintable(std::span<const char> window,

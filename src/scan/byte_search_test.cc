@@ -49,27 +49,6 @@ void ExpectSplit(std::string_view text, char delimiter, std::size_t slots) {
 
 }  // namespace
 
-// A CR at every place of texts of every length and start: found where it lies within the text,
-// never in the spare bytes behind it, which hold CRs too.
-TEST(ByteSearch, FindByteInPaddedFindsTheFirstByteWithinTheText) {
-  for (std::size_t offset = 0; offset < 16; ++offset) {
-    for (std::size_t size = 0; size <= kLongest; ++size) {
-      for (std::size_t place = 0; place <= size; ++place) {
-        std::string buffer(offset + size + kFindBytePadding, '\r');
-        std::fill_n(buffer.begin() + static_cast<std::ptrdiff_t>(offset), size, 'x');
-        if (place < size) {
-          buffer[offset + place] = '\r';
-        }
-        const char* start = buffer.data() + offset;
-        const char* expected = place < size ? start + place : nullptr;
-        SCOPED_TRACE(testing::Message() << "offset " << offset << ", size " << size);
-        ASSERT_EQ(expected, FindByteInPadded(start, size, '\r')) << place;
-        ASSERT_EQ(expected, plain::FindByteInPadded(start, size, '\r')) << place;
-      }
-    }
-  }
-}
-
 TEST(ByteSearch, SplitAtByteTakesTheRunsBetweenDelimiters) {
   const struct {
     const char* text;
