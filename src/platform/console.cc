@@ -3,8 +3,10 @@
 #include <array>
 #include <chrono>
 #include <cstring>
+#include <optional>
 
 #include "platform/code_page.h"
+#include "platform/console_field.h"
 #include "platform/console_presentation.h"
 #include "platform/fault.h"
 #include "platform/number_field.h"
@@ -12,9 +14,6 @@
 namespace wendrop::platform {
 
 namespace {
-
-using ScreenRow = std::array<ScreenCell, kScreenColumns>;
-using ScreenCells = std::array<ScreenRow, kScreenRows>;
 
 // The model. `wrapPending` is set once a byte has gone into column 80: the cursor stays there
 // and the next byte starts the next row, so a full row ended by EndScreenLine leaves no empty
@@ -29,15 +28,7 @@ struct Screen {
 
 Screen screen;
 
-// A number field written but not yet formed into the cells (see WriteScreenNumberField).
-struct PendingField {
-  bool pending = false;
-  int row = 1;
-  int column = 1;
-  NumberField field;  // covers field.width cells
-  unsigned char attribute = kLightGreyOnBlack;
-};
-
+// The number field last written, while it is not yet formed into the cells.
 PendingField pendingField;
 
 // When the live drawing was last brought up to date with the model.
@@ -69,28 +60,20 @@ void AskWhetherDrawingIsDue() {
   }
 }
 
-// Forms the pending field into its cells. The field was placed so that it fits its row.
-void FormPendingField() {
-  if (!pendingField.pending) {
-    return;
-  }
-  pendingField.pending = false;
-  char text[kScreenColumns];
-  std::memset(text, ' ', pendingField.field.width);
-  PlaceNumberField(pendingField.field, text);
-  ScreenCell* cell = &screen.cells[pendingField.row - 1][pendingField.column - 1];
-  for (std::size_t at = 0; at < pendingField.field.width; ++at) {
-    *cell++ = ScreenCell{static_cast<unsigned char>(text[at]), pendingField.attribute};
-  }
+// The cells for a step that changes them, the pending field formed into them first, so that
+// the change neither loses the field nor has its cells covered by it later.
+ScreenCells& CellsToChange() {
+  FormPendingField(pendingField, screen.cells);
+  return screen.cells;
 }
 
-// The cells as they show, the pending field formed into them. Every step that reads or changes
-// the cells takes them from here, so that none sees a field missing or has its bytes covered by
-// one formed later. (FormPlainScreenText, which may run in a signal handler, forms the field
-// in a copy instead.)
-ScreenCells& Cells() {
-  FormPendingField();
-  return screen.cells;
+// A cell as it shows: the pending field's where it covers the cell. It only reads the model, so
+// a signal handler may call it.
+ScreenCell ShownCell(int row, int column) {
+  if (const std::optional<ScreenCell> cell = PendingFieldCell(pendingField, row, column)) {
+    return *cell;
+  }
+  return screen.cells[row - 1][column - 1];
 }
 
 void RequireOnScreen(int row, int column, std::int32_t location) {
@@ -104,7 +87,7 @@ ScreenRow BlankRow() {
 }
 
 void ScrollUp() {
-  ScreenCells& cells = Cells();
+  ScreenCells& cells = CellsToChange();
   for (int row = 1; row < kScreenRows; ++row) {
     cells[row - 1] = cells[row];
   }
@@ -125,7 +108,7 @@ void PutByte(unsigned char byte) {
   if (screen.wrapPending) {
     StartNextRow();
   }
-  Cells()[screen.row - 1][screen.column - 1] = ScreenCell{byte, screen.attribute};
+  CellsToChange()[screen.row - 1][screen.column - 1] = ScreenCell{byte, screen.attribute};
   if (screen.column == kScreenColumns) {
     screen.wrapPending = true;
   } else {
@@ -162,7 +145,7 @@ void MoveCursor(int row, int column) {
 
 void ClearScreen() {
   pendingField.pending = false;  // cleared with the rest
-  Cells().fill(BlankRow());
+  screen.cells.fill(BlankRow());
   MoveCursor(1, 1);
   PresentIfDue();
 }
@@ -184,21 +167,12 @@ void WriteScreenNumberField(std::string_view pattern, std::int64_t value) {
     WriteScreen(text);
     return;
   }
-  // A field written where the pending one stands, as the line count is for every line, takes
-  // its place unformed; any other, or a narrower one, which leaves cells of the earlier one
-  // showing, has the earlier one formed first.
-  if (pendingField.pending &&
-      (pendingField.row != screen.row || pendingField.column != screen.column ||
-       pendingField.field.width > width)) {
-    FormPendingField();
+  // A field written over the whole of the pending one, as the line count is for every line,
+  // takes its place unformed; any other has the pending one formed first.
+  if (!CoversPendingField(pendingField, screen.row, screen.column, width)) {
+    FormPendingField(pendingField, screen.cells);
   }
-  // Set member by member: assigned as one new struct, it went through the stack in a way that
-  // stalled this rewrite, which every line of the log makes.
-  pendingField.pending = true;
-  pendingField.row = screen.row;
-  pendingField.column = screen.column;
-  pendingField.field = field;
-  pendingField.attribute = screen.attribute;
+  SetPendingField(pendingField, screen.row, screen.column, field, screen.attribute);
   if (lastColumn == static_cast<std::size_t>(kScreenColumns)) {
     screen.column = kScreenColumns;
     screen.wrapPending = true;
@@ -232,14 +206,14 @@ void WaitSeconds(int seconds) {
 
 ScreenCell CellAt(int row, int column) {
   RequireOnScreen(row, column, 644);
-  return Cells()[row - 1][column - 1];
+  return ShownCell(row, column);
 }
 
 std::string ScreenRowText(int row) {
   RequireOnScreen(row, 1, 645);
   std::string text;
-  for (const ScreenCell& cell : Cells()[row - 1]) {
-    text += static_cast<char>(cell.character);
+  for (int column = 1; column <= kScreenColumns; ++column) {
+    text += static_cast<char>(ShownCell(row, column).character);
   }
   return text;
 }
@@ -255,21 +229,13 @@ unsigned char CurrentAttribute() {
 }
 
 std::size_t FormPlainScreenText(char* to) {
-  // The rows as they show, the pending field formed in a copy: the model itself is not
-  // changed, since a signal may have stopped it half way through a change.
+  // The rows as they show, read without changing the model, since a signal may have stopped it
+  // half way through a change.
   unsigned char rows[kScreenRows][kScreenColumns];
   for (int row = 0; row < kScreenRows; ++row) {
     for (int column = 0; column < kScreenColumns; ++column) {
-      rows[row][column] = screen.cells[row][column].character;
+      rows[row][column] = ShownCell(row + 1, column + 1).character;
     }
-  }
-  const std::size_t width = pendingField.field.width;
-  const auto columnsLeft = static_cast<std::size_t>(kScreenColumns - (pendingField.column - 1));
-  if (pendingField.pending && width <= columnsLeft) {
-    char field[kScreenColumns];
-    std::memset(field, ' ', width);
-    PlaceNumberField(pendingField.field, field);
-    std::memcpy(&rows[pendingField.row - 1][pendingField.column - 1], field, width);
   }
   // Trailing blanks dropped, and the blank rows after the last one that shows anything.
   std::size_t lengths[kScreenRows];

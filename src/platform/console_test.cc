@@ -149,6 +149,16 @@ TEST_F(ConsoleTest, NumberFieldsShowAsIfWrittenAtOnce) {
          WriteScreenNumberField("####", 7);
        },
        "     700", 5, 52},
+      {"looked at between rewrites",
+       [] {
+         MoveCursor(5, 48);
+         WriteScreenNumberField("####", 10000);
+         EXPECT_EQ("%10000", ScreenRowText(5).substr(47, 6));
+         EXPECT_EQ('%', CellAt(5, 48).character);
+         MoveCursor(5, 48);
+         WriteScreenNumberField("####", 7);
+       },
+       "     700", 5, 52},
       {"followed by text",
        [] {
          MoveCursor(5, 48);

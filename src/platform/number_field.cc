@@ -9,9 +9,6 @@ namespace wendrop::platform {
 
 namespace {
 
-// The longest number text: "-" and the 19 digits of the most negative int64.
-constexpr std::size_t kLongestNumber = 20;
-
 // |value|, in unsigned arithmetic, where it exists for every int64, the most negative included.
 std::uint64_t Magnitude(std::int64_t value) {
   const auto bits = static_cast<std::uint64_t>(value);

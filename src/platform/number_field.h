@@ -14,6 +14,9 @@
 
 namespace wendrop::platform {
 
+// The longest number text: "-" and the 19 digits of the most negative int64.
+inline constexpr std::size_t kLongestNumber = 20;
+
 // A field measured, ready to be placed.
 struct NumberField {
   std::int64_t value = 0;
