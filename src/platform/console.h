@@ -58,8 +58,9 @@ void ClearScreen();
 // Writes the bytes at the cursor, wrapping past column 80 and scrolling below row 25.
 void WriteScreen(std::string_view text);
 // Writes FormatNumberField(pattern, value) at the cursor, as WriteScreen would. A field
-// rewritten in one place for every line of a long log is formed only when the screen is next
-// looked at or drawn, so the rewriting costs next to nothing.
+// rewritten in one place for every line of a long log is formed into the cells only when
+// another change reaches them (platform/console_field.h), so the rewriting costs next to
+// nothing.
 void WriteScreenNumberField(std::string_view pattern, std::int64_t value);
 // Cursor to column 1 of the next row; on the last row the screen scrolls up by one.
 void EndScreenLine();

@@ -74,8 +74,8 @@ std::size_t LongFieldPlaces(std::string_view pattern) {
   return pattern.size();
 }
 
-// The places of a field: its "#" signs. A short pattern is told in a few steps, small enough to
-// be taken in line where a row's fields are formed; the rest go the long way.
+// The places of a field: its "#" signs. A short pattern, as the program's own are, is told in a
+// few steps; the rest go the long way, with the check that raises the fault.
 std::size_t FieldPlaces(std::string_view pattern) {
   return IsShortFieldPattern(pattern) ? pattern.size() : LongFieldPlaces(pattern);
 }

@@ -14,10 +14,10 @@ namespace wendrop::platform {
 
 namespace {
 
-// Reads the next block once the last is used up. False at the physical end of the file. The
+// Reads the next block when the last is used up. False at the physical end of the file. The
 // host may still be writing the log: a line whose CR came last in what it had written has its LF
-// dropped when it arrives. Kept out of line, as is a line across blocks, so that the reader's
-// path for a line within its block stays small enough to be inlined into the pass.
+// dropped when it arrives. This, like a line across blocks, is kept off the path of a line that
+// lies within its block.
 [[gnu::noinline]] bool ReadNextBlock(FileSlot& slot) {
   while (slot.index >= slot.fill) {
     RaiseIfFault(slot, host::Read(slot.handle, slot.block.get(), kReadBlockSize, slot.fill), 623);

@@ -5,8 +5,8 @@
 // namespace `plain`, the loop that says what the scan means. Both are compiled in every build
 // and tested against each other; the names outside `plain` call the fast form when the build
 // has WENDROP_SIMD on and the processor has the instructions it needs, the plain form otherwise.
-// The small copy uses word-sized copies any processor has, so it is inline here and always
-// fast. No scan reads past what it is given.
+// The small copy needs only word-sized copies, which any processor has, so its fast form is the
+// same in every build. No scan reads past what it is given.
 
 #include <cstddef>
 #include <cstdint>
