@@ -9,6 +9,7 @@
 
 #include "host/errors.h"
 #include "host/posix/names.h"
+#include "host/posix/retry_after_signal.h"
 #include "platform/fault.h"
 
 namespace wendrop::host {
@@ -72,10 +73,8 @@ std::int16_t Open(std::string_view dosName, Access access, Create create, Handle
     return fault;
   }
   const int flags = OpenFlags(access, create, place);
-  int descriptor;
-  do {
-    descriptor = openat(place.directory, place.name.c_str(), flags, 0666);
-  } while (descriptor < 0 && errno == EINTR);
+  const int descriptor = RetryAfterSignal(
+      -1, [&] { return openat(place.directory, place.name.c_str(), flags, 0666); });
   if (descriptor < 0) {
     return FaultForOpen(errno, place);
   }
@@ -116,6 +115,8 @@ std::int16_t Cut(Handle handle, std::int64_t length) {
   return ftruncate(static_cast<int>(handle), length) == 0 ? 0 : FaultForError(errno);
 }
 
+// Linux has let go of the descriptor even when a signal cut the close short, so that is no
+// fault, and the close is not made again.
 std::int16_t Close(Handle handle) {
   if (close(static_cast<int>(handle)) != 0 && errno != EINTR) {
     return FaultForError(errno);
@@ -124,25 +125,20 @@ std::int16_t Close(Handle handle) {
 }
 
 std::int16_t Read(Handle handle, char* buffer, std::size_t size, std::size_t& got) {
-  for (;;) {
-    const ssize_t count = read(static_cast<int>(handle), buffer, size);
-    if (count >= 0) {
-      got = static_cast<std::size_t>(count);
-      return 0;
-    }
-    if (errno != EINTR) {
-      return FaultForError(errno);
-    }
+  const ssize_t count =
+      RetryAfterSignal(-1, [&] { return read(static_cast<int>(handle), buffer, size); });
+  if (count < 0) {
+    return FaultForError(errno);
   }
+  got = static_cast<std::size_t>(count);
+  return 0;
 }
 
 std::int16_t Write(Handle handle, const char* bytes, std::size_t size) {
   while (size > 0) {
-    const ssize_t put = write(static_cast<int>(handle), bytes, size);
+    const ssize_t put =
+        RetryAfterSignal(-1, [&] { return write(static_cast<int>(handle), bytes, size); });
     if (put < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
       return FaultForError(errno);
     }
     if (put == 0) {
@@ -159,11 +155,9 @@ void ReleaseFilesForHandOver() {}
 
 void WriteFromSignal(Handle handle, const char* bytes, std::size_t size) {
   while (size > 0) {
-    const ssize_t put = write(static_cast<int>(handle), bytes, size);
+    const ssize_t put =
+        RetryAfterSignal(-1, [&] { return write(static_cast<int>(handle), bytes, size); });
     if (put <= 0) {
-      if (put < 0 && errno == EINTR) {
-        continue;
-      }
       return;
     }
     bytes += put;

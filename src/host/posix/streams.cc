@@ -7,6 +7,7 @@
 #include <csignal>
 
 #include "host/errors.h"
+#include "host/posix/retry_after_signal.h"
 
 namespace wendrop::host {
 
@@ -16,10 +17,8 @@ namespace {
 // in `error`, when it refused the rest. Async-signal-safe.
 bool WriteAll(int descriptor, std::string_view bytes, int& error) {
   while (!bytes.empty()) {
-    const ssize_t written = write(descriptor, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
+    const ssize_t written =
+        RetryAfterSignal(-1, [&] { return write(descriptor, bytes.data(), bytes.size()); });
     if (written <= 0) {
       error = written < 0 ? errno : EIO;
       return false;
