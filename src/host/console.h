@@ -26,6 +26,10 @@ struct CellRun {
   std::span<const Cell> cells;
 };
 
+// Whether this host draws with control sequences, which TERM describes: true on Linux; false
+// on Windows, which draws with the console's own calls.
+bool DrawsWithControlSequences();
+
 // Readies standard output for drawing: the cursor hidden, the rows the user sees blank, so that
 // no old text stays beside the screen. Without colour (NO_COLOR), every cell keeps the colours
 // the terminal had: on Linux no colour sequence is sent at all.

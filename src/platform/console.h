@@ -2,7 +2,7 @@
 
 // The PC text console: a model of 80 by 25 cells, each a code page 437 byte with a colour
 // attribute, a cursor and the current attribute. Every console operation acts on the model;
-// how the model reaches the user depends on standard output (ChooseConsoleForm):
+// how the model reaches the user depends on standard output (platform/terminal_use.h):
 // - a terminal or console that shows at least 80 by 25 cells, or does not say its size: drawn
 //   live at a bounded rate, each byte as its code page 437 glyph (control bytes too, so no
 //   byte can act on the terminal): on Linux with control sequences and UTF-8, on Windows with

@@ -14,6 +14,7 @@
 #include "host/terminal.h"
 #include "platform/code_page.h"
 #include "platform/console.h"
+#include "platform/terminal_use.h"
 
 namespace wendrop::platform {
 
@@ -29,21 +30,16 @@ bool drawn = false;
 std::atomic<bool> drawingLive{false};
 std::atomic<bool> printingAtEnd{false};
 
+TerminalDrawing HostDrawing() {
+  return host::DrawsWithControlSequences() ? TerminalDrawing::ControlSequences
+                                           : TerminalDrawing::ConsoleCalls;
+}
+
 std::chrono::duration<double> DurationOfTicks(long ticks) {
   return std::chrono::duration<double>(ticks / kTicksPerSecond);
 }
 
 }  // namespace
-
-ConsoleForm ChooseConsoleForm(const host::OutputReport& output) {
-  const bool sizeGiven = output.rows > 0 && output.columns > 0;
-  const bool screenFits =
-      !sizeGiven || (output.rows >= kScreenRows && output.columns >= kScreenColumns);
-  if (!output.isTerminal || output.term == "dumb" || !screenFits) {
-    return ConsoleForm::PlainAtEnd;
-  }
-  return output.noColor.empty() ? ConsoleForm::Live : ConsoleForm::LiveWithoutColor;
-}
 
 bool IsDrawingLive() {
   return presentation == Presentation::Live;
@@ -90,15 +86,15 @@ void PauseTicks(long ticks) {
 
 void StartConsole() {
   host::IgnoreBrokenPipes();  // a reader that went away must not end the run
-  const ConsoleForm form = ChooseConsoleForm(host::ReportOnOutput());
-  if (form == ConsoleForm::PlainAtEnd) {
+  const TerminalUse use = ChooseTerminalUse(host::ReportOnTerminal(), HostDrawing());
+  if (!use.live) {
     presentation = Presentation::PlainAtEnd;
     printingAtEnd = true;
     return;
   }
   presentation = Presentation::Live;
   drawn = false;
-  host::StartDrawing(form == ConsoleForm::Live);
+  host::StartDrawing(use.color);
   drawingLive = true;
 }
 

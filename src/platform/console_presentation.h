@@ -13,17 +13,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "host/terminal.h"
-
 namespace wendrop::platform {
-
-// How the model reaches the user, chosen once by StartConsole.
-enum class ConsoleForm { Live, LiveWithoutColor, PlainAtEnd };
-
-// Live only on a terminal that is not "dumb" and can show the whole 80 by 25 screen, since a
-// smaller one would wrap and scroll it. A terminal that gives no size is drawn on as 80 by 25.
-// NO_COLOR counts only when it is set to a non-empty value.
-ConsoleForm ChooseConsoleForm(const host::OutputReport& output);
 
 inline constexpr auto kRedrawInterval = std::chrono::milliseconds(50);
 

@@ -3,7 +3,6 @@
 #include <functional>
 #include <string>
 
-#include "platform/console_presentation.h"
 #include "test_support.h"
 
 namespace wendrop::platform {
@@ -270,31 +269,6 @@ TEST_F(ConsoleTest, PlainScreenTextEndsAtTheLastRowWithText) {
   MoveCursor(4, 1);
   WriteScreen(std::string("  \0 ", 4));  // blanks and a byte 0 only: no row of its own
   EXPECT_EQ("╔═╗\n\n    a b\n", PlainScreenText());
-}
-
-TEST(ConsoleForm, LiveOnlyOnATerminalThatCanShowTheScreen) {
-  const struct {
-    const char* name;
-    host::OutputReport output;
-    ConsoleForm form;
-  } cases[] = {
-      {"pipe", {false, "", "xterm", 25, 80}, ConsoleForm::PlainAtEnd},
-      {"pipe under NO_COLOR", {false, "1", "", 0, 0}, ConsoleForm::PlainAtEnd},
-      {"80 by 25", {true, "", "xterm", 25, 80}, ConsoleForm::Live},
-      {"larger", {true, "", "xterm-256color", 50, 200}, ConsoleForm::Live},
-      {"no size given, no TERM", {true, "", "", 0, 0}, ConsoleForm::Live},
-      {"NO_COLOR", {true, "1", "xterm", 25, 80}, ConsoleForm::LiveWithoutColor},
-      {"NO_COLOR=0 is set too", {true, "0", "xterm", 25, 80}, ConsoleForm::LiveWithoutColor},
-      {"NO_COLOR set empty", {true, "", "xterm", 25, 80}, ConsoleForm::Live},
-      {"dumb", {true, "", "dumb", 25, 80}, ConsoleForm::PlainAtEnd},
-      {"dumb under NO_COLOR", {true, "1", "dumb", 0, 0}, ConsoleForm::PlainAtEnd},
-      {"24 rows", {true, "", "xterm", 24, 80}, ConsoleForm::PlainAtEnd},
-      {"79 columns", {true, "1", "xterm", 25, 79}, ConsoleForm::PlainAtEnd},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.form, ChooseConsoleForm(c.output));
-  }
 }
 
 }  // namespace

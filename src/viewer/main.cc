@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "host/byte_streams.h"
-#include "host/environment.h"
 #include "host/names.h"
 #include "host/streams.h"
 #include "host/terminal.h"
+#include "platform/terminal_use.h"
 #include "viewer/bulletin_page.h"
 #include "viewer/bulletin_reader.h"
 #include "viewer/bulletin_view.h"
@@ -24,6 +24,7 @@ namespace {
 
 using namespace wendrop::viewer;
 namespace host = wendrop::host;
+namespace platform = wendrop::platform;
 
 constexpr std::size_t kBlockSize = 64 * 1024;
 
@@ -147,11 +148,10 @@ int main(int argc, char** argv) {
   }
   Output output{.page = options.action == ViewAction::Page};
   if (!output.page) {
-    const std::string noColor = host::Variable("NO_COLOR");
-    const std::string term = host::Variable("TERM");
-    const bool color =
-        ColorWanted(options.color, host::StandardOutputIsTerminal(), noColor.c_str(), term.c_str());
-    output.view.form = color ? ViewForm::Color : ViewForm::Plain;
+    // The view is written as control sequences on every host, so TERM counts everywhere.
+    const platform::TerminalUse terminal = platform::ChooseTerminalUse(
+        host::ReportOnTerminal(), platform::TerminalDrawing::ControlSequences);
+    output.view.form = ColorWanted(options.color, terminal) ? ViewForm::Color : ViewForm::Plain;
   }
   // Made before the run, so that saying an allocation failed needs none.
   const std::string name = VisibleName(ShownName(options.bulletin));

@@ -105,7 +105,7 @@ ViewOptions ParseViewOptions(const std::vector<std::string_view>& arguments) {
   return options;
 }
 
-bool ColorWanted(ColorChoice choice, bool outputIsTerminal, const char* noColor, const char* term) {
+bool ColorWanted(ColorChoice choice, const platform::TerminalUse& terminal) {
   switch (choice) {
     case ColorChoice::Always:
       return true;
@@ -114,9 +114,7 @@ bool ColorWanted(ColorChoice choice, bool outputIsTerminal, const char* noColor,
     case ColorChoice::Auto:
       break;
   }
-  const bool noColorSet = noColor != nullptr && *noColor != '\0';
-  const bool dumb = term != nullptr && std::string_view(term) == "dumb";
-  return outputIsTerminal && !noColorSet && !dumb;
+  return terminal.color;
 }
 
 std::string UsageText() {

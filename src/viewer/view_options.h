@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/terminal_use.h"
+
 namespace wendrop::viewer {
 
 enum class ViewAction {
@@ -38,10 +40,9 @@ struct ViewOptions {
 // The arguments after the program's name.
 ViewOptions ParseViewOptions(const std::vector<std::string_view>& arguments);
 
-// Whether the terminal view has colours. auto: standard output is a terminal, NO_COLOR is unset
-// or empty, and TERM is not "dumb". `noColor` and `term` are the variables' values, or null
-// when unset.
-bool ColorWanted(ColorChoice choice, bool outputIsTerminal, const char* noColor, const char* term);
+// Whether the terminal view has colours: always, never, or for auto as the terminal's use says
+// (standard output is a terminal, NO_COLOR is unset or empty, and TERM is not "dumb").
+bool ColorWanted(ColorChoice choice, const platform::TerminalUse& terminal);
 
 // The --help text.
 std::string UsageText();

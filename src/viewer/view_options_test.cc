@@ -104,16 +104,14 @@ TEST(ViewOptions, MistakesAreSaid) {
   }
 }
 
-TEST(ViewOptions, AutoMeansATerminalWithoutNoColorAndNotDumb) {
-  EXPECT_TRUE(ColorWanted(ColorChoice::Auto, true, nullptr, nullptr));
-  EXPECT_TRUE(ColorWanted(ColorChoice::Auto, true, nullptr, "xterm-256color"));
-  EXPECT_TRUE(ColorWanted(ColorChoice::Auto, true, "", "xterm"));
-  EXPECT_FALSE(ColorWanted(ColorChoice::Auto, false, nullptr, "xterm"));
-  EXPECT_FALSE(ColorWanted(ColorChoice::Auto, true, "1", "xterm"));
-  EXPECT_FALSE(ColorWanted(ColorChoice::Auto, true, "0", "xterm"));
-  EXPECT_FALSE(ColorWanted(ColorChoice::Auto, true, nullptr, "dumb"));
-  EXPECT_TRUE(ColorWanted(ColorChoice::Always, false, "1", "dumb"));
-  EXPECT_FALSE(ColorWanted(ColorChoice::Never, true, nullptr, "xterm"));
+// Auto follows the terminal's use; always and never override it either way.
+TEST(ViewOptions, ColourChoiceStandsOverTheTerminal) {
+  const platform::TerminalUse colored{.live = false, .color = true};
+  const platform::TerminalUse plain{.live = true, .color = false};
+  EXPECT_TRUE(ColorWanted(ColorChoice::Auto, colored));
+  EXPECT_FALSE(ColorWanted(ColorChoice::Auto, plain));
+  EXPECT_TRUE(ColorWanted(ColorChoice::Always, plain));
+  EXPECT_FALSE(ColorWanted(ColorChoice::Never, colored));
 }
 
 TEST(ViewOptions, TheTexts) {

@@ -59,6 +59,10 @@ std::size_t PutDecimal(char* to, int value) {
 
 }  // namespace
 
+bool DrawsWithControlSequences() {
+  return true;
+}
+
 void StartDrawing(bool inColor) {
   terminal = Terminal{};
   terminal.inColor = inColor;

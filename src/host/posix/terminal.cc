@@ -7,13 +7,9 @@
 
 namespace wendrop::host {
 
-bool StandardOutputIsTerminal() {
-  return isatty(STDOUT_FILENO) != 0;
-}
-
-OutputReport ReportOnOutput() {
-  OutputReport report;
-  report.isTerminal = StandardOutputIsTerminal();
+TerminalReport ReportOnTerminal() {
+  TerminalReport report;
+  report.isTerminal = isatty(STDOUT_FILENO) != 0;
   report.noColor = Variable("NO_COLOR");
   report.term = Variable("TERM");
   winsize size{};

@@ -56,6 +56,10 @@ DWORD Milliseconds(std::chrono::duration<double> length) {
 
 }  // namespace
 
+bool DrawsWithControlSequences() {
+  return false;
+}
+
 void StartDrawing(bool inColor) {
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   CONSOLE_SCREEN_BUFFER_INFO info{};
