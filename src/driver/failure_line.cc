@@ -3,7 +3,7 @@
 #include <string>
 
 #include "bulletin/bulletin_writer.h"
-#include "callers/callers_pass.h"
+#include "callers/callers_log.h"
 #include "host/names.h"
 #include "platform/text.h"
 

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "bulletin/bulletin_writer.h"
-#include "callers/callers_pass.h"
+#include "callers/callers_log.h"
+#include "driver/callers_pass.h"
 #include "driver/command_line_options.h"
 #include "driver/failure_line.h"
 #include "driver/paths.h"
@@ -68,7 +69,7 @@ int RunSteps(RunProgress& progress) {
                      platform::FileMode::Write);
   bulletin::WriteBulletinHeader(config);
 
-  const std::int16_t callNumber = callers::ProcessCallersLog(config);
+  const std::int16_t callNumber = ProcessCallersLog(config);
 
   ShowWritingBulletin(config.bulletinName);
   if (callNumber == 0) {

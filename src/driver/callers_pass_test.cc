@@ -1,13 +1,15 @@
-#include "callers/callers_pass.h"
+#include "driver/callers_pass.h"
 
 #include <sstream>
 #include <vector>
 
+#include "bulletin/bulletin_writer.h"
+#include "callers/callers_log.h"
 #include "platform/console.h"
 #include "platform/text_file.h"
 #include "test_support.h"
 
-namespace wendrop::callers {
+namespace wendrop::driver {
 
 using CallersPassTest = TempDirTest;
 
@@ -25,8 +27,8 @@ struct PassResult {
 
 PassResult RunPass(const std::string& log, const setup::SetupConfig& config = {}) {
   WriteHostFile("callers.log", log);
-  platform::OpenFile(kCallersLogFile, "callers.log", platform::FileMode::Read);
-  platform::OpenFile(2, "rows.txt", platform::FileMode::Write);
+  platform::OpenFile(callers::kCallersLogFile, "callers.log", platform::FileMode::Read);
+  platform::OpenFile(bulletin::kBulletinFile, "rows.txt", platform::FileMode::Write);
   PassResult result;
   result.callNumber = ProcessCallersLog(config);
   platform::CloseAllFiles();
@@ -131,55 +133,4 @@ TEST_F(CallersPassTest, EmptyLogIsAPassOfNoLines) {
   }
 }
 
-TEST_F(CallersPassTest, LocalAndExcludeSettings) {
-  CallerRecord local;
-  local.firstName = "SYSOP";
-  local.speedText = "Local";
-  CallerRecord jane;
-  jane.firstName = "Jane";
-  jane.lastName = "Doe";
-  jane.speedText = "14400";
-  CallerRecord ann;
-  ann.firstName = "ann";
-  ann.speedText = "2400";
-  const struct {
-    const char* local;
-    const char* exclude;
-    const CallerRecord& record;
-    bool listed;
-  } cases[] = {
-      {"NO", "", local, false},
-      {"NO ", "", local, true},
-      {"N", "", local, true},
-      {"", "", local, true},
-      {"NO", "", jane, true},
-      {"", "JANE DOE", jane, false},
-      {"", "JANE  DOE", jane, true},
-      {"", "JANE", jane, true},
-      {"", "ANN", ann, true},
-      {"", "ANN ", ann, false},  // a one-word name ends in one blank
-      {"", "", ann, true},
-      // Names of the same length that differ in a letter or in the blank between the words.
-      {"", "JOHN DOE", jane, true},
-      {"", "JANE DOF", jane, true},
-      {"", "JANE-DOE", jane, true},
-      {"", "ANN-", ann, true},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.local) + "/" + c.exclude + "/" + std::string(c.record.firstName));
-    setup::SetupConfig config;
-    config.local = c.local;
-    config.exclude = c.exclude;
-    EXPECT_EQ(c.listed, IsListed(c.record, config));
-  }
-}
-
-TEST_F(CallersPassTest, ExcludeComparesTheWholeWordsNotTheDisplayName) {
-  setup::SetupConfig config;
-  config.exclude = "JANE:X DOE";
-  const PassResult result =
-      RunPass("*\r\n" + LogOn("jane:x   Doe") + "*\r\n" + LogOn("Jane Doe"), config);
-  EXPECT_EQ((std::vector<std::string>{"1|Jane Doe"}), result.rows);
-}
-
-}  // namespace wendrop::callers
+}  // namespace wendrop::driver

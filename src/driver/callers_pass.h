@@ -1,0 +1,17 @@
+#pragma once
+
+// The pass over the callers log: counts its lines on the screen, numbers the calls, keeps LOCAL
+// and EXCLUDE and writes each listed call's row to the bulletin at once. Nothing is collected in
+// memory.
+
+#include <cstdint>
+
+#include "setup/setup_file.h"
+
+namespace wendrop::driver {
+
+// Reads the callers log to its end, writing rows to the bulletin, both open; gives the final
+// call number. The count of lines is 16-bit and wraps, as the call number does.
+std::int16_t ProcessCallersLog(const setup::SetupConfig& config);
+
+}  // namespace wendrop::driver
