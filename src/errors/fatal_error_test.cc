@@ -1,8 +1,6 @@
 #include "errors/fatal_error.h"
 
-#include "driver/screens.h"
 #include "errors/error_log.h"
-#include "identity.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/text_file.h"
@@ -17,7 +15,9 @@ class FatalErrorTest : public TempDirTest {
   void SetUp() override {
     TempDirTest::SetUp();
     platform::PinClock({1996, 3, 7, 8, 15, 2, 0});
-    driver::ShowBanner(kTitleText, kVersionText);
+    // The handler writes in the colour the run's banner leaves, yellow on black.
+    platform::SetColor(platform::kYellow, platform::kBlack);
+    platform::ClearScreen();
   }
 };
 
