@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "bulletin/bulletin_format.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
@@ -12,14 +13,15 @@ namespace {
 
 // Byte 205 is the double horizontal line of code page 437; 79 of them span the caller's screen.
 void WriteFrameLine() {
-  platform::WriteText(kBulletinFile, "@X0F");
+  platform::WriteText(kBulletinFile, kBrightWhiteCode);
   platform::WriteText(kBulletinFile, platform::RepeatChar(79, platform::CharText(205)));
   platform::EndLine(kBulletinFile);
 }
 
 // The sysop's name ends in file column 82, screen column 78, under the frame's right end.
 void WriteTitleLine(const setup::SetupConfig& config) {
-  platform::WriteText(kBulletinFile, " @X0E");
+  platform::TabTo(kBulletinFile, 2);
+  platform::WriteText(kBulletinFile, kYellowCode);
   platform::WriteText(kBulletinFile, config.bbsId);
   platform::WriteText(kBulletinFile, " Callers Log For ");
   platform::WriteText(kBulletinFile, platform::CurrentDateText());
@@ -48,7 +50,7 @@ void WriteColumnTitles() {
 
 // Rows alternate white and cyan by the signed call number's parity.
 std::string_view RowColor(std::int16_t callNumber) {
-  return callNumber % 2 != 0 ? " @X0B" : " @X0F";
+  return callNumber % 2 != 0 ? kLightCyanCode : kBrightWhiteCode;
 }
 
 // The speed is a number field, but a local log-on shows as "Local".
@@ -62,7 +64,8 @@ platform::LineItem SpeedItem(int tabColumn, const callers::CallerRecord& record)
 }  // namespace
 
 void WriteBulletinHeader(const setup::SetupConfig& config) {
-  platform::WriteText(kBulletinFile, "@CLS@@MOREON@");
+  platform::WriteText(kBulletinFile, kClsWord);
+  platform::WriteText(kBulletinFile, kMoreOnWord);
   WriteFrameLine();
   WriteTitleLine(config);
   WriteFrameLine();
@@ -72,7 +75,7 @@ void WriteBulletinHeader(const setup::SetupConfig& config) {
 
 void WriteBulletinRow(std::int16_t callNumber, const callers::CallerRecord& record) {
   const platform::LineItem row[] = {
-      platform::TextItem(0, RowColor(callNumber)),
+      platform::TextItem(2, RowColor(callNumber)),
       platform::FieldItem(0, "###", callNumber),
       platform::TextItem(12, record.displayName),
       platform::TextItem(45, record.date),
@@ -87,7 +90,8 @@ void WriteBulletinRow(std::int16_t callNumber, const callers::CallerRecord& reco
 
 void WriteNoCallersLine() {
   platform::TabTo(kBulletinFile, 30);
-  platform::WriteText(kBulletinFile, "@X0ANo callers yet today!");
+  platform::WriteText(kBulletinFile, kLightGreenCode);
+  platform::WriteText(kBulletinFile, "No callers yet today!");
   platform::EndLine(kBulletinFile);
 }
 
@@ -95,17 +99,17 @@ void WriteBulletinFooter(std::string_view titleText, std::string_view versionTex
                          std::string_view noticeText) {
   WriteFrameLine();
   platform::TabTo(kBulletinFile, 15);
-  platform::WriteText(kBulletinFile, "@X0C");
+  platform::WriteText(kBulletinFile, kLightRedCode);
   platform::WriteText(kBulletinFile, titleText);
   platform::WriteText(kBulletinFile, " - v");
   platform::WriteText(kBulletinFile, versionText);
   platform::EndLine(kBulletinFile);
   platform::TabTo(kBulletinFile, 11);
-  platform::WriteText(kBulletinFile, "@X0A");
+  platform::WriteText(kBulletinFile, kLightGreenCode);
   platform::WriteText(kBulletinFile, noticeText);
   platform::EndLine(kBulletinFile);
   WriteFrameLine();
-  platform::WriteText(kBulletinFile, "@PAUSE@");
+  platform::WriteText(kBulletinFile, kPauseWord);
   platform::EndLine(kBulletinFile);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "bulletin/bulletin_format.h"
 #include "platform/console.h"
 #include "platform/text.h"
 
@@ -10,19 +11,17 @@ namespace wendrop::viewer {
 
 namespace {
 
-constexpr std::string_view kControlWords[] = {"@CLS@", "@MOREON@", "@PAUSE@"};
-constexpr std::string_view kPauseWord = "@PAUSE@";
-// The longest code or control word, "@MOREON@": fewer bytes than this after an "@" at the end
-// of the bytes at hand may yet become one.
-constexpr std::size_t kLongestCode = 8;
+using bulletin::kColorCodeLength;
+using bulletin::kPauseWord;
 
+// Whether `text` starts with a colour code.
 bool IsColorCode(std::string_view text) {
-  return text.size() >= 4 && text.starts_with("@X") && platform::HexDigitValue(text[2]) >= 0 &&
-         platform::HexDigitValue(text[3]) >= 0;
+  return text.size() >= kColorCodeLength && text.starts_with(bulletin::kColorCodeLead) &&
+         platform::HexDigitValue(text[2]) >= 0 && platform::HexDigitValue(text[3]) >= 0;
 }
 
 std::size_t ControlWordLength(std::string_view text) {
-  for (const std::string_view word : kControlWords) {
+  for (const std::string_view word : bulletin::kControlWords) {
     if (text.starts_with(word)) {
       return word.size();
     }
@@ -30,13 +29,15 @@ std::size_t ControlWordLength(std::string_view text) {
   return 0;
 }
 
-// Every code and control word starts with "@": the bytes before the first one go out as one run.
-// When `cut`, the text ends at the edge of the bytes at hand, not at the line's end, so a run
-// also stops at an "@" too near that edge to tell what it starts.
+// Every code and control word starts with kCodeStart: the bytes before the first one go out as
+// one run. When `cut`, the text ends at the edge of the bytes at hand, not at the line's end, so
+// a run also stops at a kCodeStart too near that edge to tell what it starts.
 std::size_t RunLength(std::string_view text, bool cut) {
-  for (std::size_t at = text.find('@'); at != std::string_view::npos; at = text.find('@', at + 1)) {
+  for (std::size_t at = text.find(bulletin::kCodeStart); at != std::string_view::npos;
+       at = text.find(bulletin::kCodeStart, at + 1)) {
     const std::string_view rest = text.substr(at);
-    if (IsColorCode(rest) || ControlWordLength(rest) > 0 || (cut && rest.size() < kLongestCode)) {
+    if (IsColorCode(rest) || ControlWordLength(rest) > 0 ||
+        (cut && rest.size() < bulletin::kLongestCode)) {
       return at;
     }
   }
@@ -58,7 +59,8 @@ bool StartLine(BulletinCursor& cursor) {
   const std::string_view bytes = cursor.bulletin;
   while (cursor.next < bytes.size()) {
     const std::string_view rest = bytes.substr(cursor.next);
-    if (rest.starts_with(kPauseWord) && (rest.size() == kPauseWord.size() || rest[7] == '\r')) {
+    if (rest.starts_with(kPauseWord) &&
+        (rest.size() == kPauseWord.size() || rest[kPauseWord.size()] == '\r')) {
       // The line ends at the bulletin's end, or at a CR whose LF may be yet to come.
       if (cursor.moreFollows && rest.size() <= kPauseWord.size() + 1) {
         return false;
@@ -99,7 +101,7 @@ std::optional<BulletinPiece> NextPiece(BulletinCursor& cursor) {
       return BulletinPiece{.kind = Kind::LineEnd};
     }
     if (IsColorCode(rest)) {
-      cursor.next += 4;
+      cursor.next += kColorCodeLength;
       return BulletinPiece{
           .kind = Kind::Colors,
           .colors = {platform::HexDigitValue(rest[2]) & 7, platform::HexDigitValue(rest[3])}};

@@ -4,12 +4,10 @@
 // both take a bulletin through NextPiece and lay its lines out through ScreenRow, so the two
 // cannot come to read or place it differently.
 //
-// A colour code, "@X" and two hex digits (background, then foreground, either case), takes no
-// place: it sets the colours of what follows; a background of 8 to F shows as that of its low
-// three bits. The host's control words "@CLS@", "@MOREON@" and "@PAUSE@" are left out, and a
-// line that held only "@PAUSE@" goes whole. CR LF and a lone CR end a line; every other byte is
-// text, shown as its code page 437 glyph. "@X" without two hex digits is text. Before the first
-// code the colours are light grey on black.
+// A bulletin is read as bulletin/bulletin_format.h tells: a colour code takes no place and sets
+// the colours of what follows, the control words are left out, and a line that held only
+// "@PAUSE@" goes whole. CR LF and a lone CR end a line; every other byte is text, shown as its
+// code page 437 glyph.
 //
 // A bulletin may be far larger than memory, so it can be read in blocks: the cursor reads the
 // bytes at hand and stops short of a code, a control word or a CR LF that the block's edge cuts,
@@ -19,6 +17,8 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
+
+#include "bulletin/bulletin_format.h"
 
 namespace wendrop::viewer {
 
@@ -47,7 +47,7 @@ struct BulletinPiece {
 
 // The most bytes a reading leaves unread at the end of the bytes at hand while more follow: a
 // line of "@PAUSE@" and its CR, which waits to see whether an LF follows to go with it.
-inline constexpr std::size_t kLongestUnread = 8;
+inline constexpr std::size_t kLongestUnread = bulletin::kPauseWord.size() + 1;
 
 // Where a reading of a bulletin stands. A whole bulletin: `BulletinCursor cursor{bulletin};`,
 // then NextPiece until it gives nothing. In blocks: ReadOn with each block, NextPiece until it
