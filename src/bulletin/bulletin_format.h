@@ -44,9 +44,11 @@ namespace wendrop::bulletin {
 // The byte every code and control word starts with.
 inline constexpr char kCodeStart = '@';
 
-// A colour code is kColorCodeLead and two hex digits.
+// A colour code is kColorCodeLead, the background's hex digit and the foreground's.
 inline constexpr std::string_view kColorCodeLead = "@X";
-inline constexpr std::size_t kColorCodeLength = 4;
+inline constexpr std::size_t kBackgroundDigitAt = kColorCodeLead.size();
+inline constexpr std::size_t kForegroundDigitAt = kBackgroundDigitAt + 1;
+inline constexpr std::size_t kColorCodeLength = kForegroundDigitAt + 1;
 
 // The colour codes the bulletin is written in, all on black.
 inline constexpr std::string_view kBrightWhiteCode = "@X0F";  // frames, titles, even rows

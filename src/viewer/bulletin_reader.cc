@@ -11,13 +11,16 @@ namespace wendrop::viewer {
 
 namespace {
 
+using bulletin::kBackgroundDigitAt;
 using bulletin::kColorCodeLength;
+using bulletin::kForegroundDigitAt;
 using bulletin::kPauseWord;
 
 // Whether `text` starts with a colour code.
 bool IsColorCode(std::string_view text) {
   return text.size() >= kColorCodeLength && text.starts_with(bulletin::kColorCodeLead) &&
-         platform::HexDigitValue(text[2]) >= 0 && platform::HexDigitValue(text[3]) >= 0;
+         platform::HexDigitValue(text[kBackgroundDigitAt]) >= 0 &&
+         platform::HexDigitValue(text[kForegroundDigitAt]) >= 0;
 }
 
 std::size_t ControlWordLength(std::string_view text) {
@@ -102,9 +105,9 @@ std::optional<BulletinPiece> NextPiece(BulletinCursor& cursor) {
     }
     if (IsColorCode(rest)) {
       cursor.next += kColorCodeLength;
-      return BulletinPiece{
-          .kind = Kind::Colors,
-          .colors = {platform::HexDigitValue(rest[2]) & 7, platform::HexDigitValue(rest[3])}};
+      return BulletinPiece{.kind = Kind::Colors,
+                           .colors = {platform::HexDigitValue(rest[kBackgroundDigitAt]) & 7,
+                                      platform::HexDigitValue(rest[kForegroundDigitAt])}};
     }
     if (const std::size_t length = ControlWordLength(rest); length > 0) {
       cursor.next += length;
