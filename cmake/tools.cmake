@@ -27,7 +27,7 @@ if(WENDROP_FUZZ)
   set(WENDROP_FUZZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=all
                               -fno-omit-frame-pointer)
   add_library(wendrop_core_fuzzing STATIC ${WENDROP_CORE_SOURCES})
-  target_include_directories(wendrop_core_fuzzing PUBLIC src)
+  target_include_directories(wendrop_core_fuzzing PUBLIC src ${WENDROP_GENERATED_DIR})
   target_compile_options(wendrop_core_fuzzing PRIVATE -fsanitize=fuzzer-no-link
                                                       ${WENDROP_FUZZ_SANITIZERS})
   foreach(fuzzer parse_callers_line number_reader setup_file line_reader)

@@ -1,15 +1,9 @@
 #include "driver/command_line_options.h"
 
 #include "identity.h"
+#include "release_version.h"
 
 namespace wendrop::driver {
-
-namespace {
-
-// The build gives the project's release version.
-constexpr std::string_view kReleaseVersion = WENDROP_RELEASE_VERSION;
-
-}  // namespace
 
 TailRequest RequestOfTail(std::string_view tail) {
   if (tail == "-h" || tail == "--help") {

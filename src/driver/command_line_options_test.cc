@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "release_version.h"
 #include "test_support.h"
 
 namespace wendrop::driver {
@@ -75,8 +76,7 @@ TEST_F(CommandLineOptionsProgramTest, OptionsPrintAloneAndTouchNoFile) {
   } cases[] = {
       {"--help", UsageText()},
       {"-h", UsageText()},
-      {"--version",
-       std::string("wendrop ") + WENDROP_RELEASE_VERSION + " (bulletin format 1.02)\n"},
+      {"--version", "wendrop " + std::string(kReleaseVersion) + " (bulletin format 1.02)\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.option);

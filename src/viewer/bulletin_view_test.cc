@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "release_version.h"
 #include "test_support.h"
 #include "viewer/bulletin_page.h"
 
@@ -158,7 +159,8 @@ TEST_F(ViewerProgramTest, HelpAndVersionGoToStandardOutputWithExit0) {
   }
   const ProgramRun run = RunProgram(WENDROP_VIEWER_BINARY, {"--version"});
   EXPECT_EQ(0, run.exitStatus);
-  EXPECT_EQ(0u, run.output.find("wendrop-view " WENDROP_RELEASE_VERSION " (bulletin format 1.02)"));
+  EXPECT_EQ(0u, run.output.find("wendrop-view " + std::string(kReleaseVersion) +
+                                " (bulletin format 1.02)"));
 }
 
 }  // namespace

@@ -3,11 +3,8 @@
 #include <utility>
 
 #include "identity.h"
+#include "release_version.h"
 #include "viewer/visible_name.h"
-
-#ifndef WENDROP_RELEASE_VERSION
-#error "WENDROP_RELEASE_VERSION, the project's version, comes from CMakeLists.txt"
-#endif
 
 namespace wendrop::viewer {
 
@@ -140,8 +137,8 @@ std::string UsageText() {
 }
 
 std::string VersionText() {
-  return "wendrop-view " WENDROP_RELEASE_VERSION " (bulletin format " + std::string(kVersionText) +
-         ")\n";
+  return "wendrop-view " + std::string(kReleaseVersion) + " (bulletin format " +
+         std::string(kVersionText) + ")\n";
 }
 
 std::string ProblemText(std::string_view problem) {

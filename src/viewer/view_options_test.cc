@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "release_version.h"
+
 namespace wendrop::viewer {
 
 namespace {
@@ -116,7 +120,8 @@ TEST(ViewOptions, ColourChoiceStandsOverTheTerminal) {
 
 TEST(ViewOptions, TheTexts) {
   EXPECT_EQ("wendrop-view 1.3.0 (bulletin format 1.02)\n", VersionText());
-  EXPECT_EQ("wendrop-view " WENDROP_RELEASE_VERSION " (bulletin format 1.02)\n", VersionText());
+  EXPECT_EQ("wendrop-view " + std::string(kReleaseVersion) + " (bulletin format 1.02)\n",
+            VersionText());
   EXPECT_EQ(0u, UsageText().find("Usage: wendrop-view [--plain | --colour=WHEN] [--] BULLETIN\n"));
   EXPECT_EQ(
       "wendrop-view: no bulletin named\n"

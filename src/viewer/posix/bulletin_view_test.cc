@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "release_version.h"
 #include "test_support.h"
 #include "viewer/bulletin_page.h"
 #include "viewer/view_options.h"
@@ -104,7 +105,7 @@ TEST_F(ViewerProgramTest, DoubleDashEndsTheOptions) {
 TEST_F(ViewerProgramTest, HelpAndVersionAreTheirTexts) {
   EXPECT_EQ(UsageText(), RunProgram(WENDROP_VIEWER_BINARY, {"--help"}).output);
   EXPECT_EQ(UsageText(), RunProgram(WENDROP_VIEWER_BINARY, {"--plain", "-h", "--bad"}).output);
-  EXPECT_EQ("wendrop-view " WENDROP_RELEASE_VERSION " (bulletin format 1.02)\n",
+  EXPECT_EQ("wendrop-view " + std::string(kReleaseVersion) + " (bulletin format 1.02)\n",
             RunProgram(WENDROP_VIEWER_BINARY, {"--version"}).output);
 }
 
