@@ -1,5 +1,7 @@
 #include "bulletin/bulletin_writer.h"
 
+#include <initializer_list>
+#include <span>
 #include <string>
 
 #include "bulletin/bulletin_format.h"
@@ -11,41 +13,45 @@ namespace wendrop::bulletin {
 
 namespace {
 
-// Byte 205 is the double horizontal line of code page 437; 79 of them span the caller's screen.
-void WriteFrameLine() {
-  platform::WriteText(kBulletinFile, kBrightWhiteCode);
-  platform::WriteText(kBulletinFile, platform::RepeatChar(79, platform::CharText(205)));
+using platform::FieldItem;
+using platform::LineItem;
+using platform::TextItem;
+
+// Every line of the bulletin is one row of items, written whole and ended.
+void WriteLine(std::initializer_list<LineItem> items) {
+  platform::WriteItems(kBulletinFile, std::span(items.begin(), items.size()));
   platform::EndLine(kBulletinFile);
+}
+
+// Byte 205 is the double horizontal line of code page 437; 79 of them span the caller's screen.
+std::string FrameText() {
+  return platform::RepeatChar(79, platform::CharText(205));
+}
+
+void WriteFrameLine() {
+  const std::string frame = FrameText();
+  WriteLine({TextItem(0, kBrightWhiteCode), TextItem(0, frame)});
+}
+
+// The control words stand before the first frame, at the very start of the file.
+void WriteFirstFrameLine() {
+  const std::string frame = FrameText();
+  WriteLine({TextItem(0, kClsWord), TextItem(0, kMoreOnWord), TextItem(0, kBrightWhiteCode),
+             TextItem(0, frame)});
 }
 
 // The sysop's name ends in file column 82, screen column 78, under the frame's right end.
 void WriteTitleLine(const setup::SetupConfig& config) {
-  platform::TabTo(kBulletinFile, 2);
-  platform::WriteText(kBulletinFile, kYellowCode);
-  platform::WriteText(kBulletinFile, config.bbsId);
-  platform::WriteText(kBulletinFile, " Callers Log For ");
-  platform::WriteText(kBulletinFile, platform::CurrentDateText());
-  platform::TabTo(kBulletinFile, 83 - static_cast<int>(config.sysop.size()));
-  platform::WriteText(kBulletinFile, config.sysop);
-  platform::EndLine(kBulletinFile);
+  const std::string date = platform::CurrentDateText();
+  WriteLine({TextItem(2, kYellowCode), TextItem(0, config.bbsId), TextItem(0, " Callers Log For "),
+             TextItem(0, date),
+             TextItem(83 - static_cast<int>(config.sysop.size()), config.sysop)});
 }
 
 // No colour code here, so each title stands 4 file columns left of the row values under it.
 void WriteColumnTitles() {
-  platform::WriteText(kBulletinFile, " Num");
-  platform::TabTo(kBulletinFile, 8);
-  platform::WriteText(kBulletinFile, "Caller Name");
-  platform::TabTo(kBulletinFile, 43);
-  platform::WriteText(kBulletinFile, "Date");
-  platform::TabTo(kBulletinFile, 53);
-  platform::WriteText(kBulletinFile, "Time");
-  platform::TabTo(kBulletinFile, 62);
-  platform::WriteText(kBulletinFile, "Baud");
-  platform::TabTo(kBulletinFile, 70);
-  platform::WriteText(kBulletinFile, "EC");
-  platform::TabTo(kBulletinFile, 75);
-  platform::WriteText(kBulletinFile, "Node");
-  platform::EndLine(kBulletinFile);
+  WriteLine({TextItem(0, " Num"), TextItem(8, "Caller Name"), TextItem(43, "Date"),
+             TextItem(53, "Time"), TextItem(62, "Baud"), TextItem(70, "EC"), TextItem(75, "Node")});
 }
 
 // Rows alternate white and cyan by the signed call number's parity.
@@ -54,19 +60,17 @@ std::string_view RowColor(std::int16_t callNumber) {
 }
 
 // The speed is a number field, but a local log-on shows as "Local".
-platform::LineItem SpeedItem(int tabColumn, const callers::CallerRecord& record) {
+LineItem SpeedItem(int tabColumn, const callers::CallerRecord& record) {
   if (record.speedText == "Local") {
-    return platform::TextItem(tabColumn, "Local");
+    return TextItem(tabColumn, "Local");
   }
-  return platform::FieldItem(tabColumn, "#####", record.speed);
+  return FieldItem(tabColumn, "#####", record.speed);
 }
 
 }  // namespace
 
 void WriteBulletinHeader(const setup::SetupConfig& config) {
-  platform::WriteText(kBulletinFile, kClsWord);
-  platform::WriteText(kBulletinFile, kMoreOnWord);
-  WriteFrameLine();
+  WriteFirstFrameLine();
   WriteTitleLine(config);
   WriteFrameLine();
   WriteColumnTitles();
@@ -74,43 +78,30 @@ void WriteBulletinHeader(const setup::SetupConfig& config) {
 }
 
 void WriteBulletinRow(std::int16_t callNumber, const callers::CallerRecord& record) {
-  const platform::LineItem row[] = {
-      platform::TextItem(2, RowColor(callNumber)),
-      platform::FieldItem(0, "###", callNumber),
-      platform::TextItem(12, record.displayName),
-      platform::TextItem(45, record.date),
-      platform::TextItem(56, record.time),
+  WriteLine({
+      TextItem(2, RowColor(callNumber)),
+      FieldItem(0, "###", callNumber),
+      TextItem(12, record.displayName),
+      TextItem(45, record.date),
+      TextItem(56, record.time),
       SpeedItem(65, record),
-      platform::TextItem(73, record.errorCorrection),
-      platform::FieldItem(80, "###", record.node),
-  };
-  platform::WriteItems(kBulletinFile, row);
-  platform::EndLine(kBulletinFile);
+      TextItem(73, record.errorCorrection),
+      FieldItem(80, "###", record.node),
+  });
 }
 
 void WriteNoCallersLine() {
-  platform::TabTo(kBulletinFile, 30);
-  platform::WriteText(kBulletinFile, kLightGreenCode);
-  platform::WriteText(kBulletinFile, "No callers yet today!");
-  platform::EndLine(kBulletinFile);
+  WriteLine({TextItem(30, kLightGreenCode), TextItem(0, "No callers yet today!")});
 }
 
 void WriteBulletinFooter(std::string_view titleText, std::string_view versionText,
                          std::string_view noticeText) {
   WriteFrameLine();
-  platform::TabTo(kBulletinFile, 15);
-  platform::WriteText(kBulletinFile, kLightRedCode);
-  platform::WriteText(kBulletinFile, titleText);
-  platform::WriteText(kBulletinFile, " - v");
-  platform::WriteText(kBulletinFile, versionText);
-  platform::EndLine(kBulletinFile);
-  platform::TabTo(kBulletinFile, 11);
-  platform::WriteText(kBulletinFile, kLightGreenCode);
-  platform::WriteText(kBulletinFile, noticeText);
-  platform::EndLine(kBulletinFile);
+  WriteLine({TextItem(15, kLightRedCode), TextItem(0, titleText), TextItem(0, " - v"),
+             TextItem(0, versionText)});
+  WriteLine({TextItem(11, kLightGreenCode), TextItem(0, noticeText)});
   WriteFrameLine();
-  platform::WriteText(kBulletinFile, kPauseWord);
-  platform::EndLine(kBulletinFile);
+  WriteLine({TextItem(0, kPauseWord)});
 }
 
 }  // namespace wendrop::bulletin

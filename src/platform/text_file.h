@@ -108,9 +108,9 @@ inline LineItem FieldItem(int tabColumn, std::string_view pattern, std::int64_t 
   item.fieldValue = value;
   return item;
 }
-// Writes the items in order, each as TabTo and WriteText would: a table row in one call rather
-// than one call for each of its many short items, with its number fields formed in place. At
-// most kMostLineItems items; more is fault 5.
+// Writes the items in order, each as TabTo and WriteText would: a line, or a table row, in one
+// call rather than one for each of its many short items, with its number fields formed in place.
+// At most kMostLineItems items; more is fault 5.
 inline constexpr std::size_t kMostLineItems = 16;
 void WriteItems(int fileNumber, std::span<const LineItem> items);
 

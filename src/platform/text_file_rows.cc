@@ -53,50 +53,45 @@ bool IsField(const LineItem& item) {
   return !item.fieldPattern.empty();
 }
 
-// The widths of a row's items, each told once, before the row is laid out; a field's pattern is
-// checked then.
-using ItemWidths = std::array<std::uint32_t, kMostLineItems>;
+// How each of a row's items is laid out, told once, before the row is: its tab and its width;
+// a field's pattern is checked then.
+struct ItemLayout {
+  Tab tab;
+  std::uint32_t width = 0;
+};
+using RowLayout = std::array<ItemLayout, kMostLineItems>;
 
-// The bytes the row adds to a line at `column`.
-std::size_t RowSize(std::span<const LineItem> items, std::uint32_t column, ItemWidths& widths) {
+// The bytes the row adds to a line at `column`; `column` becomes the one after the row.
+std::size_t MeasureRow(std::span<const LineItem> items, std::uint32_t& column, RowLayout& layout) {
   std::size_t size = 0;
   for (std::size_t i = 0; i < items.size(); ++i) {
     const LineItem& item = items[i];
-    if (item.tabColumn != 0) {
-      const Tab tab = TabFrom(column, item.tabColumn);
-      size += TabSize(tab);
-      column = tab.column;
-    }
-    widths[i] = static_cast<std::uint32_t>(
+    ItemLayout& at = layout[i];
+    at.tab = item.tabColumn != 0 ? TabFrom(column, item.tabColumn) : Tab{false, 0, column};
+    at.width = static_cast<std::uint32_t>(
         IsField(item) ? MeasureNumberField(item.fieldPattern, item.fieldValue).width
                       : item.text.size());
-    size += widths[i];
-    column += widths[i];
+    size += TabSize(at.tab) + at.width;
+    column = at.tab.column + at.width;
   }
   return size;
 }
 
 // Writes the row's `size` bytes from `to`: blanks throughout, then the texts and any line ends
-// over them. Gives the column after the row.
-std::uint32_t LayOutRow(std::span<const LineItem> items, std::uint32_t column,
-                        const ItemWidths& widths, std::size_t size, char* to) {
+// over them.
+void LayOutRow(std::span<const LineItem> items, const RowLayout& layout, std::size_t size,
+               char* to) {
   std::memset(to, ' ', size);
   for (std::size_t i = 0; i < items.size(); ++i) {
     const LineItem& item = items[i];
-    if (item.tabColumn != 0) {
-      const Tab tab = TabFrom(column, item.tabColumn);
-      to = PutTab(tab, to);
-      column = tab.column;
-    }
+    to = PutTab(layout[i].tab, to);
     if (IsField(item)) {
-      PlaceNumberField(NumberField{item.fieldValue, item.fieldPattern.size(), widths[i]}, to);
+      PlaceNumberField(NumberField{item.fieldValue, item.fieldPattern.size(), layout[i].width}, to);
     } else {
       scan::CopyBytes(to, item.text);
     }
-    to += widths[i];
-    column += widths[i];
+    to += layout[i].width;
   }
-  return column;
 }
 
 }  // namespace
@@ -116,15 +111,17 @@ void TabTo(int fileNumber, int column) {
 void WriteItems(int fileNumber, std::span<const LineItem> items) {
   FileSlot& slot = WriteSlot(fileNumber, 646);
   RequireRange(items.size() <= kMostLineItems, 648);
-  ItemWidths widths;
-  const std::size_t size = RowSize(items, slot.column, widths);
+  RowLayout layout;
+  std::uint32_t columnAfter = slot.column;
+  const std::size_t size = MeasureRow(items, columnAfter, layout);
   char* room = MakeRoom(slot, size, 647);
   std::string longRow;  // a row longer than the buffer, laid out aside and handed over at once
   if (room == nullptr) {
     longRow.resize(size);
     room = longRow.data();
   }
-  slot.column = LayOutRow(items, slot.column, widths, size, room);
+  LayOutRow(items, layout, size, room);
+  slot.column = columnAfter;
   if (longRow.empty()) {
     Gathered(slot, size);
   } else {
