@@ -1,0 +1,85 @@
+// End-to-end: signals that end a run of the built program, and what the run leaves behind.
+
+#include <csignal>
+#include <string>
+
+#include "driver/posix/run_test_support.h"
+#include "driver/run.h"
+
+namespace wendrop::driver {
+
+// The bulletin is held by another run, so this one waits for it with the callers log open and
+// its screen drawn up to there; each signal then ends it at once with the files as they were.
+TEST_F(ProgramTest, ASignalWhileWaitingForTheBulletinEndsTheRunLeavingItAsItWas) {
+  const std::string lastRun = "last run's bulletin\r\n";
+  WriteHostFile(kBulletin, lastRun);
+  const HeldLock holder(kBulletin);
+  const struct {
+    int signalNumber;
+    const char* name;
+  } cases[] = {{SIGINT, "SIGINT"},   {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"},
+               {SIGUSR1, "SIGUSR1"}, {SIGALRM, "SIGALRM"}, {SIGRTMIN, "SIGRTMIN"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProgramRun run =
+        RunProgramUntilSignal(WENDROP_BINARY, {"wendrop.cfg"}, {"WENDROP_DRIVE_C=" + Root() + "/c"},
+                              kBulletin, c.signalNumber);
+    EXPECT_EQ(128 + c.signalNumber, run.exitStatus);
+    EXPECT_EQ(BannerRows() + std::string(25, ' ') + "Processing Caller Log:\n", run.output);
+    // The bulletin is not open yet: the line names the signal alone.
+    EXPECT_EQ(std::string("wendrop: stopped by ") + c.name + "\n", run.error);
+    EXPECT_EQ(lastRun, ReadHostFile(kBulletin));
+    EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
+  }
+}
+
+// A signal while the screen is drawn live on a terminal, here while the run waits for the held
+// bulletin with its colours in force and its cursor hidden: the terminal gets its colours and
+// its cursor back, on the line below the screen, where the shell goes on.
+TEST_F(ProgramTest, ASignalOnATerminalPutsTheTerminalBack) {
+  WriteHostFile(kBulletin, "");
+  const HeldLock holder(kBulletin);
+  const struct {
+    int signalNumber;
+    const char* noColor;
+    const char* start;  // as the drawing starts: cursor hidden, colours reset, terminal cleared
+    const char* end;
+  } cases[] = {
+      {SIGINT, "", "\x1b[?25l\x1b[0m\x1b[H\x1b[2J", "\x1b[0m\x1b[?25h\x1b[25;1H\r\n"},
+      {SIGTERM, "1", "\x1b[?25l\x1b[H\x1b[2J", "\x1b[?25h\x1b[25;1H\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.signalNumber);
+    const ProgramRun run = RunProgramOnTerminal(
+        WENDROP_BINARY, {"wendrop.cfg"},
+        {"WENDROP_DRIVE_C=" + Root() + "/c", std::string("NO_COLOR=") + c.noColor}, kBulletin,
+        c.signalNumber);
+    EXPECT_EQ(128 + c.signalNumber, run.exitStatus);
+    const std::string start = c.start;
+    const std::string end = c.end;
+    ASSERT_GT(run.output.size(), start.size() + end.size());
+    EXPECT_EQ(start, run.output.substr(0, start.size()));
+    EXPECT_EQ(end, run.output.substr(run.output.size() - end.size()));
+    EXPECT_EQ(*c.noColor == '\0', run.output.find("\x1b[0;") != std::string::npos);
+    EXPECT_EQ(0u, run.error.find("wendrop: stopped by SIG")) << run.error;
+    EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
+  }
+}
+
+// A log of millions of empty lines keeps the pass going long after the bulletin is open, so the
+// signal comes while its header is written and its rows are still to come.
+TEST_F(ProgramTest, ASignalDuringThePassNamesTheBulletinItLeaves) {
+  WriteHostFile(kCallersLog, std::string(50 * 1000 * 1000, '\r'));
+  const ProgramRun run = RunProgramUntilSignal(
+      WENDROP_BINARY, {"wendrop.cfg"}, {"WENDROP_DRIVE_C=" + Root() + "/c"}, kBulletin, SIGTERM);
+  EXPECT_EQ(128 + SIGTERM, run.exitStatus);
+  EXPECT_EQ(0u, run.output.find(BannerRows() + std::string(25, ' ') + "Processing Caller Log:"));
+  EXPECT_EQ("wendrop: stopped by SIGTERM; the bulletin " + Root() +
+                "/c/ostrel/display/CALLERS.BBS holds the rows written so far\n",
+            run.error);
+  const std::string header = ExampleBulletin().substr(0, ExampleBulletin().find(" @X0B  1"));
+  EXPECT_EQ(header, WithExampleStamps(ReadHostFile(kBulletin), header, run));
+  EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
+}
+
+}  // namespace wendrop::driver

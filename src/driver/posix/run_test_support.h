@@ -1,0 +1,150 @@
+#pragma once
+
+// What the end-to-end runs share: the built program on a scratch copy of the example board, the
+// texts its screen and error log open with, and the fixture that runs it and reads what it wrote.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/run.h"
+#include "host/command_line.h"
+#include "platform/code_page.h"
+#include "platform/text_file_table.h"
+#include "test_support.h"
+
+namespace wendrop::driver {
+
+inline const std::string kHeading =
+    "Wendrop - The Ostrel Callers Log Bulletin v1.02\r\n" + std::string(79, '-') +
+    "\r\nDate          Time      Error Description\r\n" + std::string(79, '-') + "\r\n";
+inline const std::string kEntryStart = std::string(kExampleDate) + "  " + kExampleTime + "    ";
+// A refusal by the program's own rule, in the line's words.
+inline constexpr char kRefusedByRule[] =
+    "refused: a read-only file, a directory, a pipe, socket or device, or under root a symbolic "
+    "link that root does not own";
+
+// Why a file without write permission bits cannot be opened for writing: the host refuses
+// anyone but root itself, and root the program's own rule.
+inline std::string ReadOnlyReason() {
+  return !RunsAsAdministrator() ? "Permission denied" : kRefusedByRule;
+}
+
+inline constexpr char kBulletin[] = "c/ostrel/display/CALLERS.BBS";
+inline constexpr char kCallersLog[] = "c/ostrel/mwork/callers.log";
+
+inline std::string Utf8(const std::string& cp437) {
+  return platform::Cp437ToUtf8(cp437);
+}
+
+inline std::string BannerRows() {
+  return Utf8("\xc9" + std::string(78, '\xcd') + "\xbb") + "\n" + Utf8("\xba") +
+         std::string(12, ' ') + "Wendrop - The Ostrel Callers Log Bulletin - v1.02" +
+         std::string(17, ' ') + Utf8("\xba") + "\n" +
+         Utf8("\xc8" + std::string(78, '\xcd') + "\xbc") + "\n\n";
+}
+
+inline std::string FaultScreen(const std::string& countField) {
+  return BannerRows() + std::string(25, ' ') + "Processing Caller Log:" + countField + "\n\n\n" +
+         "Wendrop has exited with an error.\n" +
+         "Please check your setup or contact the author for help.\n";
+}
+
+// Gives the board's account everything under `path`, links too.
+inline void GiveToBoardAccount(const std::string& path) {
+  GiveToAccount(path, kBoardAccount);
+}
+
+// Every name under `path` with its bytes, to show that nothing there changed.
+inline std::string TreeListing(const std::string& path) {
+  std::string listing;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
+    listing += entry.path().string() + "\n";
+    if (entry.is_regular_file()) {
+      listing += ReadHostFile(entry.path().string()) + "\n";
+    }
+  }
+  return listing;
+}
+
+class ProgramTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    const std::filesystem::path examples = std::filesystem::path(WENDROP_SOURCE_DIR) / "examples";
+    std::filesystem::copy(examples / "c", "c", std::filesystem::copy_options::recursive);
+    std::filesystem::copy(examples / "wendrop.cfg", "wendrop.cfg");
+  }
+
+  ProgramRun Run(const std::string& setupFile = "wendrop.cfg", long fileSizeLimit = 0) {
+    return RunWith({setupFile}, fileSizeLimit);
+  }
+
+  ProgramRun RunWith(const std::vector<std::string>& arguments, long fileSizeLimit = 0) {
+    run_ =
+        RunProgram(WENDROP_BINARY, arguments, {"WENDROP_DRIVE_C=" + Root() + "/c"}, fileSizeLimit);
+    return run_;
+  }
+
+  // The program's run in a child of the test binary, as Run does it but with the wait for
+  // another run's lock cut to a moment: the program itself waits a minute, longer than a test
+  // may take. A run that is stuck all the same ends on an alarm.
+  ProgramRun RunWithShortLockWait() {
+    const auto runWithShortWait = [] {
+      const char* const arguments[] = {"wendrop", "wendrop.cfg"};
+      host::SetCommandLine(2, arguments);
+      platform::SetLockPatience(200);
+      return RunWendrop();
+    };
+    run_ = RunInChild(runWithShortWait, {.environment = {"WENDROP_DRIVE_C=" + Root() + "/c"}});
+    return run_;
+  }
+
+  // The same run as the board's own account when the test runs as root, so that the host's
+  // permissions hold for it.
+  ProgramRun RunAsBoardAccount(const std::string& setupFile) {
+    if (!RunsAsAdministrator()) {
+      return Run(setupFile);
+    }
+    const std::string account = std::to_string(kBoardAccount);
+    run_ = RunProgram(
+        "/usr/bin/setpriv",
+        {"--reuid=" + account, "--regid=" + account, "--clear-groups", WENDROP_BINARY, setupFile},
+        {"WENDROP_DRIVE_C=" + Root() + "/c"});
+    return run_;
+  }
+
+  // `text` with each "{root}" the temporary directory's path.
+  std::string AtRoot(std::string text) {
+    for (auto at = text.find("{root}"); at != std::string::npos; at = text.find("{root}", at)) {
+      text.replace(at, 6, Root());
+    }
+    return text;
+  }
+
+  // A file the last run wrote, its date and time texts checked against the run's clock and
+  // shown as the example stamps where `expected` has them.
+  std::string ReadStamped(const std::string& path, std::string_view expected) {
+    return WithExampleStamps(ReadHostFile(path), expected, run_);
+  }
+
+  // The one entry a fault leaves in a new error log.
+  void ExpectFaultEntry(int faultNumber) {
+    const std::string start =
+        kHeading + kEntryStart + "Error " + std::to_string(faultNumber) + " at address ";
+    const std::string log = ReadStamped("WENDROP.ERR", start);
+    EXPECT_EQ(start, log.substr(0, start.size()));
+    EXPECT_EQ(" \r\n", log.substr(log.size() - 3));
+    EXPECT_EQ(log.size() - 2, log.find("\r\n", start.size()));  // one entry, one line
+  }
+
+  std::string ExampleBulletin() {
+    return ReadHostFile(std::string(WENDROP_SOURCE_DIR) + "/src/driver/testdata/example.bbs");
+  }
+
+ private:
+  ProgramRun run_;
+};
+
+}  // namespace wendrop::driver
