@@ -9,6 +9,7 @@
 #include "driver/callers_pass.h"
 #include "driver/command_line_options.h"
 #include "driver/failure_line.h"
+#include "driver/fault_locations.h"
 #include "driver/paths.h"
 #include "driver/screens.h"
 #include "errors/error_log.h"
@@ -140,9 +141,11 @@ int RunWendrop() {
   } catch (const platform::RuntimeFault& fault) {
     exitStatus = EndOnFault(fault, progress, words);
   } catch (const std::bad_alloc&) {
-    exitStatus = EndOnFault({platform::kFaultOutOfMemory, 101}, progress, words);
+    exitStatus =
+        EndOnFault({platform::kFaultOutOfMemory, kLocationRunOutOfMemory}, progress, words);
   } catch (const std::exception&) {
-    exitStatus = EndOnFault({platform::kFaultIllegalFunctionCall, 102}, progress, words);
+    exitStatus = EndOnFault({platform::kFaultIllegalFunctionCall, kLocationRunOtherException},
+                            progress, words);
   }
   platform::EndStopsFromOutside();
   platform::FinishConsole();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "errors/error_log.h"
+#include "errors/fault_locations.h"
 #include "platform/console.h"
 #include "platform/number_field.h"
 #include "platform/text.h"
@@ -68,7 +69,7 @@ FaultEnding FatalErrorTrap(const platform::RuntimeFault& fault) {
     ending.handlerFault = nested;
   } catch (const std::bad_alloc&) {
     ending.logged = false;
-    ending.handlerFault = {platform::kFaultOutOfMemory, 501};
+    ending.handlerFault = {platform::kFaultOutOfMemory, kLocationHandlerOutOfMemory};
   }
   if (!ending.logged) {
     platform::CloseAllFilesAfterFault();

@@ -1,13 +1,14 @@
 #include "platform/command_line.h"
 
 #include "host/command_line.h"
+#include "platform/fault_locations.h"
 #include "platform/text.h"
 
 namespace wendrop::platform {
 
 std::string CommandTail() {
   std::string tail = CommandTailOfAnyLength();
-  CheckTextLength(tail.size(), 670);
+  CheckTextLength(tail.size(), kLocationCommandTailLength);
   return tail;
 }
 

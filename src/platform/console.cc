@@ -9,6 +9,7 @@
 #include "platform/console_field.h"
 #include "platform/console_presentation.h"
 #include "platform/fault.h"
+#include "platform/fault_locations.h"
 #include "platform/number_field.h"
 
 namespace wendrop::platform {
@@ -124,20 +125,20 @@ int ForegroundBits(int foreground) {
 }  // namespace
 
 void SetColor(int foreground) {
-  RequireRange(foreground >= 0 && foreground <= 31, 640);
+  RequireRange(foreground >= 0 && foreground <= 31, kLocationSetColorForeground);
   screen.attribute =
       static_cast<unsigned char>((screen.attribute & kBackgroundBits) | ForegroundBits(foreground));
 }
 
 void SetColor(int foreground, int background) {
-  RequireRange(foreground >= 0 && foreground <= 31, 641);
-  RequireRange(background >= 0 && background <= 15, 642);
+  RequireRange(foreground >= 0 && foreground <= 31, kLocationSetColorsForeground);
+  RequireRange(background >= 0 && background <= 15, kLocationSetColorsBackground);
   screen.attribute =
       static_cast<unsigned char>(((background & 7) << 4) | ForegroundBits(foreground));
 }
 
 void MoveCursor(int row, int column) {
-  RequireOnScreen(row, column, 643);
+  RequireOnScreen(row, column, kLocationMoveCursorPlace);
   screen.row = row;
   screen.column = column;
   screen.wrapPending = false;
@@ -205,12 +206,12 @@ void WaitSeconds(int seconds) {
 }
 
 ScreenCell CellAt(int row, int column) {
-  RequireOnScreen(row, column, 644);
+  RequireOnScreen(row, column, kLocationCellAtPlace);
   return ShownCell(row, column);
 }
 
 std::string ScreenRowText(int row) {
-  RequireOnScreen(row, 1, 645);
+  RequireOnScreen(row, 1, kLocationScreenRowTextRow);
   std::string text;
   for (int column = 1; column <= kScreenColumns; ++column) {
     text += static_cast<char>(ShownCell(row, column).character);

@@ -28,7 +28,8 @@ inline constexpr std::int16_t kFaultPathFileAccessError = 75;  // read-only file
 inline constexpr std::int16_t kFaultPathNotFound = 76;
 
 // Thrown, never returned. `location` is a number unique to the raising place, in hundreds by
-// folder: driver 100s, setup 200s, callers 300s, bulletin 400s, errors 500s, platform 600s.
+// folder: driver 100s, setup 200s, callers 300s, bulletin 400s, errors 500s, platform and host
+// 600s. Each folder names its places in its fault_locations.h.
 struct RuntimeFault {
   std::int16_t faultNumber = 0;
   std::int32_t location = 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/fault.h"
+#include "platform/fault_locations.h"
 
 namespace wendrop::platform {
 
@@ -70,7 +71,7 @@ bool IsShortFieldPattern(std::string_view pattern) {
 
 std::size_t LongFieldPlaces(std::string_view pattern) {
   const bool allSigns = pattern.find_first_not_of('#') == std::string_view::npos;
-  RequireRange(!pattern.empty() && allSigns, 660);
+  RequireRange(!pattern.empty() && allSigns, kLocationNumberFieldPattern);
   return pattern.size();
 }
 

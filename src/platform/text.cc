@@ -1,6 +1,7 @@
 #include "platform/text.h"
 
 #include "platform/fault.h"
+#include "platform/fault_locations.h"
 
 namespace wendrop::platform {
 
@@ -11,25 +12,25 @@ void CheckTextLength(std::size_t length, std::int32_t location) {
 }
 
 std::string LeftText(std::string_view s, int n) {
-  RequireRange(n >= 0, 601);
+  RequireRange(n >= 0, kLocationLeftTextCount);
   return std::string(s.substr(0, static_cast<std::size_t>(n)));
 }
 
 std::string MidText(std::string_view s, int start) {
-  RequireRange(start >= 1, 602);
+  RequireRange(start >= 1, kLocationMidTextStart);
   const auto from = static_cast<std::size_t>(start - 1);
   return from >= s.size() ? std::string() : std::string(s.substr(from));
 }
 
 std::string MidText(std::string_view s, int start, int n) {
-  RequireRange(start >= 1 && n >= 0, 603);
+  RequireRange(start >= 1 && n >= 0, kLocationMidTextStartOrCount);
   const auto from = static_cast<std::size_t>(start - 1);
   return from >= s.size() ? std::string()
                           : std::string(s.substr(from, static_cast<std::size_t>(n)));
 }
 
 int FindText(int start, std::string_view s, std::string_view p) {
-  RequireRange(start >= 1, 605);
+  RequireRange(start >= 1, kLocationFindTextStart);
   const auto from = static_cast<std::size_t>(start - 1);
   if (from >= s.size()) {
     return 0;
@@ -57,18 +58,18 @@ std::string RemoveAll(std::string_view s, std::string_view p) {
 }
 
 std::string RepeatChar(int n, std::string_view c) {
-  RequireRange(n >= 0 && !c.empty(), 607);
-  CheckTextLength(static_cast<std::size_t>(n), 608);
+  RequireRange(n >= 0 && !c.empty(), kLocationRepeatCharCountOrChar);
+  CheckTextLength(static_cast<std::size_t>(n), kLocationRepeatCharLength);
   return std::string(static_cast<std::size_t>(n), c.front());
 }
 
 std::string CharText(int code) {
-  RequireRange(code >= 0 && code <= 255, 609);
+  RequireRange(code >= 0 && code <= 255, kLocationCharTextCode);
   return std::string(1, static_cast<char>(code));
 }
 
 std::string JoinText(std::string_view a, std::string_view b) {
-  CheckTextLength(a.size() + b.size(), 610);
+  CheckTextLength(a.size() + b.size(), kLocationJoinTextLength);
   std::string result;
   result.reserve(a.size() + b.size());
   result.append(a);

@@ -14,6 +14,7 @@
 #include "host/files.h"
 #include "host/names.h"
 #include "platform/fault.h"
+#include "platform/fault_locations.h"
 #include "platform/text.h"
 #include "platform/text_file_output.h"
 #include "platform/text_file_table.h"
@@ -193,7 +194,7 @@ std::int16_t OpenForWriting(std::string_view dosName, FileMode mode, host::Handl
   if (mode == FileMode::Write && IsKeptFromCutting(handle)) {
     host::Close(handle);
     faulted.rule = "a file this run reads or keeps, which no open for writing may cut";
-    RaiseFault(kFaultPathFileAccessError, 684);
+    RaiseFault(kFaultPathFileAccessError, kLocationOpenCutsAKeptFile);
   }
   auto fault = host::LockForWriting(handle, lockPatienceMilliseconds);
   if (fault == 0) {
@@ -286,12 +287,12 @@ FileSlot& WriteSlot(int fileNumber, std::int32_t location) {
 
 void OpenFile(int fileNumber, std::string_view name, FileMode mode) {
   TakeInHand(fileNumber, name);
-  const std::string dosName = FileNameOf(name, 615);
+  const std::string dosName = FileNameOf(name, kLocationOpenName);
   if (fileNumber < 1 || fileNumber > kHighestFileNumber) {
-    RaiseFault(kFaultBadFileNumber, 616);
+    RaiseFault(kFaultBadFileNumber, kLocationOpenFileNumber);
   }
   if (openFiles[fileNumber].open) {
-    RaiseFault(kFaultFileAlreadyOpen, 617);
+    RaiseFault(kFaultFileAlreadyOpen, kLocationOpenNumberInUse);
   }
   // The path the name reaches on the host, for the report of a fault now or later. Looking it
   // up raises only what the open would (an unmapped drive), and its refusals are no reason for
@@ -305,7 +306,7 @@ void OpenFile(int fileNumber, std::string_view name, FileMode mode) {
     if (fault == kFaultFileNotFound) {
       faulted.hostPath = WithLastPartAsGiven(faulted.hostPath, name);
     }
-    RaiseFault(fault, 618);
+    RaiseFault(fault, kLocationOpenRefused);
   }
   FileSlot& slot = openFiles[fileNumber];
   const FilesTurn turn;
@@ -330,7 +331,7 @@ void OpenFile(int fileNumber, std::string_view name, FileMode mode) {
 }
 
 void KeepFromCutting(std::string_view name) {
-  namesKept.push_back(FileNameOf(name, 685));
+  namesKept.push_back(FileNameOf(name, kLocationKeepFromCuttingName));
 }
 
 void ForgetFilesKeptFromCutting() {
@@ -339,8 +340,8 @@ void ForgetFilesKeptFromCutting() {
 }
 
 void CloseFile(int fileNumber) {
-  FileSlot& slot = OpenSlot(fileNumber, 620);
-  RaiseIfFault(slot, CloseSlot(slot), 621);
+  FileSlot& slot = OpenSlot(fileNumber, kLocationCloseFileNumber);
+  RaiseIfFault(slot, CloseSlot(slot), kLocationCloseRefused);
 }
 
 void CloseAllFiles() {
@@ -356,7 +357,7 @@ void CloseAllFiles() {
     }
   }
   if (firstFault != 0) {
-    RaiseFault(firstFault, 619);
+    RaiseFault(firstFault, kLocationCloseAllRefused);
   }
 }
 
@@ -369,30 +370,30 @@ void CloseAllFilesAfterFault() {
 }
 
 std::int64_t FileLength(int fileNumber) {
-  FileSlot& slot = OpenSlot(fileNumber, 636);
+  FileSlot& slot = OpenSlot(fileNumber, kLocationFileLengthFileNumber);
   std::int64_t size = 0;
-  RaiseIfFault(slot, host::Size(slot.handle, size), 637);
+  RaiseIfFault(slot, host::Size(slot.handle, size), kLocationFileLengthRefused);
   return size + static_cast<std::int64_t>(slot.gathered);
 }
 
 FileIdentity IdentityOfFile(int fileNumber) {
-  FileSlot& slot = OpenSlot(fileNumber, 681);
+  FileSlot& slot = OpenSlot(fileNumber, kLocationIdentityFileNumber);
   FileIdentity identity;
-  RaiseIfFault(slot, host::Identify(slot.handle, identity), 682);
+  RaiseIfFault(slot, host::Identify(slot.handle, identity), kLocationIdentityRefused);
   return identity;
 }
 
 void DeleteFile(std::string_view name, const FileIdentity& measured) {
   TakeInHand(0, name);
   if (name.empty()) {
-    RaiseFault(kFaultIllegalFunctionCall, 638);
+    RaiseFault(kFaultIllegalFunctionCall, kLocationDeleteEmptyName);
   }
-  const std::string dosName = FileNameOf(name, 639);
+  const std::string dosName = FileNameOf(name, kLocationDeleteName);
   const auto fault = host::Remove(dosName, measured);
   if (fault != 0) {
     faulted.hostError = HostErrorBehind(fault);
     faulted.hostPath = host::PathOf(dosName);
-    RaiseFault(fault, 683);
+    RaiseFault(fault, kLocationDeleteRefused);
   }
   faulted = FaultedFile{};
 }

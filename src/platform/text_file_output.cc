@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "host/files.h"
+#include "platform/fault_locations.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
 #include "scan/byte_search.h"
@@ -85,15 +86,15 @@ void HandOverFilesFromSignal() {
 }
 
 void WriteText(int fileNumber, std::string_view text) {
-  FileSlot& slot = WriteSlot(fileNumber, 627);
-  WriteBytes(slot, text, 628);
+  FileSlot& slot = WriteSlot(fileNumber, kLocationWriteTextFileNumber);
+  WriteBytes(slot, text, kLocationWriteTextWrite);
   slot.column += static_cast<std::uint32_t>(text.size());
   Settle(slot);
 }
 
 void EndLine(int fileNumber) {
-  FileSlot& slot = WriteSlot(fileNumber, 629);
-  WriteBytes(slot, "\r\n", 612);
+  FileSlot& slot = WriteSlot(fileNumber, kLocationEndLineFileNumber);
+  WriteBytes(slot, "\r\n", kLocationEndLineWrite);
   slot.column = 0;
   Settle(slot);
 }

@@ -6,6 +6,7 @@
 
 #include "host/files.h"
 #include "platform/fault.h"
+#include "platform/fault_locations.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
 #include "platform/text_file_table.h"
@@ -20,7 +21,8 @@ namespace {
 // lies within its block.
 [[gnu::noinline]] bool ReadNextBlock(FileSlot& slot) {
   while (slot.index >= slot.fill) {
-    RaiseIfFault(slot, host::Read(slot.handle, slot.block.get(), kReadBlockSize, slot.fill), 623);
+    RaiseIfFault(slot, host::Read(slot.handle, slot.block.get(), kReadBlockSize, slot.fill),
+                 kLocationReadBlockRefused);
     slot.index = 0;
     if (slot.fill == 0) {
       slot.textEnd = 0;
@@ -102,7 +104,7 @@ void PassLineEnd(FileSlot& slot, char endByte) {
 // the line were taken already, and the whole may not pass the text limit.
 std::string_view TakeToLineEnd(FileSlot& slot, const LineEnd& end, std::size_t before) {
   if (before + end.length > kMaxTextLength) {
-    RaiseFaultOf(slot, kFaultStringTooLong, 625);
+    RaiseFaultOf(slot, kFaultStringTooLong, kLocationReadLineTooLong);
   }
   const std::string_view part(slot.block.get() + slot.index, end.length);
   slot.index += end.length;
@@ -129,7 +131,7 @@ template <LineEnds kLineEnds>
 template <LineEnds kLineEnds>
 std::string_view NextLine(FileSlot& slot) {
   if (AtEndOfText(slot)) {
-    RaiseFaultOf(slot, kFaultInputPastEnd, 624);
+    RaiseFaultOf(slot, kFaultInputPastEnd, kLocationReadPastEnd);
   }
   const LineEnd end = FindLineEnd<kLineEnds>(slot);
   // Most lines lie whole in their block, with what ends them, and are handed out from there. The
@@ -148,7 +150,7 @@ std::string_view NextLine(FileSlot& slot) {
 }  // namespace
 
 std::string_view ReadLineView(int fileNumber) {
-  return NextLine<LineEnds::CarriageReturn>(ReadSlot(fileNumber, 622));
+  return NextLine<LineEnds::CarriageReturn>(ReadSlot(fileNumber, kLocationReadLineViewFileNumber));
 }
 
 std::string ReadLine(int fileNumber) {
@@ -160,14 +162,14 @@ void ReadLine(int fileNumber, std::string& line) {
 }
 
 std::string ReadLine(int fileNumber, LineEnds lineEnds) {
-  FileSlot& slot = ReadSlot(fileNumber, 680);
+  FileSlot& slot = ReadSlot(fileNumber, kLocationReadLineFileNumber);
   return std::string(lineEnds == LineEnds::CarriageReturn
                          ? NextLine<LineEnds::CarriageReturn>(slot)
                          : NextLine<LineEnds::CarriageReturnOrLineFeed>(slot));
 }
 
 bool AtEndOfFile(int fileNumber) {
-  return AtEndOfText(ReadSlot(fileNumber, 626));
+  return AtEndOfText(ReadSlot(fileNumber, kLocationAtEndOfFileFileNumber));
 }
 
 }  // namespace wendrop::platform

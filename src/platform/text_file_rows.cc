@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/fault.h"
+#include "platform/fault_locations.h"
 #include "platform/number_field.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
@@ -97,9 +98,10 @@ void LayOutRow(std::span<const LineItem> items, const RowLayout& layout, std::si
 }  // namespace
 
 void TabTo(int fileNumber, int column) {
-  FileSlot& slot = WriteSlot(fileNumber, 630);
+  FileSlot& slot = WriteSlot(fileNumber, kLocationTabToFileNumber);
   const Tab tab = TabFrom(slot.column, column);
-  char* const room = MakeRoom(slot, TabSize(tab), 631);  // at most 257 bytes: there is room
+  char* const room =
+      MakeRoom(slot, TabSize(tab), kLocationTabToWrite);  // at most 257 bytes: there is room
   std::memset(room, ' ', TabSize(tab));
   PutTab(tab, room);
   Gathered(slot, TabSize(tab));
@@ -109,12 +111,12 @@ void TabTo(int fileNumber, int column) {
 
 // The row goes into the gathered output whole, so a signal hands it over whole or not at all.
 void WriteItems(int fileNumber, std::span<const LineItem> items) {
-  FileSlot& slot = WriteSlot(fileNumber, 646);
-  RequireRange(items.size() <= kMostLineItems, 648);
+  FileSlot& slot = WriteSlot(fileNumber, kLocationWriteItemsFileNumber);
+  RequireRange(items.size() <= kMostLineItems, kLocationWriteItemsCount);
   RowLayout layout;
   std::uint32_t columnAfter = slot.column;
   const std::size_t size = MeasureRow(items, columnAfter, layout);
-  char* room = MakeRoom(slot, size, 647);
+  char* room = MakeRoom(slot, size, kLocationWriteItemsWrite);
   std::string longRow;  // a row longer than the buffer, laid out aside and handed over at once
   if (room == nullptr) {
     longRow.resize(size);
@@ -125,7 +127,7 @@ void WriteItems(int fileNumber, std::span<const LineItem> items) {
   if (longRow.empty()) {
     Gathered(slot, size);
   } else {
-    WriteBytes(slot, longRow, 649);
+    WriteBytes(slot, longRow, kLocationWriteItemsLongRow);
   }
   Settle(slot);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/errors.h"
+#include "host/fault_locations.h"
 #include "host/names.h"
 #include "platform/fault.h"
 
@@ -57,7 +58,7 @@ std::string DriveDirectory(char letter) {
       static_cast<char>(UpperCaseAscii(static_cast<unsigned char>(letter)));
   const char* directory = std::getenv(variable.c_str());
   if (directory == nullptr || *directory == '\0') {
-    platform::RaiseFault(platform::kFaultDeviceUnavailable, 611);
+    platform::RaiseFault(platform::kFaultDeviceUnavailable, kLocationUnmappedDrive);
   }
   return directory;
 }
