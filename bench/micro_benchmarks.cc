@@ -13,13 +13,12 @@
 
 #include "bulletin/bulletin_writer.h"
 #include "callers/line_parser.h"
+#include "file_numbers.h"
 #include "platform/text_file.h"
 
 namespace wendrop {
 
 namespace {
-
-constexpr int kReadFile = 1;
 
 // One line of each kind, as the host writes them.
 constexpr std::string_view kCallOpener =
@@ -101,18 +100,18 @@ void ReadWholeLog(benchmark::State& state, bool asView) {
   WriteBytes(log, text);
   std::int64_t lines = 0;
   for (auto _ : state) {
-    platform::OpenFile(kReadFile, log.string(), platform::FileMode::Read);
-    while (!platform::AtEndOfFile(kReadFile)) {
+    platform::OpenFile(kCallersLogFile, log.string(), platform::FileMode::Read);
+    while (!platform::AtEndOfFile(kCallersLogFile)) {
       if (asView) {
-        std::string_view line = platform::ReadLineView(kReadFile);
+        std::string_view line = platform::ReadLineView(kCallersLogFile);
         benchmark::DoNotOptimize(line);
       } else {
-        std::string line = platform::ReadLine(kReadFile);
+        std::string line = platform::ReadLine(kCallersLogFile);
         benchmark::DoNotOptimize(line);
       }
       ++lines;
     }
-    platform::CloseFile(kReadFile);
+    platform::CloseFile(kCallersLogFile);
   }
   std::filesystem::remove_all(scratch);
   // The log's number may go to a later benchmark's bulletin, which must not be refused as a
@@ -151,18 +150,18 @@ void BM_WriteBulletinRow(benchmark::State& state) {
   const std::filesystem::path scratch = MakeScratchDirectory();
   const std::string bulletin = (scratch / "CALLERS.BBS").string();
   const callers::CallerRecord record = JaneDoe();
-  platform::OpenFile(bulletin::kBulletinFile, bulletin, platform::FileMode::Write);
+  platform::OpenFile(kBulletinFile, bulletin, platform::FileMode::Write);
   std::int64_t rows = 0;
   for (auto _ : state) {
     bulletin::WriteBulletinRow(static_cast<std::int16_t>(rows % 1000), record);
     if (++rows % kRowsPerFile == 0) {
       state.PauseTiming();
-      platform::CloseFile(bulletin::kBulletinFile);
-      platform::OpenFile(bulletin::kBulletinFile, bulletin, platform::FileMode::Write);
+      platform::CloseFile(kBulletinFile);
+      platform::OpenFile(kBulletinFile, bulletin, platform::FileMode::Write);
       state.ResumeTiming();
     }
   }
-  platform::CloseFile(bulletin::kBulletinFile);
+  platform::CloseFile(kBulletinFile);
   std::filesystem::remove_all(scratch);
   state.SetItemsProcessed(rows);
 }

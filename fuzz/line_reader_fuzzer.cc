@@ -14,13 +14,13 @@
 #include <string_view>
 #include <vector>
 
+#include "file_numbers.h"
 #include "fuzz_support.h"
 #include "platform/fault.h"
 #include "platform/text_file.h"
 
 namespace {
 
-constexpr int kFileNumber = 1;
 constexpr char kHostName[] = "FUZZ.LOG";
 constexpr char kDosName[] = "F:\\FUZZ.LOG";
 constexpr std::size_t kMaxLineLength = 32750;
@@ -58,13 +58,13 @@ int ReadOrFault(ReadForm form, std::string& line) {
   try {
     switch (form) {
       case ReadForm::Copy:
-        line = wendrop::platform::ReadLine(kFileNumber);
+        line = wendrop::platform::ReadLine(wendrop::kCallersLogFile);
         break;
       case ReadForm::Reuse:
-        wendrop::platform::ReadLine(kFileNumber, line);
+        wendrop::platform::ReadLine(wendrop::kCallersLogFile, line);
         break;
       case ReadForm::View:
-        line = wendrop::platform::ReadLineView(kFileNumber);
+        line = wendrop::platform::ReadLineView(wendrop::kCallersLogFile);
         break;
     }
   } catch (const wendrop::platform::RuntimeFault& fault) {
@@ -76,7 +76,7 @@ int ReadOrFault(ReadForm form, std::string& line) {
 void CheckReadBack(const std::vector<std::string_view>& expected, ReadForm form) {
   std::string line;
   for (const std::string_view want : expected) {
-    wendrop::fuzz::Require(!wendrop::platform::AtEndOfFile(kFileNumber));
+    wendrop::fuzz::Require(!wendrop::platform::AtEndOfFile(wendrop::kCallersLogFile));
     const int fault = ReadOrFault(form, line);
     if (want.size() > kMaxLineLength) {
       wendrop::fuzz::Require(fault == wendrop::platform::kFaultStringTooLong);
@@ -87,10 +87,10 @@ void CheckReadBack(const std::vector<std::string_view>& expected, ReadForm form)
     wendrop::fuzz::Require(line.find('\r') == std::string::npos);
     wendrop::fuzz::Require(line == want);
   }
-  wendrop::fuzz::Require(wendrop::platform::AtEndOfFile(kFileNumber));
+  wendrop::fuzz::Require(wendrop::platform::AtEndOfFile(wendrop::kCallersLogFile));
   for (int attempt = 0; attempt < 2; ++attempt) {
     wendrop::fuzz::Require(ReadOrFault(form, line) == wendrop::platform::kFaultInputPastEnd);
-    wendrop::fuzz::Require(wendrop::platform::AtEndOfFile(kFileNumber));
+    wendrop::fuzz::Require(wendrop::platform::AtEndOfFile(wendrop::kCallersLogFile));
   }
 }
 
@@ -106,7 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   wendrop::fuzz::WriteScratchFile(kHostName, bytes);
   const std::vector<std::string_view> expected = ExpectedLines(bytes);
   for (const ReadForm form : {ReadForm::Copy, ReadForm::Reuse, ReadForm::View}) {
-    wendrop::platform::OpenFile(kFileNumber, kDosName, wendrop::platform::FileMode::Read);
+    wendrop::platform::OpenFile(wendrop::kCallersLogFile, kDosName,
+                                wendrop::platform::FileMode::Read);
     CheckReadBack(expected, form);
     wendrop::platform::CloseAllFiles();
   }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bulletin/bulletin_format.h"
+#include "file_numbers.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 #include "platform/text_file.h"

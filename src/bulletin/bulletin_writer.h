@@ -11,8 +11,6 @@
 
 namespace wendrop::bulletin {
 
-inline constexpr int kBulletinFile = 2;
-
 // Each writes whole lines to file 2, which it finds and leaves at the start of a line.
 void WriteBulletinHeader(const setup::SetupConfig& config);
 void WriteBulletinRow(std::int16_t callNumber, const callers::CallerRecord& record);

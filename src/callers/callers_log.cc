@@ -1,5 +1,6 @@
 #include "callers/callers_log.h"
 
+#include "file_numbers.h"
 #include "platform/text_file.h"
 
 namespace wendrop::callers {

@@ -7,9 +7,6 @@
 
 namespace wendrop::callers {
 
-// The number the callers log is open under while the run reads it.
-inline constexpr int kCallersLogFile = 1;
-
 // The next line of the callers log without its line end, as a view valid until the next read;
 // nothing once the log's data is at its end. Faults as platform::ReadLineView has them.
 std::optional<std::string_view> NextCallersLine();

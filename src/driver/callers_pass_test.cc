@@ -5,6 +5,7 @@
 
 #include "bulletin/bulletin_writer.h"
 #include "callers/callers_log.h"
+#include "file_numbers.h"
 #include "platform/console.h"
 #include "platform/text_file.h"
 #include "test_support.h"
@@ -27,8 +28,8 @@ struct PassResult {
 
 PassResult RunPass(const std::string& log, const setup::SetupConfig& config = {}) {
   WriteHostFile("callers.log", log);
-  platform::OpenFile(callers::kCallersLogFile, "callers.log", platform::FileMode::Read);
-  platform::OpenFile(bulletin::kBulletinFile, "rows.txt", platform::FileMode::Write);
+  platform::OpenFile(kCallersLogFile, "callers.log", platform::FileMode::Read);
+  platform::OpenFile(kBulletinFile, "rows.txt", platform::FileMode::Write);
   PassResult result;
   result.callNumber = ProcessCallersLog(config);
   platform::CloseAllFiles();

@@ -2,8 +2,7 @@
 
 #include <string>
 
-#include "bulletin/bulletin_writer.h"
-#include "callers/callers_log.h"
+#include "file_numbers.h"
 #include "host/names.h"
 #include "platform/text.h"
 
@@ -19,10 +18,10 @@ std::string RoleOf(RunStage stage, int fileNumber) {
   if (stage == RunStage::Setup) {
     return "setup file";
   }
-  if (stage == RunStage::Files && fileNumber == callers::kCallersLogFile) {
+  if (stage == RunStage::Files && fileNumber == kCallersLogFile) {
     return "callers log";
   }
-  if (stage == RunStage::Files && fileNumber == bulletin::kBulletinFile) {
+  if (stage == RunStage::Files && fileNumber == kBulletinFile) {
     return "bulletin";
   }
   return "file " + std::to_string(fileNumber);
@@ -115,7 +114,7 @@ std::string FileFaultText(const RunProgress& progress, const platform::RuntimeFa
   if (underHostDirectory && fault.faultNumber == platform::kFaultPathNotFound) {
     text += "; check OSTREL in " + progress.setupHostPath;
   }
-  if (underHostDirectory && file.fileNumber == bulletin::kBulletinFile &&
+  if (underHostDirectory && file.fileNumber == kBulletinFile &&
       fault.faultNumber == platform::kFaultBadFileName) {
     text += "; check TEXT in " + progress.setupHostPath;
   }

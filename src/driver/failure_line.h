@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "bulletin/bulletin_writer.h"
+#include "file_numbers.h"
 #include "platform/fault.h"
 #include "platform/interrupts.h"
 #include "platform/text_file.h"
@@ -59,8 +59,7 @@ inline constexpr std::string_view kOutOfMemoryLine = "wendrop: out of memory (fa
 
 // The line a stop from outside leaves: "wendrop: stopped by SIGTERM", and while the bulletin is
 // open "; the bulletin PATH holds the rows written so far".
-inline constexpr platform::StopLine kStopLine = {"wendrop: stopped by ", bulletin::kBulletinFile,
-                                                 "; the bulletin ",
-                                                 " holds the rows written so far"};
+inline constexpr platform::StopLine kStopLine = {
+    "wendrop: stopped by ", kBulletinFile, "; the bulletin ", " holds the rows written so far"};
 
 }  // namespace wendrop::driver

@@ -14,6 +14,7 @@
 #include "driver/screens.h"
 #include "errors/error_log.h"
 #include "errors/fatal_error.h"
+#include "file_numbers.h"
 #include "identity.h"
 #include "platform/command_line.h"
 #include "platform/console.h"
@@ -44,7 +45,7 @@ int RunSteps(RunProgress& progress) {
 
   progress.stage = RunStage::Setup;
   const setup::SetupResult setup = setup::ReadSetupFile(commandTail);
-  progress.setupHostPath = platform::LastHostPathOf(setup::kSetupFile);
+  progress.setupHostPath = platform::LastHostPathOf(kSetupFile);
   if (setup.outcome == setup::SetupOutcome::NotSetUp) {
     progress.stage = RunStage::NotSetUp;
     ShowPleaseSetUp();
@@ -60,13 +61,12 @@ int RunSteps(RunProgress& progress) {
 
   progress.stage = RunStage::Files;
   // The callers log first: when it cannot be opened, the last run's bulletin stays untouched.
-  platform::OpenFile(callers::kCallersLogFile, CallersLogPath(config.hostDirectory),
+  platform::OpenFile(kCallersLogFile, CallersLogPath(config.hostDirectory),
                      platform::FileMode::Read);
   // Whatever TEXT names, the bulletin's cut may take neither the files the run reads nor the
   // error log's history.
   platform::KeepFromCutting(errors::kErrorLogName);
-  platform::OpenFile(bulletin::kBulletinFile,
-                     BulletinPath(config.hostDirectory, config.bulletinName),
+  platform::OpenFile(kBulletinFile, BulletinPath(config.hostDirectory, config.bulletinName),
                      platform::FileMode::Write);
   bulletin::WriteBulletinHeader(config);
 
@@ -94,7 +94,7 @@ struct LastWords {
 int EndOnFault(const platform::RuntimeFault& fault, RunProgress& progress, LastWords& words) {
   try {
     if (progress.stage == RunStage::Setup) {
-      progress.setupHostPath = platform::LastHostPathOf(setup::kSetupFile);
+      progress.setupHostPath = platform::LastHostPathOf(kSetupFile);
     }
     words.line = FaultLine(progress, fault, platform::LastFileFault());
   } catch (const std::bad_alloc&) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "file_numbers.h"
 #include "identity.h"
 #include "platform/clock.h"
 #include "platform/text.h"

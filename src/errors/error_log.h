@@ -18,7 +18,6 @@
 namespace wendrop::errors {
 
 inline constexpr char kErrorLogName[] = "WENDROP.ERR";
-inline constexpr int kErrorLogFile = 1;
 
 // Adds one dated entry, with the heading first when the log is new. Needs file 1 free; raises
 // the faults of the file layer (75 for a read-only log).

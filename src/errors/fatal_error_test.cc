@@ -1,6 +1,7 @@
 #include "errors/fatal_error.h"
 
 #include "errors/error_log.h"
+#include "file_numbers.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/text_file.h"
@@ -45,14 +46,15 @@ TEST_F(FatalErrorTest, MissingSettingNamesKeyAndSetupFile) {
 }
 
 TEST_F(FatalErrorTest, FaultClosesFilesFirstAndLogsNumberAndLocation) {
-  platform::OpenFile(2, "bulletin.bbs", platform::FileMode::Write);
-  platform::WriteText(2, "header");
-  platform::OpenFile(1, "callers.log", platform::FileMode::Write);
+  platform::OpenFile(kBulletinFile, "bulletin.bbs", platform::FileMode::Write);
+  platform::WriteText(kBulletinFile, "header");
+  platform::OpenFile(kCallersLogFile, "callers.log", platform::FileMode::Write);
   const FaultEnding ending = FatalErrorTrap({62, 1234});
   EXPECT_EQ(kExitFault, ending.exitStatus);
   EXPECT_TRUE(ending.logged);
   EXPECT_EQ("header", ReadHostFile("BULLETIN.BBS"));
-  EXPECT_EQ(0, FaultNumberOf([] { platform::OpenFile(2, "x", platform::FileMode::Probe); }));
+  EXPECT_EQ(
+      0, FaultNumberOf([] { platform::OpenFile(kBulletinFile, "x", platform::FileMode::Probe); }));
   EXPECT_EQ("Wendrop has exited with an error.", RowText(8));
   EXPECT_EQ("Please check your setup or contact the author for help.", RowText(9));
   EXPECT_EQ(std::string(kEntryStart) + "Error 62 at address 1234 \r\n",

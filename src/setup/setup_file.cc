@@ -1,5 +1,6 @@
 #include "setup/setup_file.h"
 
+#include "file_numbers.h"
 #include "platform/fault.h"
 #include "platform/text.h"
 #include "platform/text_file.h"

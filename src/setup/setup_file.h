@@ -30,8 +30,6 @@ struct SetupResult {
   std::string missingKey;  // "OSTREL" or "TEXT"
 };
 
-inline constexpr int kSetupFile = 1;
-
 // Reads the setup file as file 1 and closes it again. An absent or empty file is deleted (a
 // read-only empty one is fault 75). Defaults are applied to BBSID and SYSOP.
 SetupResult ReadSetupFile(const std::string& setupFileName);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "file_numbers.h"
 #include "platform/text_file.h"
 #include "test_support.h"
 
@@ -38,8 +39,9 @@ TEST_F(SetupFileTest, ExampleLinesFillTheConfig) {
   EXPECT_EQ("NO", result.config.local);
   EXPECT_EQ("A=B", result.config.sysop);
   EXPECT_EQ("JANE DOE", result.config.exclude);
-  // File 1 is free again.
-  EXPECT_EQ(0, FaultNumberOf([] { platform::OpenFile(1, "x", platform::FileMode::Probe); }));
+  // The setup file's number is free again.
+  EXPECT_EQ(0,
+            FaultNumberOf([] { platform::OpenFile(kSetupFile, "x", platform::FileMode::Probe); }));
 }
 
 // The example setup file as any editor may save it: every way of ending its lines gives the
