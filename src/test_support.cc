@@ -143,4 +143,10 @@ int FaultNumberOf(const std::function<void()>& action) {
   return 0;
 }
 
+void CopyExampleBoard() {
+  const std::filesystem::path examples = std::filesystem::path(WENDROP_SOURCE_DIR) / "examples";
+  std::filesystem::copy(examples / "c", "c", std::filesystem::copy_options::recursive);
+  std::filesystem::copy(examples / "wendrop.cfg", "wendrop.cfg");
+}
+
 }  // namespace wendrop

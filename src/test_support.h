@@ -212,4 +212,8 @@ inline constexpr char kExampleTime[] = "08:15:02";
 // `expected` shows it: the stamps are checked to the byte without pinning the program's clock.
 std::string WithExampleStamps(std::string actual, std::string_view expected, const ProgramRun& run);
 
+// Copies the example board, examples/c and examples/wendrop.cfg of the source tree, into the
+// current directory, where the end-to-end runs start from it.
+void CopyExampleBoard();
+
 }  // namespace wendrop

@@ -3,7 +3,6 @@
 // What the end-to-end runs share: the built program on a scratch copy of the example board, the
 // texts its screen and error log open with, and the fixture that runs it and reads what it wrote.
 
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,25 +55,11 @@ inline void GiveToBoardAccount(const std::string& path) {
   GiveToAccount(path, kBoardAccount);
 }
 
-// Every name under `path` with its bytes, to show that nothing there changed.
-inline std::string TreeListing(const std::string& path) {
-  std::string listing;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
-    listing += entry.path().string() + "\n";
-    if (entry.is_regular_file()) {
-      listing += ReadHostFile(entry.path().string()) + "\n";
-    }
-  }
-  return listing;
-}
-
 class ProgramTest : public TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
-    const std::filesystem::path examples = std::filesystem::path(WENDROP_SOURCE_DIR) / "examples";
-    std::filesystem::copy(examples / "c", "c", std::filesystem::copy_options::recursive);
-    std::filesystem::copy(examples / "wendrop.cfg", "wendrop.cfg");
+    CopyExampleBoard();
   }
 
   ProgramRun Run(const std::string& setupFile = "wendrop.cfg", long fileSizeLimit = 0) {
