@@ -8,7 +8,7 @@
 #   - A step (setup, callers, bulletin, errors) includes neither the driver, the viewer nor the
 #     host, and of another step only the records it consumes.
 #   - src/platform includes only itself, the host, the scans and the leaves; the viewer includes
-#     of the steps only the bulletin's format; src/scan and src/identity.h include nothing of
+#     of the steps only the bulletin's format; src/scan and the leaves include nothing of
 #     the program but the scans' own headers.
 set -euo pipefail
 export LC_ALL=C
@@ -27,7 +27,7 @@ awk -v records="$records" '
       record[list[i]] = 1
     }
     step["setup"] = step["callers"] = step["bulletin"] = step["errors"] = 1
-    leaf["identity.h"] = leaf["release_version.h"] = 1
+    leaf["identity.h"] = leaf["file_numbers.h"] = leaf["release_version.h"] = 1
     # Headers only the host includes, in every file.
     hostOnly = "^(unistd|fcntl|dirent|windows|io|termios|poll|pthread|sched|grp|pwd)\\.h$|^sys/"
     # The C library reaching the host, which the tests may use to make their fixtures.
@@ -84,7 +84,7 @@ awk -v records="$records" '
       if (top == "driver" || (top in step && name != "bulletin/bulletin_format.h")) {
         fail("the viewer includes the driver or a step")
       }
-    } else if (folder == "scan" || folder == "identity.h") {
+    } else if (folder == "scan" || folder == "identity.h" || folder == "file_numbers.h") {
       if (folder != "scan" || top != "scan") {
         fail("a leaf includes the program")
       }
