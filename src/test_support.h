@@ -90,6 +90,8 @@ struct HostConditions {
   // A directory (relative to the current one) that the program sees mounted read-only, in a
   // mount namespace of its own (a user namespace too when the test is not run as root).
   std::string readOnlyDirectory;
+  // The processors it may run on: the first that many of the test's own; 0: all of them.
+  int processors = 0;
 };
 // When the conditions cannot be made on this host (no mount namespace, say), the program does
 // not run and the run's `notArranged` says why.
@@ -98,11 +100,13 @@ ProgramRun RunProgramUnder(const HostConditions& conditions, const std::string& 
                            const std::vector<std::string>& environment = {});
 
 // The same, and once the program holds `heldFile` open (a path relative to the current
-// directory) and a moment has passed, it is sent `signalNumber`. Linux only.
+// directory) and a moment has passed, it is sent `signalNumber`; under `conditions` when given.
+// Linux only.
 ProgramRun RunProgramUntilSignal(const std::string& program,
                                  const std::vector<std::string>& arguments,
                                  const std::vector<std::string>& environment,
-                                 const std::string& heldFile, int signalNumber);
+                                 const std::string& heldFile, int signalNumber,
+                                 const HostConditions& conditions = {});
 
 // The same with each standard stream of `closedStreams` (0, 1 or 2) closed as the program
 // starts; nothing is captured of a closed standard output. With a `heldFile`, the program is

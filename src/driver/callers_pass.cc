@@ -8,11 +8,20 @@
 #include "callers/line_parser.h"
 #include "callers/numbering.h"
 #include "callers/selection.h"
+#include "driver/parallel_pass.h"
 #include "driver/screens.h"
+#include "file_numbers.h"
 
 namespace wendrop::driver {
 
 std::int16_t ProcessCallersLog(const setup::SetupConfig& config) {
+  if (const int workers = PassWorkersFor(kCallersLogFile); workers > 0) {
+    return ProcessCallersLogInParts(config, workers);
+  }
+  return ProcessCallersLogLineByLine(config);
+}
+
+std::int16_t ProcessCallersLogLineByLine(const setup::SetupConfig& config) {
   std::int16_t linesRead = 0;
   std::int16_t callNumber = 0;
   while (const std::optional<std::string_view> line = callers::NextCallersLine()) {

@@ -1,5 +1,6 @@
 #include "driver/screens.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/console.h"
@@ -9,6 +10,8 @@
 namespace wendrop::driver {
 
 namespace {
+
+constexpr char kLinesReadPattern[] = "####";
 
 // A frame of three rows over all 80 columns; the middle row's inside is left as it is.
 void DrawDoubleLineBox(int topRow) {
@@ -44,8 +47,42 @@ void ShowBanner(std::string_view titleText, std::string_view versionText) {
 
 void ShowLinesRead(std::int16_t linesRead) {
   platform::MoveCursor(5, 48);
-  platform::WriteScreenNumberField("####", linesRead);
+  platform::WriteScreenNumberField(kLinesReadPattern, linesRead);
   platform::EndScreenLine();
+}
+
+// Of the counts on the way, only those followed by a narrower one leave cells that a later count
+// does not cover, and of each only its last showing counts. A field narrows only where the
+// number's text gets shorter: after -10000, -1000, -100, -10 and -1 (and, were the field to count
+// the wrap so, after 32767).
+std::int16_t ShowMoreLinesRead(std::int16_t linesRead, std::uint64_t moreLines) {
+  if (moreLines == 0) {
+    return linesRead;
+  }
+  const auto last = static_cast<std::int16_t>(linesRead + moreLines);
+  const auto width = [](std::int16_t count) {
+    return platform::MeasureNumberField(kLinesReadPattern, count).width;
+  };
+  struct Showing {
+    std::int16_t count;
+    std::uint16_t before;  // how many counts before the last one it was last shown
+  };
+  Showing narrowing[6];
+  std::size_t found = 0;
+  for (const std::int16_t count : {-10000, -1000, -100, -10, -1, 32767}) {
+    const auto before = static_cast<std::uint16_t>(last - count);
+    if (before > 0 && before < moreLines &&
+        width(count) > width(static_cast<std::int16_t>(count + 1))) {
+      narrowing[found++] = Showing{count, before};
+    }
+  }
+  std::sort(narrowing, narrowing + found,
+            [](const Showing& a, const Showing& b) { return a.before > b.before; });
+  for (std::size_t i = 0; i < found; ++i) {
+    ShowLinesRead(narrowing[i].count);
+  }
+  ShowLinesRead(last);
+  return last;
 }
 
 void ShowWritingBulletin(std::string_view bulletinName) {

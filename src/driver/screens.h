@@ -18,6 +18,10 @@ namespace wendrop::driver {
 void ShowBanner(std::string_view titleText, std::string_view versionText);
 // The "####" field at row 5, column 48, over the blank after the colon.
 void ShowLinesRead(std::int16_t linesRead);
+// The count `linesRead` advanced by `moreLines` at once, wrapping as a 16-bit number, with the
+// screen left as showing every count on the way would leave it: a count narrower than the one
+// before leaves that one's last cells showing. Gives the count it ends at.
+std::int16_t ShowMoreLinesRead(std::int16_t linesRead, std::uint64_t moreLines);
 void ShowWritingBulletin(std::string_view bulletinName);
 // Leaves the cursor at row 12, column 1.
 void ShowClosingFrame(std::string_view noticeText);

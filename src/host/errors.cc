@@ -6,7 +6,9 @@ namespace wendrop::host {
 
 namespace {
 
-Refusal lastRefusal;
+// Each thread's own, as the host's error code is: a thread that reads ahead takes its refusal
+// and hands it on with what it read.
+thread_local Refusal lastRefusal;
 
 }  // namespace
 

@@ -33,6 +33,13 @@ std::string_view StopName(int stop, char (&room)[32]);
 // process has ended.
 void RefuseStops();
 
+// While held, a stop waits: on Linux the stops from outside are blocked on the calling thread,
+// and a thread it starts meanwhile keeps them blocked for good; the signals of a fault of the
+// program itself still take their course. On Windows the handler waits for the turn before it
+// begins. Held by one thread at a time, never nested.
+void HoldStops();
+void ReleaseStops();
+
 // Ends the process as the stop would have, every handle closed: with status 128 plus the
 // signal's number, or, for a signal that reports a fault of the program itself, by that
 // signal's default course, core and all. On Windows with 130 for Ctrl-C, else 143, the

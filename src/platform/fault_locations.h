@@ -45,6 +45,12 @@ inline constexpr std::int32_t kLocationReadLineTooLong = 625;
 inline constexpr std::int32_t kLocationAtEndOfFileFileNumber = 626;
 inline constexpr std::int32_t kLocationReadLineFileNumber = 680;
 
+// Numbered files read and written in parts (text_file_parts.cc); a refused read and a line past
+// the text limit raise at the places the line reader has for them.
+inline constexpr std::int32_t kLocationGatherPartOutputFileNumber = 686;
+inline constexpr std::int32_t kLocationGatherNextPartWriteFileNumber = 687;
+inline constexpr std::int32_t kLocationReadInPartsFileNumber = 688;
+
 // Numbered files: writing (text_file_output.cc, text_file_rows.cc).
 inline constexpr std::int32_t kLocationEndLineWrite = 612;
 inline constexpr std::int32_t kLocationWriteTextFileNumber = 627;

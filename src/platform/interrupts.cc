@@ -50,4 +50,12 @@ void EndStopsFromOutside() {
   host::RefuseStops();
 }
 
+void HoldStopsFromOutside() {
+  host::HoldStops();
+}
+
+void ReleaseStopsFromOutside() {
+  host::ReleaseStops();
+}
+
 }  // namespace wendrop::platform

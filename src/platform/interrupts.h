@@ -32,4 +32,19 @@ void InstallInterruptHandlers(const StopLine& stopLine);
 // that came first ends the run as a stop.
 void EndStopsFromOutside();
 
+// While held, a stop from outside waits, so that a run on several threads can change its files
+// and its screen together and a stop never finds one changed without the other: on Linux the
+// ending signals are blocked on the calling thread (threads it starts meanwhile keep them blocked
+// for good, so that a stop is always handled on the run's own thread), on Windows the console
+// event's handler waits for the turn. Held by one thread at a time, never nested.
+void HoldStopsFromOutside();
+void ReleaseStopsFromOutside();
+
+struct StopsHeld {
+  StopsHeld() { HoldStopsFromOutside(); }
+  ~StopsHeld() { ReleaseStopsFromOutside(); }
+  StopsHeld(const StopsHeld&) = delete;
+  StopsHeld& operator=(const StopsHeld&) = delete;
+};
+
 }  // namespace wendrop::platform

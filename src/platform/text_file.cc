@@ -278,6 +278,9 @@ FileSlot& ReadSlot(int fileNumber, std::int32_t location) {
 }
 
 FileSlot& WriteSlot(int fileNumber, std::int32_t location) {
+  if (FileSlot* const partSlot = PartOutputSlot(fileNumber)) {
+    return *partSlot;
+  }
   FileSlot& slot = OpenSlot(fileNumber, location);
   if (slot.mode != FileMode::Write && slot.mode != FileMode::Append) {
     RaiseFaultOf(slot, kFaultBadFileMode, location);

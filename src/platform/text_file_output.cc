@@ -42,6 +42,9 @@ std::int16_t FlushPending(FileSlot& slot, bool keepUnfinishedLine) {
 }
 
 char* MakeRoom(FileSlot& slot, std::size_t size, std::int32_t location) {
+  if (slot.partOutput != nullptr) {
+    return MakeRoomInPart(slot, size, location);
+  }
   if (size > kWriteBufferSize - slot.gathered) {
     RaiseIfFault(slot, FlushPending(slot, true), location);
   }
@@ -59,12 +62,20 @@ void Gathered(FileSlot& slot, std::size_t size) {
 }
 
 void Settle(FileSlot& slot) {
+  if (slot.partOutput != nullptr) {
+    EndWriteIntoPart(slot);
+    return;
+  }
   slot.settled.store(slot.gathered - UnfinishedLineSize(slot),
                      std::memory_order_release);  // the bytes first
 }
 
 void WriteBytes(FileSlot& slot, std::string_view bytes, std::int32_t location) {
   char* room = MakeRoom(slot, bytes.size(), location);
+  if (room == nullptr && slot.partOutput != nullptr) {
+    WriteDirectIntoPart(slot, bytes, location);
+    return;
+  }
   if (room == nullptr) {
     const FilesTurn turn;
     RaiseIfFault(slot, host::Write(slot.handle, bytes.data(), bytes.size()), location);

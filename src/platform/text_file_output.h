@@ -27,4 +27,12 @@ void Settle(FileSlot& slot);
 
 // Gathers the bytes, or hands them to the host at once when they are too many to gather.
 void WriteBytes(FileSlot& slot, std::string_view bytes, std::int32_t location);
+
+// The same three for a slot that stands for a file bound to a part (text_file_parts.cc): the
+// bytes go into the part's output, and each write is kept there with the places it would raise
+// from, the first room asked for and the bytes handed over at once.
+char* MakeRoomInPart(FileSlot& slot, std::size_t size, std::int32_t location);
+void WriteDirectIntoPart(FileSlot& slot, std::string_view bytes, std::int32_t location);
+void EndWriteIntoPart(FileSlot& slot);
+
 }  // namespace wendrop::platform

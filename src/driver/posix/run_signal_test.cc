@@ -68,10 +68,15 @@ TEST_F(ProgramTest, ASignalOnATerminalPutsTheTerminalBack) {
 
 // A log of millions of empty lines keeps the pass going long after the bulletin is open, so the
 // signal comes while its header is written and its rows are still to come.
+// On one processor the pass reads the log line by line, which takes long enough on this log for
+// the stop to come during it (a stop amid a pass in parts: LargeLogProgramTest).
 TEST_F(ProgramTest, ASignalDuringThePassNamesTheBulletinItLeaves) {
   WriteHostFile(kCallersLog, std::string(50 * 1000 * 1000, '\r'));
-  const ProgramRun run = RunProgramUntilSignal(
-      WENDROP_BINARY, {"wendrop.cfg"}, {"WENDROP_DRIVE_C=" + Root() + "/c"}, kBulletin, SIGTERM);
+  HostConditions oneProcessor;
+  oneProcessor.processors = 1;
+  const ProgramRun run =
+      RunProgramUntilSignal(WENDROP_BINARY, {"wendrop.cfg"}, {"WENDROP_DRIVE_C=" + Root() + "/c"},
+                            kBulletin, SIGTERM, oneProcessor);
   EXPECT_EQ(128 + SIGTERM, run.exitStatus);
   EXPECT_EQ(0u, run.output.find(BannerRows() + std::string(25, ' ') + "Processing Caller Log:"));
   EXPECT_EQ("wendrop: stopped by SIGTERM; the bulletin " + Root() +

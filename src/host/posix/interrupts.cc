@@ -1,5 +1,6 @@
 #include "host/interrupts.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -93,6 +94,22 @@ std::string_view NameOfNumber(int signalNumber, char (&room)[32]) {
   return NumberedName("SIGRTMAX-", SIGRTMAX - signalNumber, room);
 }
 
+// The signals that stop the run from outside: every one that ends the process but those of a
+// fault of the program itself.
+sigset_t StopsFromOutside() {
+  sigset_t stops;
+  sigemptyset(&stops);
+  for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+    if (EndsTheProcess(signalNumber) && !ReportsAProgramFault(signalNumber)) {
+      sigaddset(&stops, signalNumber);
+    }
+  }
+  return stops;
+}
+
+// The calling thread's signal mask before HoldStops.
+sigset_t maskBeforeHold;
+
 }  // namespace
 
 // The name a shell's kill gives the signal.
@@ -168,14 +185,17 @@ void InstallStopHandler(StopHandler handler) {
 }
 
 void RefuseStops() {
-  sigset_t stops;
-  sigemptyset(&stops);
-  for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
-    if (EndsTheProcess(signalNumber) && !ReportsAProgramFault(signalNumber)) {
-      sigaddset(&stops, signalNumber);
-    }
-  }
+  const sigset_t stops = StopsFromOutside();
   sigprocmask(SIG_BLOCK, &stops, nullptr);
+}
+
+void HoldStops() {
+  const sigset_t stops = StopsFromOutside();
+  pthread_sigmask(SIG_BLOCK, &stops, &maskBeforeHold);
+}
+
+void ReleaseStops() {
+  pthread_sigmask(SIG_SETMASK, &maskBeforeHold, nullptr);
 }
 
 // _exit closes every handle; the files hold all that was written by then.

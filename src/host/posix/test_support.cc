@@ -184,6 +184,26 @@ void MountReadOnly(const std::string& directory) {
   }
 }
 
+// The first `processors` of those the process may run on.
+void RunOnFirstProcessors(int processors) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (processors <= 0 || sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
+    return;
+  }
+  cpu_set_t first;
+  CPU_ZERO(&first);
+  for (int processor = 0; processor < CPU_SETSIZE && processors > 0; ++processor) {
+    if (CPU_ISSET(processor, &allowed)) {
+      CPU_SET(processor, &first);
+      --processors;
+    }
+  }
+  if (sched_setaffinity(0, sizeof first, &first) != 0) {
+    CannotArrange("a run on fewer processors");
+  }
+}
+
 void LimitTo(int resource, long limit) {
   if (limit > 0) {
     const rlimit both{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
@@ -361,6 +381,7 @@ ProgramRun RunWithOutputOn(int readEnd, int writeEnd, const std::string& program
     if (!readOnlyDirectory.empty()) {
       MountReadOnly(readOnlyDirectory);
     }
+    RunOnFirstProcessors(conditions.processors);
     if (conditions.fileSizeLimit > 0) {
       LimitTo(RLIMIT_FSIZE, conditions.fileSizeLimit);
       // The signal a write past the limit sends starts at its default course, which ends the
@@ -436,8 +457,18 @@ ProgramRun RunProgramUnder(const HostConditions& conditions, const std::string& 
 ProgramRun RunProgramUntilSignal(const std::string& program,
                                  const std::vector<std::string>& arguments,
                                  const std::vector<std::string>& environment,
-                                 const std::string& heldFile, int signalNumber) {
-  return RunProgramWithStreamsClosed(program, arguments, environment, {}, heldFile, signalNumber);
+                                 const std::string& heldFile, int signalNumber,
+                                 const HostConditions& conditions) {
+  int pipeEnds[2];
+  if (pipe2(pipeEnds, O_CLOEXEC) != 0) {  // so runs started at once share no pipe
+    ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    return ProgramRun{};
+  }
+  SignalOnOpen signalOnOpen;
+  signalOnOpen.path = std::filesystem::weakly_canonical(heldFile).string();
+  signalOnOpen.signalNumber = signalNumber;
+  return RunWithOutputOn(pipeEnds[0], pipeEnds[1], program, arguments, environment, conditions,
+                         signalOnOpen);
 }
 
 ProgramRun RunProgramWithStreamsClosed(const std::string& program,

@@ -15,8 +15,12 @@ constexpr UINT kStatusOnOtherEnds = 128 + 15;
 // Set once, before any console event can come.
 StopHandler stopHandler = nullptr;
 
+// The turn HoldStops takes; the handler takes it for good.
+SRWLOCK stopsTurn = SRWLOCK_INIT;
+
 // Windows calls this on a thread of its own while the run goes on; the handler ends the process.
 BOOL WINAPI EndOnConsoleEvent(DWORD event) {
+  AcquireSRWLockExclusive(&stopsTurn);
   stopHandler(static_cast<int>(event));
   return TRUE;
 }
@@ -50,6 +54,14 @@ std::string_view StopName(int stop, char (&)[32]) {
 // handler wait, and waits for one that has begun.
 void RefuseStops() {
   HoldFilesForHandOver();
+}
+
+void HoldStops() {
+  AcquireSRWLockExclusive(&stopsTurn);
+}
+
+void ReleaseStops() {
+  ReleaseSRWLockExclusive(&stopsTurn);
 }
 
 void EndAfterStop(int stop) {

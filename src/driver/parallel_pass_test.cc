@@ -1,0 +1,151 @@
+#include "driver/parallel_pass.h"
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "driver/callers_pass.h"
+#include "driver/parallel_pass_test_support.h"
+#include "platform/console.h"
+#include "platform/text.h"
+#include "platform/text_file.h"
+#include "test_support.h"
+
+namespace wendrop::driver {
+
+using ParallelPassTest = TempDirTest;
+
+namespace {
+
+// A log of `lines` lines of every kind, ended in CR LF, CR or not at all, with lone LFs, blank
+// and long lines among them, and now and then a Ctrl-Z with more behind it.
+std::string RandomLog(std::uint32_t seed, int lines) {
+  std::mt19937 random(seed);
+  const auto pick = [&random](std::size_t count) { return random() % count; };
+  const char* const names[] = {"Jane Doe", "Test User", "ann", "Bo:b Smith", "Wren", "jane  Doe"};
+  const char* const speeds[] = {"14400E", "0", "2400", "38400E", "115200", "x"};
+  const char* const nodes[] = {"1", "12", "1.2", "-3", "99999"};
+  std::string log;
+  for (int i = 0; i < lines; ++i) {
+    switch (pick(10)) {
+      case 0:
+      case 1:
+        log += pick(2) == 0 ? "*" : "**** 12-22-26 08:10  Node 4: incoming call";
+        break;
+      case 2:
+      case 3:
+      case 4:
+        log += std::string(names[pick(6)]) +
+               " logged in on 12-22-26 08:" + std::to_string(10 + pick(50)) + " with " +
+               speeds[pick(6)] + " baud to node " + nodes[pick(5)];
+        break;
+      case 5:
+        log += pick(2) == 0 ? "paged on node 1" : "Jane Doe logged in on 12-22-26 with 2400";
+        break;
+      case 6:
+        log += pick(3) == 0 ? "" : "  Read 14 messages in Main Board";
+        break;
+      case 7:
+        log += std::string(100 + pick(3000), 'x') + (pick(2) == 0 ? " on " : "");
+        break;
+      case 8:
+        log += "Ann logged in on\n12-22-26 08:15 with 2400 baud to node 1\n";
+        break;
+      default:
+        log += "Ann logged in on 12-22-26 08:15 with 2400 baud to node " + std::to_string(i);
+        break;
+    }
+    const auto end = pick(8);
+    log += end == 0 ? "\r" : end == 1 ? "\r\r\n" : "\r\n";
+  }
+  switch (pick(4)) {
+    case 0:
+      log.resize(log.size() - (log.back() == '\n' ? 2 : 1));  // the last line unended
+      break;
+    case 1:
+      log += "\x1a*\r\nWren logged in on 12-22-26 08:15 with 2400 baud to node 1\r\n";
+      break;
+    default:
+      break;
+  }
+  return log;
+}
+
+// The reads the parts are cut from: a few bytes, so that parts end at every kind of byte (a CR,
+// between CR and LF, inside a line), and up to the block that a run reads.
+constexpr std::size_t kReadSizes[] = {3, 7, 64, 4096, platform::kReadBlockSize};
+
+}  // namespace
+
+TEST_F(ParallelPassTest, RandomLogsGiveTheBulletinAndScreenOfTheLineByLinePass) {
+  setup::SetupConfig config;
+  config.exclude = "TEST USER";
+  config.local = "NO";
+  for (std::uint32_t seed = 1; seed <= 8; ++seed) {
+    const std::string log = RandomLog(seed, 300);
+    const PassEnd lineByLine = RunPass(log, config, 0, platform::kReadBlockSize);
+    for (const std::size_t readSize : kReadSizes) {
+      for (const int workers : {1, 3}) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", reads of " + std::to_string(readSize) +
+                     ", " + std::to_string(workers) + " workers");
+        ExpectSameEnd(lineByLine, RunPass(log, config, workers, readSize));
+      }
+    }
+  }
+}
+
+// The call number wraps inside a part, and so does the line count, whose wider forms leave
+// their last cells on the screen.
+TEST_F(ParallelPassTest, CountersWrapInsidePartsAsInOnePass) {
+  std::string log;
+  for (int i = 0; i < 32766; ++i) {
+    log += "*\r\n";
+  }
+  for (int i = 0; i < 37000; ++i) {
+    log += i % 3 == 0 ? "Ann logged in on 12-22-26 08:15 with 2400 baud to node 1\r\n" : "*\r\n";
+  }
+  const PassEnd lineByLine = RunPass(log, {}, 0, platform::kReadBlockSize);
+  ASSERT_EQ(static_cast<std::int16_t>(32766 + 24666), lineByLine.callNumber);  // every opener
+  for (const std::size_t readSize : {std::size_t{4096}, std::size_t{65536}}) {
+    SCOPED_TRACE(readSize);
+    ExpectSameEnd(lineByLine, RunPass(log, {}, 3, readSize));
+  }
+}
+
+// A line past the text limit ends the pass with fault 15 once the lines before it are written,
+// wherever the parts are cut; a line at the limit is read.
+TEST_F(ParallelPassTest, ALineOverTheTextLimitEndsThePassWhereOnePassEnds) {
+  const std::string before = RandomLog(7, 60);
+  const std::string atLimit(platform::kMaxTextLength, 'x');
+  const std::string overLimit(platform::kMaxTextLength + 1, 'x');
+  const std::string rows = "Ann logged in on 12-22-26 08:15 with 2400 baud to node 1\r\n*\r\n";
+  const struct {
+    const char* name;
+    std::string log;
+  } cases[] = {
+      {"over the limit, ended", before + "\r\n" + overLimit + "\r\n" + rows},
+      {"over the limit, unended", before + "\r\n" + rows + overLimit},
+      {"over the limit, ended by a Ctrl-Z", before + "\r\n" + overLimit + "\x1a" + rows},
+      {"over the limit, its CR last", before + "\r\n" + overLimit + "\r"},
+      {"at the limit", before + "\r\n" + atLimit + "\r\n" + rows + atLimit + "\r" + atLimit},
+  };
+  for (const auto& c : cases) {
+    const PassEnd lineByLine = RunPass(c.log, {}, 0, platform::kReadBlockSize);
+    for (const std::size_t readSize : {std::size_t{7}, std::size_t{4096}, std::size_t{40000}}) {
+      SCOPED_TRACE(std::string(c.name) + ", reads of " + std::to_string(readSize));
+      ExpectSameEnd(lineByLine, RunPass(c.log, {}, 2, readSize));
+    }
+  }
+}
+
+TEST_F(ParallelPassTest, EmptyAndShortLogs) {
+  for (const char* log : {"", "\x1a", "\x1a*\r\n", "\r\n", "\r", "*", "*\r\n\n", "\n\r\n\r"}) {
+    SCOPED_TRACE(log);
+    const PassEnd lineByLine = RunPass(log, {}, 0, platform::kReadBlockSize);
+    for (const std::size_t readSize : {std::size_t{1}, std::size_t{4096}}) {
+      ExpectSameEnd(lineByLine, RunPass(log, {}, 2, readSize));
+    }
+  }
+}
+
+}  // namespace wendrop::driver

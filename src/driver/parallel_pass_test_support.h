@@ -1,0 +1,66 @@
+#pragma once
+
+// The tests of the pass in parts: a pass run on a log, and its end compared with another's.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "driver/callers_pass.h"
+#include "driver/parallel_pass.h"
+#include "file_numbers.h"
+#include "platform/console.h"
+#include "platform/fault.h"
+#include "platform/text_file.h"
+#include "platform/text_file_parts.h"
+#include "test_support.h"
+
+namespace wendrop::driver {
+
+// What a pass leaves: its result or fault, the bulletin's bytes and the line count's screen row.
+struct PassEnd {
+  std::int16_t callNumber = 0;
+  platform::RuntimeFault fault;
+  std::string bulletin;
+  std::string countRow;
+};
+
+// The pass on the open callers log, line by line when `workers` is 0, else in parts cut from
+// reads of `readSize` bytes; the bulletin is closed as a fault would leave it.
+inline PassEnd RunPassOnOpenLog(const setup::SetupConfig& config, int workers,
+                                std::size_t readSize) {
+  platform::ResetConsole();
+  platform::SetPartReadSize(readSize);
+  platform::OpenFile(kBulletinFile, "rows.txt", platform::FileMode::Write);
+  PassEnd end;
+  try {
+    end.callNumber = workers == 0 ? ProcessCallersLogLineByLine(config)
+                                  : ProcessCallersLogInParts(config, workers);
+  } catch (const platform::RuntimeFault& fault) {
+    end.fault = fault;
+  }
+  platform::CloseAllFilesAfterFault();
+  platform::SetPartReadSize(platform::kReadBlockSize);
+  end.bulletin = ReadHostFile("ROWS.TXT");
+  end.countRow = platform::ScreenRowText(5);
+  return end;
+}
+
+inline PassEnd RunPass(const std::string& log, const setup::SetupConfig& config, int workers,
+                       std::size_t readSize) {
+  WriteHostFile("callers.log", log);
+  platform::OpenFile(kCallersLogFile, "callers.log", platform::FileMode::Read);
+  return RunPassOnOpenLog(config, workers, readSize);
+}
+
+inline void ExpectSameEnd(const PassEnd& expected, const PassEnd& actual) {
+  EXPECT_EQ(expected.callNumber, actual.callNumber);
+  EXPECT_EQ(expected.fault.faultNumber, actual.fault.faultNumber);
+  EXPECT_EQ(expected.fault.location, actual.fault.location);
+  EXPECT_EQ(expected.bulletin.size(), actual.bulletin.size());
+  EXPECT_TRUE(expected.bulletin == actual.bulletin);
+  EXPECT_EQ(expected.countRow, actual.countRow);
+}
+
+}  // namespace wendrop::driver

@@ -1,0 +1,11 @@
+#include "platform/processors.h"
+
+#include "host/processors.h"
+
+namespace wendrop::platform {
+
+int ProcessorCount() {
+  return host::ProcessorCount();
+}
+
+}  // namespace wendrop::platform

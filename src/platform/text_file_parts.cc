@@ -1,0 +1,381 @@
+// Reading a file in parts on a thread of its own, the lines of a part, and the output of parts:
+// gathered by the thread that works on the part, handed over to the file in order.
+
+#include "platform/text_file_parts.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "host/errors.h"
+#include "host/files.h"
+#include "platform/fault_locations.h"
+#include "platform/text.h"
+#include "platform/text_file.h"
+#include "platform/text_file_output.h"
+#include "platform/text_file_table.h"
+#include "scan/byte_search.h"
+
+namespace wendrop::platform {
+
+namespace {
+
+// What a part holds at most: a line carried over from the last read, with its CR, and a read.
+constexpr std::size_t kMostBytesCarried = kMaxTextLength + 1;
+constexpr std::size_t kFirstOutputCapacity = 64 * 1024;
+
+std::size_t partReadSize = kReadBlockSize;
+
+// The thread's part output, when it has one, and the file number it stands for.
+thread_local int boundFileNumber = 0;
+
+FileSlot& ThreadPartSlot() {
+  thread_local FileSlot slot;
+  return slot;
+}
+
+// --- The reader's side ---------------------------------------------------------------------
+
+// The part the reader is to read into next, once it is free; null when the reading stops.
+FilePart* WaitForFreePart(FileParts& parts) {
+  std::unique_lock lock(parts.mutex);
+  FilePart& part = parts.ring[parts.partsRead % parts.ring.size()];
+  parts.partReleased.wait(lock, [&] { return parts.stopping || part.stage == PartStage::Free; });
+  return parts.stopping ? nullptr : &part;
+}
+
+// Hands the part's lines, the bytes before `end`, out to the workers; with `last`, or a fault,
+// no part follows.
+void PublishPart(FileParts& parts, FilePart& part, std::size_t end, RuntimeFault endFault,
+                 bool last) {
+  const std::lock_guard lock(parts.mutex);
+  part.sequence = parts.partsRead++;
+  part.stage = PartStage::Read;
+  part.end = end;
+  part.next = 0;
+  part.endFault = endFault;
+  if (endFault.faultNumber == 0) {
+    part.endHostError = 0;
+  }
+  parts.readingEnded = last || endFault.faultNumber != 0;
+  // A part is for one worker; the end of the reading is for all of them.
+  if (parts.readingEnded) {
+    parts.partRead.notify_all();
+  } else {
+    parts.partRead.notify_one();
+  }
+  parts.partWorked.notify_one();
+}
+
+void EndReading(FileParts& parts) {
+  const std::lock_guard lock(parts.mutex);
+  parts.readingEnded = true;
+  parts.partRead.notify_all();
+  parts.partWorked.notify_one();
+}
+
+// Where the part is cut: after the last CR whose next byte has been read, and the LF after it.
+// A CR that came last is left with its line for the next read, which tells whether a LF follows
+// and whether the line can be read at all. 0 when there is no such CR.
+std::size_t CutAfterLastLineEnd(const char* bytes, std::size_t filled) {
+  for (std::size_t at = filled > 0 ? filled - 1 : 0; at-- > 0;) {
+    if (bytes[at] == '\r') {
+      return at + 1 + (bytes[at + 1] == '\n' ? 1 : 0);
+    }
+  }
+  return 0;
+}
+
+// The length of the line that the bytes carried to the next part begin, as the reader measures
+// it against the text limit: without a CR that ends them.
+std::size_t CarriedLineLength(const char* bytes, std::size_t size) {
+  return size > 0 && bytes[size - 1] == '\r' ? size - 1 : size;
+}
+
+// Reads the file into part after part until its data ends, a fault ends its lines or the reading
+// stops. Each read is one ReadLineView would make, and so is each read after the data seemed to
+// end: the reader goes on as far as ReadLineView would have.
+void ReadParts(FileParts& parts) {
+  const char* carried = nullptr;  // the start of a line the last part could not end
+  std::size_t carriedSize = 0;
+  bool lineFeedMayFollow = false;  // the data ended just after a CR
+  while (FilePart* part = WaitForFreePart(parts)) {
+    char* const bytes = part->bytes.get();
+    if (carriedSize > 0) {
+      std::memmove(bytes, carried,
+                   carriedSize);  // from the part before, or this one in a ring of 1
+    }
+    std::size_t filled = carriedSize;
+    carried = nullptr;
+    carriedSize = 0;
+    for (;;) {
+      std::size_t got = 0;
+      if (const auto fault = host::Read(parts.handle, bytes + filled, parts.readSize, got);
+          fault != 0) {
+        part->endHostError = host::TakeRefusal().hostError;
+        PublishPart(parts, *part, 0, RuntimeFault{fault, kLocationReadBlockRefused}, true);
+        return;
+      }
+      if (got == 0) {
+        if (filled == 0) {
+          EndReading(parts);
+          return;
+        }
+        // The line the data ended in is ended there, and the next read starts a line.
+        lineFeedMayFollow = bytes[filled - 1] == '\r';
+        PublishPart(parts, *part, filled, {}, false);
+        break;
+      }
+      if (lineFeedMayFollow && bytes[filled] == '\n') {
+        std::memmove(bytes + filled, bytes + filled + 1, --got);
+      }
+      lineFeedMayFollow = false;
+      if (const void* mark = std::memchr(bytes + filled, kEndOfText, got)) {
+        PublishPart(parts, *part, static_cast<std::size_t>(static_cast<const char*>(mark) - bytes),
+                    {}, true);
+        return;
+      }
+      filled += got;
+      const std::size_t cut = CutAfterLastLineEnd(bytes, filled);
+      if (CarriedLineLength(bytes + cut, filled - cut) > kMaxTextLength) {
+        PublishPart(parts, *part, cut, RuntimeFault{kFaultStringTooLong, kLocationReadLineTooLong},
+                    true);
+        return;
+      }
+      if (cut > 0) {
+        carried = bytes + cut;  // the part keeps its bytes until it is read into again
+        carriedSize = filled - cut;
+        PublishPart(parts, *part, cut, {}, false);
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void SetPartReadSize(std::size_t size) {
+  partReadSize = size;
+}
+
+void StartReadingInParts(int fileNumber, FileParts& parts, std::size_t partsInFlight) {
+  const FileSlot& slot = ReadSlot(fileNumber, kLocationReadInPartsFileNumber);
+  parts.fileNumber = fileNumber;
+  parts.handle = slot.handle;
+  parts.readSize = partReadSize;
+  parts.ring.resize(std::max<std::size_t>(partsInFlight, 1));
+  for (FilePart& part : parts.ring) {
+    part.bytes = std::make_unique<char[]>(kMostBytesCarried + parts.readSize);
+  }
+  parts.reader = std::thread(ReadParts, std::ref(parts));
+}
+
+void StopReadingInParts(FileParts& parts) {
+  {
+    const std::lock_guard lock(parts.mutex);
+    parts.stopping = true;
+    parts.partRead.notify_all();
+    parts.partWorked.notify_all();
+    parts.partReleased.notify_all();
+  }
+  if (parts.reader.joinable()) {
+    parts.reader.join();
+  }
+}
+
+FilePart* TakePartToWork(FileParts& parts) {
+  std::unique_lock lock(parts.mutex);
+  parts.partRead.wait(lock, [&] {
+    return parts.stopping || parts.partsTaken < parts.partsRead || parts.readingEnded;
+  });
+  if (parts.stopping || parts.partsTaken == parts.partsRead) {
+    return nullptr;
+  }
+  FilePart& part = parts.ring[parts.partsTaken++ % parts.ring.size()];
+  part.stage = PartStage::Working;
+  return &part;
+}
+
+void FinishPartWork(FileParts& parts, FilePart& part) {
+  const std::lock_guard lock(parts.mutex);
+  part.stage = PartStage::Worked;
+  parts.partWorked.notify_one();
+}
+
+FilePart* TakeWorkedPart(FileParts& parts) {
+  std::unique_lock lock(parts.mutex);
+  FilePart& part = parts.ring[parts.partsHandedOver % parts.ring.size()];
+  const auto ready = [&] {
+    return parts.partsHandedOver < parts.partsRead && part.stage == PartStage::Worked &&
+           part.sequence == parts.partsHandedOver;
+  };
+  parts.partWorked.wait(lock, [&] {
+    return parts.stopping || ready() ||
+           (parts.readingEnded && parts.partsHandedOver == parts.partsRead);
+  });
+  return !parts.stopping && ready() ? &part : nullptr;
+}
+
+void ReleasePart(FileParts& parts, FilePart& part) {
+  const std::lock_guard lock(parts.mutex);
+  part.stage = PartStage::Free;
+  ++parts.partsHandedOver;
+  parts.partReleased.notify_one();
+}
+
+bool NextLineOfPart(FilePart& part, std::string_view& line) {
+  if (part.next >= part.end) {
+    return false;
+  }
+  const char* const start = part.bytes.get() + part.next;
+  const std::size_t available = part.end - part.next;
+  const char* const cr = static_cast<const char*>(std::memchr(start, '\r', available));
+  const std::size_t length = cr != nullptr ? static_cast<std::size_t>(cr - start) : available;
+  if (length > kMaxTextLength) {
+    part.end = part.next;
+    part.endFault = RuntimeFault{kFaultStringTooLong, kLocationReadLineTooLong};
+    return false;
+  }
+  line = std::string_view(start, length);
+  part.next += length;
+  if (cr != nullptr) {
+    ++part.next;
+    if (part.next < part.end && part.bytes[part.next] == '\n') {
+      ++part.next;
+    }
+  }
+  return true;
+}
+
+void RaiseEndOfPart(const FileParts& parts, const FilePart& part) {
+  if (part.endFault.faultNumber == 0) {
+    return;
+  }
+  if (part.endHostError != 0) {
+    // The reader's refusal, taken on its thread, is the run's last one again.
+    host::FaultForError(part.endHostError, part.endFault.faultNumber);
+  }
+  RaiseFaultOf(FileTable()[parts.fileNumber], part.endFault.faultNumber, part.endFault.location);
+}
+
+// --- The output's side ---------------------------------------------------------------------
+
+FileSlot* PartOutputSlot(int fileNumber) {
+  return boundFileNumber == fileNumber && fileNumber != 0 ? &ThreadPartSlot() : nullptr;
+}
+
+void BindPartOutput(int fileNumber, FilePart& part) {
+  PartOutput& output = part.output;
+  output.size = 0;
+  output.writes.clear();
+  output.current = PartWrite{};
+  output.nextWrite = 0;
+  output.nextByte = 0;
+  FileSlot& slot = ThreadPartSlot();
+  slot.partOutput = &output;
+  slot.mode = FileMode::Write;
+  slot.column = 0;
+  slot.gathered = 0;
+  boundFileNumber = fileNumber;
+}
+
+void MarkPartOutput(std::uint32_t line) {
+  if (FileSlot* slot = PartOutputSlot(boundFileNumber)) {
+    slot->partOutput->current.line = line;
+  }
+}
+
+void UnbindPartOutput() {
+  ThreadPartSlot().partOutput = nullptr;
+  boundFileNumber = 0;
+}
+
+namespace {
+
+// Room in the output for `size` more bytes after the gathered ones, keeping those.
+char* GrowPartOutput(PartOutput& output, std::size_t gathered, std::size_t size) {
+  if (gathered + size > output.capacity) {
+    const std::size_t capacity =
+        std::max({kFirstOutputCapacity, 2 * output.capacity, gathered + size});
+    auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
+    std::memcpy(bytes.get(), output.bytes.get(), gathered);
+    output.bytes = std::move(bytes);
+    output.capacity = capacity;
+  }
+  return output.bytes.get() + gathered;
+}
+
+}  // namespace
+
+char* MakeRoomInPart(FileSlot& slot, std::size_t size, std::int32_t location) {
+  PartOutput& output = *slot.partOutput;
+  if (output.current.roomLocation == 0) {
+    output.current.roomLocation = location;
+  }
+  if (size >= kWriteBufferSize) {
+    return nullptr;  // as the file itself: a write this long goes to the host at once
+  }
+  return GrowPartOutput(output, slot.gathered, size);
+}
+
+void WriteDirectIntoPart(FileSlot& slot, std::string_view bytes, std::int32_t location) {
+  PartOutput& output = *slot.partOutput;
+  std::memcpy(GrowPartOutput(output, slot.gathered, bytes.size()), bytes.data(), bytes.size());
+  slot.gathered += bytes.size();
+  output.current.directLocation = location;
+}
+
+void EndWriteIntoPart(FileSlot& slot) {
+  PartOutput& output = *slot.partOutput;
+  PartWrite& write = output.current;
+  write.size = static_cast<std::uint32_t>(slot.gathered - output.size);
+  write.column = slot.column;
+  output.writes.push_back(write);
+  output.size = slot.gathered;
+  write.roomLocation = 0;
+  write.directLocation = 0;
+}
+
+std::optional<std::uint32_t> GatherPartOutput(int fileNumber, FilePart& part) {
+  FileSlot& slot = WriteSlot(fileNumber, kLocationGatherPartOutputFileNumber);
+  PartOutput& output = part.output;
+  // The writes that fit in what is left of the gathered block go in at once, as one copy.
+  std::size_t last = output.nextWrite;
+  std::size_t size = 0;
+  while (last < output.writes.size() && output.writes[last].directLocation == 0 &&
+         output.writes[last].size <= kWriteBufferSize - slot.gathered - size) {
+    size += output.writes[last++].size;
+  }
+  if (last > output.nextWrite) {
+    std::memcpy(slot.pending.get() + slot.gathered, output.bytes.get() + output.nextByte, size);
+    Gathered(slot, size);
+    slot.column = output.writes[last - 1].column;
+    Settle(slot);
+    output.nextWrite = last;
+    output.nextByte += size;
+  }
+  if (last == output.writes.size()) {
+    return std::nullopt;
+  }
+  return output.writes[last].line;
+}
+
+void GatherNextPartWrite(int fileNumber, FilePart& part) {
+  FileSlot& slot = WriteSlot(fileNumber, kLocationGatherNextPartWriteFileNumber);
+  PartOutput& output = part.output;
+  const PartWrite& write = output.writes[output.nextWrite];
+  const std::string_view bytes(output.bytes.get() + output.nextByte, write.size);
+  char* const room = MakeRoom(slot, write.size, write.roomLocation);
+  if (room != nullptr) {
+    scan::CopyBytes(room, bytes);
+    Gathered(slot, bytes.size());
+  } else {
+    const FilesTurn turn;
+    RaiseIfFault(slot, host::Write(slot.handle, bytes.data(), bytes.size()), write.directLocation);
+  }
+  slot.column = write.column;
+  Settle(slot);
+  ++output.nextWrite;
+  output.nextByte += write.size;
+}
+
+}  // namespace wendrop::platform
