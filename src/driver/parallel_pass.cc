@@ -24,6 +24,10 @@ namespace wendrop::driver {
 
 namespace {
 
+// Parts read ahead of the workers, or worked and waiting for the hand-over: enough to even out
+// parts that take longer than others.
+constexpr int kPartsBeyondWorkers = 4;
+
 // The call numbers wrap by conversion, never by signed overflow.
 std::int16_t Plus(std::int16_t callNumber, std::int16_t calls) {
   return static_cast<std::int16_t>(callNumber + calls);
@@ -202,7 +206,7 @@ int PassWorkersFor(int fileNumber) {
 
 std::int16_t ProcessCallersLogInParts(const setup::SetupConfig& config, int workers) {
   PassShared shared{config, {}, {}};
-  const auto partsInFlight = static_cast<std::size_t>(2 * workers + 2);
+  const auto partsInFlight = static_cast<std::size_t>(workers + kPartsBeyondWorkers);
   shared.prefix.tallies.resize(partsInFlight);
   PassThreads threads{shared, {}};
   {

@@ -57,13 +57,13 @@ void PublishPart(FileParts& parts, FilePart& part, std::size_t end, RuntimeFault
     part.endHostError = 0;
   }
   parts.readingEnded = last || endFault.faultNumber != 0;
-  // A part is for one worker; the end of the reading is for all of them.
+  // A part is for one worker; the end of the reading is for all of them, and for the hand-over.
   if (parts.readingEnded) {
     parts.partRead.notify_all();
+    parts.partWorked.notify_one();
   } else {
     parts.partRead.notify_one();
   }
-  parts.partWorked.notify_one();
 }
 
 void EndReading(FileParts& parts) {
@@ -198,7 +198,9 @@ FilePart* TakePartToWork(FileParts& parts) {
 void FinishPartWork(FileParts& parts, FilePart& part) {
   const std::lock_guard lock(parts.mutex);
   part.stage = PartStage::Worked;
-  parts.partWorked.notify_one();
+  if (part.sequence == parts.partsHandedOver) {  // the one the hand-over waits for
+    parts.partWorked.notify_one();
+  }
 }
 
 FilePart* TakeWorkedPart(FileParts& parts) {
