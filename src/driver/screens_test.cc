@@ -102,6 +102,35 @@ TEST_F(ScreensTest, LineCountField) {
   }
 }
 
+// Advancing the count at once leaves every cell as showing each count on the way would: a count
+// narrower than one before leaves that one's last cells showing.
+TEST_F(ScreensTest, ManyLinesAtOnceLeaveTheScreenOfEveryCountInTurn) {
+  const struct {
+    std::int16_t from;
+    std::uint64_t moreLines;
+  } cases[] = {
+      {0, 1},     {0, 9999},    {9990, 20},     {32760, 10}, {32760, 22780}, {-10003, 5},
+      {-1003, 5}, {-103, 5},    {-12, 5},       {-3, 5},     {0, 65535},     {0, 65536},
+      {0, 70000}, {17, 131073}, {-9000, 12000}, {-10000, 1}, {-1000, 1},     {5, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + " + " + std::to_string(c.moreLines));
+    platform::ResetConsole();
+    ShowBanner(kTitleText, kVersionText);
+    ShowLinesRead(c.from);
+    for (std::uint64_t line = 1; line <= c.moreLines; ++line) {
+      ShowLinesRead(static_cast<std::int16_t>(c.from + line));
+    }
+    const std::string inTurn = platform::PlainScreenText();
+    platform::ResetConsole();
+    ShowBanner(kTitleText, kVersionText);
+    ShowLinesRead(c.from);
+    EXPECT_EQ(static_cast<std::int16_t>(c.from + c.moreLines),
+              ShowMoreLinesRead(c.from, c.moreLines));
+    EXPECT_EQ(inTurn, platform::PlainScreenText());
+  }
+}
+
 TEST_F(ScreensTest, PleaseSetUpBlinksOverTheStatusLine) {
   ShowBanner(kTitleText, kVersionText);
   ShowPleaseSetUp();
