@@ -1,0 +1,85 @@
+#include "platform/text_file_parts.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/fault.h"
+#include "platform/text_file.h"
+#include "test_support.h"
+
+namespace wendrop::platform {
+
+using TextFilePartsTest = TempDirTest;
+
+namespace {
+
+// Lines of every layout the writer has, marked with their number: short rows, tabs that break a
+// line, rows and texts too long to gather, each ended.
+void WriteSampleLines(int fileNumber, int& line) {
+  const std::string wide(kWriteBufferSize + 1000, 'w');
+  for (line = 0; line < 20000; ++line) {
+    MarkPartOutput(static_cast<std::uint32_t>(line));
+    const std::string name = line % 9000 == 8207 ? wide : std::string(line % 71, 'n');
+    const LineItem row[] = {TextItem(0, " @X0B"), FieldItem(0, "###", line), TextItem(12, name),
+                            TextItem(45, "03-07-96"), FieldItem(80, "###", -line)};
+    WriteItems(fileNumber, row);
+    if (line % 7000 == 5403) {
+      WriteText(fileNumber, wide);
+    }
+    TabTo(fileNumber, line % 90);
+    WriteText(fileNumber, "end");
+    EndLine(fileNumber);
+  }
+}
+
+// The fault and the line it came at, when the file fills at `limit` bytes: written at once, or
+// written into a part and handed over, in a child process with its file size capped.
+std::string FillingWrites(long limit, bool throughAPart) {
+  const auto fill = [throughAPart] {
+    OpenFile(2, throughAPart ? "part.txt" : "file.txt", FileMode::Write);
+    WriteText(2, "a header that stays gathered");
+    EndLine(2);
+    int line = -1;
+    RuntimeFault fault;
+    try {
+      if (throughAPart) {
+        FilePart part;
+        BindPartOutput(2, part);
+        WriteSampleLines(2, line);
+        UnbindPartOutput();
+        while (const auto mark = GatherPartOutput(2, part)) {
+          line = static_cast<int>(*mark);
+          GatherNextPartWrite(2, part);
+        }
+      } else {
+        WriteSampleLines(2, line);
+      }
+      CloseAllFiles();
+    } catch (const RuntimeFault& raised) {
+      fault = raised;
+      CloseAllFilesAfterFault();
+    }
+    std::printf("%d at %d, line %d", fault.faultNumber, fault.location, line);
+    std::fflush(stdout);
+    return 0;
+  };
+  return RunInChild(fill, {.fileSizeLimit = limit}).output;
+}
+
+}  // namespace
+
+// Handed over, a part's writes reach the host as the same bytes in the same hand-overs: a full
+// disk leaves the same bytes and raises the same fault at the same place, at the same line.
+TEST_F(TextFilePartsTest, APartsWritesFillTheDiskAsTheWritesThemselves) {
+  for (long limit = 10; limit < 3200000; limit += 150001) {
+    SCOPED_TRACE(limit);
+    const std::string direct = FillingWrites(limit, false);
+    EXPECT_EQ(direct, FillingWrites(limit, true));
+    const std::string written = ReadHostFile("FILE.TXT");
+    EXPECT_EQ(static_cast<std::size_t>(limit), written.size());
+    EXPECT_TRUE(written == ReadHostFile("PART.TXT"));
+    EXPECT_EQ("61 at ", direct.substr(0, 6));
+  }
+}
+
+}  // namespace wendrop::platform
