@@ -12,6 +12,7 @@
 
 #include "host/clock.h"
 #include "host/file_identity.h"
+#include "host/files.h"
 
 namespace wendrop {
 
@@ -124,6 +125,19 @@ ProgramRun RunProgramOnTerminal(const std::string& program,
                                 const std::vector<std::string>& arguments,
                                 const std::vector<std::string>& environment = {},
                                 const std::string& heldFile = "", int signalNumber = 0);
+
+// While it lives, the reads through the open file `handle` give `bytes` and are then refused,
+// as by a disk that cannot read past them (an I/O error): the process's own memory is read in
+// place of the file, up to a page that has nothing to give. Linux only.
+struct RefusingReads {
+  RefusingReads(host::Handle handle, const std::string& bytes);
+  ~RefusingReads();
+  RefusingReads(const RefusingReads&) = delete;
+  RefusingReads& operator=(const RefusingReads&) = delete;
+
+  char* mapping = nullptr;
+  std::size_t size = 0;
+};
 
 // Where the standard output of a child of the test binary goes (RunInChild).
 enum class ChildOutput {

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -114,6 +115,46 @@ HeldLock::HeldLock(const std::string& path) : descriptor(open(path.c_str(), O_RD
 HeldLock::~HeldLock() {
   if (descriptor >= 0) {
     close(descriptor);
+  }
+}
+
+namespace {
+
+// The bytes lie at the end of a mapping of the process's memory, and the page after them is a
+// mapping of an empty file, which holds no page to give: a read of it is the host's I/O error.
+// That page takes its place at once, so that nothing else is mapped there meanwhile.
+void RefuseReadsAfter(host::Handle handle, const std::string& bytes, RefusingReads& refusing) {
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  refusing.size = ((bytes.size() + page - 1) / page + 2) * page;
+  void* const mapping =
+      mmap(nullptr, refusing.size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(MAP_FAILED, mapping);
+  refusing.mapping = static_cast<char*>(mapping);
+  char* const refused = refusing.mapping + refusing.size - 2 * page;
+  const int empty = memfd_create("refusing", MFD_CLOEXEC);
+  ASSERT_LE(0, empty);
+  ASSERT_EQ(static_cast<void*>(refused),
+            mmap(refused, page, PROT_READ, MAP_SHARED | MAP_FIXED, empty, 0));
+  close(empty);
+  char* const start = refused - bytes.size();
+  std::memcpy(start, bytes.data(), bytes.size());
+  const int memory = open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
+  ASSERT_LE(0, memory);
+  const auto offset = static_cast<off_t>(reinterpret_cast<std::uintptr_t>(start));
+  ASSERT_EQ(offset, lseek(memory, offset, SEEK_SET));
+  ASSERT_LE(0, dup3(memory, static_cast<int>(handle), O_CLOEXEC));
+  close(memory);
+}
+
+}  // namespace
+
+RefusingReads::RefusingReads(host::Handle handle, const std::string& bytes) {
+  RefuseReadsAfter(handle, bytes, *this);
+}
+
+RefusingReads::~RefusingReads() {
+  if (mapping != nullptr) {
+    munmap(mapping, size);
   }
 }
 
