@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -108,6 +109,14 @@ ProgramRun RunProgramUntilSignal(const std::string& program,
                                  const std::vector<std::string>& environment,
                                  const std::string& heldFile, int signalNumber,
                                  const HostConditions& conditions = {});
+
+// The same, sent `signalNumber` as soon as `grownFile` holds `size` bytes or more: a run stopped
+// while it writes a large file. Linux only.
+ProgramRun RunProgramUntilFileGrows(const std::string& program,
+                                    const std::vector<std::string>& arguments,
+                                    const std::vector<std::string>& environment,
+                                    const std::string& grownFile, std::uintmax_t size,
+                                    int signalNumber);
 
 // The same with each standard stream of `closedStreams` (0, 1 or 2) closed as the program
 // starts; nothing is captured of a closed standard output. With a `heldFile`, the program is

@@ -166,7 +166,14 @@ struct SignalOnOpen {
   std::string path;  // absolute; empty for none
   int signalNumber = 0;
   std::vector<int> closedStreams;
+  std::uintmax_t grownTo = 0;  // above 0: at once when the file holds that many bytes
 };
+
+bool HoldsAtLeast(const std::string& path, std::uintmax_t size) {
+  std::error_code failed;
+  const std::uintmax_t held = std::filesystem::file_size(path, failed);
+  return !failed && held >= size;
+}
 
 // True once the process has a descriptor open on `path`.
 bool HoldsOpen(pid_t process, const std::string& path) {
@@ -271,10 +278,10 @@ std::vector<std::string> EnvironmentWith(const std::vector<std::string>& entries
 }
 
 // Reads both ends until both have closed, each into its text; false when `deadline` came first.
-// `poke` runs every 10 milliseconds meanwhile, when given.
+// `poke` runs every `pokeEvery` meanwhile, when given, for as long as it gives true.
 bool ReadBothUntilClosed(int outputEnd, int errorEnd, std::string& output, std::string& error,
                          std::chrono::steady_clock::time_point deadline,
-                         const std::function<bool()>& poke) {
+                         const std::function<bool()>& poke, std::chrono::milliseconds pokeEvery) {
   pollfd ends[2] = {{outputEnd, POLLIN, 0}, {errorEnd, POLLIN, 0}};
   std::string* texts[2] = {&output, &error};
   char buffer[4096];
@@ -285,7 +292,7 @@ bool ReadBothUntilClosed(int outputEnd, int errorEnd, std::string& output, std::
     }
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
     if (poke && poke()) {
-      left = std::min(left, std::chrono::milliseconds(10));
+      left = std::min(left, pokeEvery);
     }
     const int ready = poll(ends, 2, static_cast<int>(std::max<long long>(0, left.count())));
     if (ready < 0 && errno != EINTR) {
@@ -342,10 +349,11 @@ void NoteEnding(int status, ProgramRun& run) {
 // Reads what the child writes until it has closed both ends, within the time limit: a child
 // past it is killed with every process it started, and the test fails.
 void ReadUntilTheChildEnds(pid_t child, int outputEnd, int errorEnd, const std::string& what,
-                           ProgramRun& run, const std::function<bool()>& poke = {}) {
+                           ProgramRun& run, const std::function<bool()>& poke = {},
+                           std::chrono::milliseconds pokeEvery = std::chrono::milliseconds(10)) {
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::seconds(kProgramTimeLimitSeconds);
-  if (!ReadBothUntilClosed(outputEnd, errorEnd, run.output, run.error, deadline, poke)) {
+  if (!ReadBothUntilClosed(outputEnd, errorEnd, run.output, run.error, deadline, poke, pokeEvery)) {
     kill(-child, SIGKILL);
     ADD_FAILURE() << what << " did not end within " << kProgramTimeLimitSeconds
                   << " seconds; killed it with all it started. Its output so far:\n"
@@ -452,8 +460,11 @@ ProgramRun RunWithOutputOn(int readEnd, int writeEnd, const std::string& program
       return false;
     }
     const auto now = std::chrono::steady_clock::now();
-    if (signalTime == std::chrono::steady_clock::time_point::max() &&
-        HoldsOpen(child, signalOnOpen.path)) {
+    if (signalTime == std::chrono::steady_clock::time_point::max() && signalOnOpen.grownTo > 0 &&
+        HoldsAtLeast(signalOnOpen.path, signalOnOpen.grownTo)) {
+      signalTime = now;
+    } else if (signalTime == std::chrono::steady_clock::time_point::max() &&
+               signalOnOpen.grownTo == 0 && HoldsOpen(child, signalOnOpen.path)) {
       // A moment more, so that the program is well into what it does with the file.
       signalTime = now + std::chrono::milliseconds(200);
     }
@@ -463,7 +474,9 @@ ProgramRun RunWithOutputOn(int readEnd, int writeEnd, const std::string& program
     }
     return signalDue;
   };
-  ReadUntilTheChildEnds(child, readEnd, errorEnds[0], program, run, sendSignalWhenDue);
+  // A file that grows is watched without a pause: a large one is written in milliseconds.
+  ReadUntilTheChildEnds(child, readEnd, errorEnds[0], program, run, sendSignalWhenDue,
+                        std::chrono::milliseconds(signalOnOpen.grownTo > 0 ? 0 : 10));
   if (run.exitStatus == kNotArrangedStatus && run.error.rfind(kNotArrangedMark, 0) == 0) {
     run.notArranged = run.error.substr(std::strlen(kNotArrangedMark));
   }
@@ -510,6 +523,24 @@ ProgramRun RunProgramUntilSignal(const std::string& program,
   signalOnOpen.signalNumber = signalNumber;
   return RunWithOutputOn(pipeEnds[0], pipeEnds[1], program, arguments, environment, conditions,
                          signalOnOpen);
+}
+
+ProgramRun RunProgramUntilFileGrows(const std::string& program,
+                                    const std::vector<std::string>& arguments,
+                                    const std::vector<std::string>& environment,
+                                    const std::string& grownFile, std::uintmax_t size,
+                                    int signalNumber) {
+  int pipeEnds[2];
+  if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    return ProgramRun{};
+  }
+  SignalOnOpen signalOnGrowth;
+  signalOnGrowth.path = std::filesystem::weakly_canonical(grownFile).string();
+  signalOnGrowth.signalNumber = signalNumber;
+  signalOnGrowth.grownTo = size;
+  return RunWithOutputOn(pipeEnds[0], pipeEnds[1], program, arguments, environment, {},
+                         signalOnGrowth);
 }
 
 ProgramRun RunProgramWithStreamsClosed(const std::string& program,
