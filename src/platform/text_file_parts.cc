@@ -23,6 +23,12 @@ namespace {
 constexpr std::size_t kMostBytesCarried = kMaxTextLength + 1;
 constexpr std::size_t kFirstOutputCapacity = 64 * 1024;
 
+// A thread that has to wait for parts waits for a run of them, to be woken once for several: the
+// reader for parts to read into, the hand-over for parts worked. Each run is at most about half
+// the ring, or the reader could wait for parts the hand-over holds while it waits for parts the
+// reader has yet to read.
+constexpr std::uint64_t kPartsPerWakeUp = 2;
+
 std::size_t partReadSize = kReadBlockSize;
 
 // The thread's part output, when it has one, and the file number it stands for.
@@ -33,14 +39,40 @@ FileSlot& ThreadPartSlot() {
   return slot;
 }
 
+std::uint64_t PartsPerWakeUp(const FileParts& parts) {
+  return std::min<std::uint64_t>(kPartsPerWakeUp, (parts.ring.size() + 1) / 2);
+}
+
+// Parts are released in order, so the free ones are those after the last read.
+std::uint64_t FreeParts(const FileParts& parts) {
+  return parts.ring.size() - (parts.partsRead - parts.partsHandedOver);
+}
+
+// Whether the parts the hand-over takes next are worked: a run of them, or all that are left.
+bool RunOfPartsWorked(const FileParts& parts) {
+  const std::uint64_t end = parts.partsHandedOver + PartsPerWakeUp(parts);
+  for (std::uint64_t sequence = parts.partsHandedOver; sequence < end; ++sequence) {
+    if (sequence >= parts.partsRead) {
+      return parts.readingEnded;
+    }
+    const FilePart& part = parts.ring[sequence % parts.ring.size()];
+    if (part.stage != PartStage::Worked || part.sequence != sequence) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // --- The reader's side ---------------------------------------------------------------------
 
 // The part the reader is to read into next, once it is free; null when the reading stops.
 FilePart* WaitForFreePart(FileParts& parts) {
   std::unique_lock lock(parts.mutex);
-  FilePart& part = parts.ring[parts.partsRead % parts.ring.size()];
-  parts.partReleased.wait(lock, [&] { return parts.stopping || part.stage == PartStage::Free; });
-  return parts.stopping ? nullptr : &part;
+  if (FreeParts(parts) == 0) {
+    parts.partReleased.wait(
+        lock, [&] { return parts.stopping || FreeParts(parts) >= PartsPerWakeUp(parts); });
+  }
+  return parts.stopping ? nullptr : &parts.ring[parts.partsRead % parts.ring.size()];
 }
 
 // Hands the part's lines, the bytes before `end`, out to the workers; with `last`, or a fault,
@@ -198,7 +230,7 @@ FilePart* TakePartToWork(FileParts& parts) {
 void FinishPartWork(FileParts& parts, FilePart& part) {
   const std::lock_guard lock(parts.mutex);
   part.stage = PartStage::Worked;
-  if (part.sequence == parts.partsHandedOver) {  // the one the hand-over waits for
+  if (RunOfPartsWorked(parts)) {
     parts.partWorked.notify_one();
   }
 }
@@ -210,10 +242,12 @@ FilePart* TakeWorkedPart(FileParts& parts) {
     return parts.partsHandedOver < parts.partsRead && part.stage == PartStage::Worked &&
            part.sequence == parts.partsHandedOver;
   };
-  parts.partWorked.wait(lock, [&] {
-    return parts.stopping || ready() ||
-           (parts.readingEnded && parts.partsHandedOver == parts.partsRead);
-  });
+  if (!ready()) {
+    parts.partWorked.wait(lock, [&] {
+      return parts.stopping || RunOfPartsWorked(parts) ||
+             (parts.readingEnded && parts.partsHandedOver == parts.partsRead);
+    });
+  }
   return !parts.stopping && ready() ? &part : nullptr;
 }
 
@@ -221,7 +255,9 @@ void ReleasePart(FileParts& parts, FilePart& part) {
   const std::lock_guard lock(parts.mutex);
   part.stage = PartStage::Free;
   ++parts.partsHandedOver;
-  parts.partReleased.notify_one();
+  if (FreeParts(parts) == PartsPerWakeUp(parts)) {
+    parts.partReleased.notify_one();
+  }
 }
 
 bool NextLineOfPart(FilePart& part, std::string_view& line) {

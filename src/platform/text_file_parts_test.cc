@@ -1,7 +1,10 @@
 #include "platform/text_file_parts.h"
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/text_file.h"
@@ -49,6 +52,67 @@ TEST_F(TextFilePartsTest, LineFeedArrivingAfterItsCarriageReturnIsDropped) {
   EXPECT_EQ((std::vector<std::string>{"second", "\nthird"}), lines);
   EXPECT_EQ(nullptr, TakeWorkedPart(parts));
   StopReadingInParts(parts);
+}
+
+// Whatever the ring's size and the workers' number, every line is read once and the parts come
+// back in order: none of the threads waits for another that waits for it.
+TEST_F(TextFilePartsTest, EveryRingSizeGivesEveryLineInOrder) {
+  std::string log;
+  std::vector<std::string> expected;
+  for (int line = 0; line < 6000; ++line) {
+    expected.push_back(std::string(static_cast<std::size_t>(line % 23), 'x') +
+                       std::to_string(line));
+    log += expected.back() + (line % 5 == 0 ? "\r" : "\r\n");
+  }
+  WriteHostFile("log.txt", log);
+  SetPartReadSize(2000);
+  for (std::size_t ring = 1; ring <= 7; ++ring) {
+    for (const int workers : {1, 3}) {
+      SCOPED_TRACE(std::to_string(ring) + " parts, " + std::to_string(workers) + " workers");
+      OpenFile(1, "log.txt", FileMode::Read);
+      FileParts parts;
+      StartReadingInParts(1, parts, ring);
+      std::vector<std::vector<std::string>> lines(ring);
+      std::vector<std::thread> threads;
+      std::atomic<std::uint64_t> partsTakenBack{0};
+      for (int worker = 0; worker < workers; ++worker) {
+        threads.emplace_back([&parts, &lines, &partsTakenBack] {
+          while (FilePart* part = TakePartToWork(parts)) {
+            // Every other part is worked late, once the one before it is taken for the
+            // hand-over (or a moment has passed, should the hand-over wait for this one), so
+            // that the hand-over has to wait for it with the parts before it all free...
+            if (part->sequence % 2 == 1) {
+              const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+              while (partsTakenBack.load() < part->sequence &&
+                     std::chrono::steady_clock::now() < giveUp) {
+                std::this_thread::yield();
+              }
+              std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+            lines[part->sequence % lines.size()] = LinesOf(*part);
+            FinishPartWork(parts, *part);
+          }
+        });
+      }
+      std::vector<std::string> read;
+      while (FilePart* part = TakeWorkedPart(parts)) {
+        ++partsTakenBack;
+        const auto& partLines = lines[part->sequence % lines.size()];
+        read.insert(read.end(), partLines.begin(), partLines.end());
+        ReleasePart(parts, *part);
+        if (part->sequence % 2 == 1) {  // and the next, quick one is worked by the time it asks
+          std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+      }
+      for (std::thread& thread : threads) {
+        thread.join();
+      }
+      StopReadingInParts(parts);
+      CloseFile(1);
+      EXPECT_TRUE(expected == read) << read.size() << " lines";
+    }
+  }
+  SetPartReadSize(kReadBlockSize);
 }
 
 // Stopped at any point, the reader and its parts give nothing more and the reader is gone.
