@@ -99,8 +99,9 @@ TEST_F(TextFilePartsTest, EveryRingSizeGivesEveryLineInOrder) {
         ++partsTakenBack;
         const auto& partLines = lines[part->sequence % lines.size()];
         read.insert(read.end(), partLines.begin(), partLines.end());
+        const bool late = part->sequence % 2 == 1;
         ReleasePart(parts, *part);
-        if (part->sequence % 2 == 1) {  // and the next, quick one is worked by the time it asks
+        if (late) {  // and the next, quick one is worked by the time it asks for it
           std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
       }

@@ -16,11 +16,16 @@ constexpr char kBulletin[] = "c/ostrel/display/CALLERS.BBS";
 constexpr char kCallersLog[] = "c/ostrel/mwork/callers.log";
 constexpr std::size_t kLargeLogSize = 3 * 1024 * 1024;
 
-// The bulletin after its title line, which carries the day's date, and the error log's entries
-// after their stamps.
-std::string WithoutStamps(const std::string& text, std::string_view after) {
-  const std::size_t at = text.find(after);
-  return at == std::string::npos ? text : text.substr(at);
+// The bulletin after its title line, which carries the day's date, and the error log's one entry
+// after its stamp.
+std::string BulletinAfterItsTitle(const std::string& bulletin) {
+  const std::size_t at = bulletin.find("\r\n@X0F");
+  return at == std::string::npos ? bulletin : bulletin.substr(at);
+}
+
+std::string EntryAfterItsStamp(const std::string& log) {
+  const std::size_t at = log.rfind("    Error ");
+  return at == std::string::npos ? log : log.substr(at);
 }
 
 class LargeLogProgramTest : public TempDirTest {
@@ -48,9 +53,9 @@ class LargeLogProgramTest : public TempDirTest {
   std::string Ending(const ProgramRun& run) const {
     std::string ending = "status " + std::to_string(run.exitStatus) + "\n" + run.output;
     ending += "\nstandard error:\n" + run.error;
-    ending += "\nbulletin:\n" + WithoutStamps(ReadHostFile(kBulletin), "\r\n@X0F");
+    ending += "\nbulletin:\n" + BulletinAfterItsTitle(ReadHostFile(kBulletin));
     if (HostFileExists("WENDROP.ERR")) {
-      ending += "\nerror log:\n" + WithoutStamps(ReadHostFile("WENDROP.ERR"), "    Error");
+      ending += "\nerror log:\n" + EntryAfterItsStamp(ReadHostFile("WENDROP.ERR"));
       std::filesystem::remove("WENDROP.ERR");
     }
     std::filesystem::remove(kBulletin);
