@@ -41,7 +41,7 @@ struct ListedCall {
 };
 
 // What one part does to the counters, and the call number it starts at once it is known.
-struct alignas(64) PartTally {
+struct PartTally {
   std::uint64_t sequence = 0;
   bool tallied = false;
   std::uint64_t lines = 0;
@@ -73,23 +73,29 @@ PartTally& TallyOf(CallPrefix& prefix, std::uint64_t sequence) {
 }
 
 // Classifies the part's lines and counts them into a call number that starts at 0, keeping each
-// listed call. The tally counts a line before it is classified, as the screen shows it.
+// listed call. A line is counted before it is classified, as the screen counts it; what the
+// classifying raises is kept in the tally with the lines counted up to there.
 void TallyPart(platform::FilePart& part, const setup::SetupConfig& config,
                std::vector<ListedCall>& calls, PartTally& tally) {
   calls.clear();
   std::int16_t callNumber = 0;
-  std::uint32_t line = 0;
-  for (std::string_view text; platform::NextLineOfPart(part, text); ++line) {
-    tally.lines = line + 1;
-    const callers::ParsedLine parsed = callers::ParseCallersLine(text);
-    const bool listed =
-        parsed.kind == callers::LineKind::LogOn && callers::IsListed(parsed.record, config);
-    if (listed) {
-      calls.push_back(ListedCall{line, callNumber, parsed.record});
+  std::uint32_t lines = 0;
+  try {
+    for (std::string_view text; platform::NextLineOfPart(part, text);) {
+      ++lines;
+      const callers::ParsedLine parsed = callers::ParseCallersLine(text);
+      const bool listed =
+          parsed.kind == callers::LineKind::LogOn && callers::IsListed(parsed.record, config);
+      if (listed) {
+        calls.push_back(ListedCall{lines - 1, callNumber, parsed.record});
+      }
+      callNumber = callers::NextCallNumber(callNumber, parsed.kind, listed);
     }
-    callNumber = callers::NextCallNumber(callNumber, parsed.kind, listed);
-    tally.calls = callNumber;
+  } catch (...) {
+    tally.raised = std::current_exception();
   }
+  tally.lines = lines;
+  tally.calls = callNumber;
 }
 
 // Hands the part's tally to the serial step and waits for the call number the part starts at;
@@ -135,11 +141,7 @@ void WorkOnParts(PassShared& shared) {
   std::vector<ListedCall> calls;
   while (platform::FilePart* part = platform::TakePartToWork(shared.parts)) {
     PartTally& tally = TallyOf(shared.prefix, part->sequence);
-    try {
-      TallyPart(*part, shared.config, calls, tally);
-    } catch (...) {
-      tally.raised = std::current_exception();
-    }
+    TallyPart(*part, shared.config, calls, tally);
     const std::optional<std::int16_t> start = StartOfPart(shared.prefix, part->sequence);
     if (!start) {
       return;

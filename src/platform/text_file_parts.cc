@@ -335,7 +335,9 @@ char* GrowPartOutput(PartOutput& output, std::size_t gathered, std::size_t size)
     const std::size_t capacity =
         std::max({kFirstOutputCapacity, 2 * output.capacity, gathered + size});
     auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
-    std::memcpy(bytes.get(), output.bytes.get(), gathered);
+    if (gathered > 0) {
+      std::memcpy(bytes.get(), output.bytes.get(), gathered);
+    }
     output.bytes = std::move(bytes);
     output.capacity = capacity;
   }
@@ -384,7 +386,9 @@ std::optional<std::uint32_t> GatherPartOutput(int fileNumber, FilePart& part) {
     size += output.writes[last++].size;
   }
   if (last > output.nextWrite) {
-    std::memcpy(slot.pending.get() + slot.gathered, output.bytes.get() + output.nextByte, size);
+    if (size > 0) {
+      std::memcpy(slot.pending.get() + slot.gathered, output.bytes.get() + output.nextByte, size);
+    }
     Gathered(slot, size);
     slot.column = output.writes[last - 1].column;
     Settle(slot);

@@ -61,7 +61,7 @@ struct PartOutput {
 
 enum class PartStage { Free, Read, Working, Worked };
 
-struct alignas(64) FilePart {
+struct FilePart {
   std::uint64_t sequence = 0;  // the file's parts count from 0
   PartStage stage = PartStage::Free;
   std::unique_ptr<char[]> bytes;

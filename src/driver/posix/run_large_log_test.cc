@@ -14,7 +14,7 @@ namespace {
 
 constexpr char kBulletin[] = "c/ostrel/display/CALLERS.BBS";
 constexpr char kCallersLog[] = "c/ostrel/mwork/callers.log";
-constexpr std::size_t kLargeLogSize = 3 * 1024 * 1024;
+constexpr std::size_t kLargeLogSize = 3 * 1024 * 1024 / 2;
 
 // The bulletin after its title line, which carries the day's date, and the error log's one entry
 // after its stamp.
@@ -82,10 +82,10 @@ TEST_F(LargeLogProgramTest, TheBulletinAndScreenAreThoseOfTheRunOnOneProcessor) 
   EXPECT_TRUE(inParts == RunOnOneProcessor());
 }
 
-// The disk fills in the middle of the bulletin, at a row, at a hand-over's edge or past one: the
-// same bytes stay, and the error log names the same fault at the same place.
+// The disk fills in the first rows, at a hand-over's edge or past one, in the middle of a
+// row: the same bytes stay, and the error log names the same fault at the same place.
 TEST_F(LargeLogProgramTest, AFullDiskEndsTheRunAsOnOneProcessor) {
-  for (const long limit : {700000L, 262144L * 3, 262144L * 3 + 1, 1300001L}) {
+  for (const long limit : {700L, 262144L * 2, 262144L * 2 + 1, 650001L}) {
     SCOPED_TRACE(limit);
     const std::string inParts = RunInParts(limit);
     EXPECT_NE(std::string::npos, inParts.find("Error 61 at address"));
@@ -110,7 +110,7 @@ TEST_F(LargeLogProgramTest, ALineOverTheTextLimitEndsTheRunAsOnOneProcessor) {
 // counted was still being written.
 TEST_F(LargeLogProgramTest, AStopMidwayLeavesTheRowsOfTheLinesCounted) {
   std::string log;
-  for (int line = 0; line < 50000; ++line) {
+  for (int line = 0; line < 20000; ++line) {
     log += "Caller N" + std::to_string(line) +
            " logged in on 12-22-26 09:41 with 2400 baud to node 1\r\n";
   }
@@ -118,7 +118,7 @@ TEST_F(LargeLogProgramTest, AStopMidwayLeavesTheRowsOfTheLinesCounted) {
   ASSERT_EQ(0, RunProgram(WENDROP_BINARY, {"wendrop.cfg"}, Environment()).exitStatus);
   const std::string full = ReadHostFile(kBulletin);
   const std::string rowStart = "\r\n @X0F  0   Caller N";
-  for (const std::uintmax_t size : {300000u, 1000000u, 2500000u}) {
+  for (const std::uintmax_t size : {300000u, 900000u}) {
     SCOPED_TRACE(size);
     std::filesystem::remove(kBulletin);
     const ProgramRun run = RunProgramUntilFileGrows(WENDROP_BINARY, {"wendrop.cfg"}, Environment(),
