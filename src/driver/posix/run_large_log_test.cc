@@ -124,8 +124,8 @@ TEST_F(LargeLogProgramTest, AStopMidwayLeavesTheRowsOfTheLinesCounted) {
     const ProgramRun run = RunProgramUntilFileGrows(WENDROP_BINARY, {"wendrop.cfg"}, Environment(),
                                                     kBulletin, size, SIGTERM);
     const std::string bulletin = ReadHostFile(kBulletin);
-    if (run.exitStatus == 0) {
-      continue;  // the run ended first
+    if (run.exitStatus == 0 || bulletin == full) {
+      continue;  // the pass had ended first
     }
     EXPECT_EQ(128 + SIGTERM, run.exitStatus);
     ASSERT_LE(size, bulletin.size());
@@ -138,7 +138,7 @@ TEST_F(LargeLogProgramTest, AStopMidwayLeavesTheRowsOfTheLinesCounted) {
     }
     const std::string counted = "Processing Caller Log:";
     const std::size_t countAt = run.output.find(counted);
-    ASSERT_NE(std::string::npos, countAt);
+    ASSERT_NE(std::string::npos, countAt) << run.output;
     std::string count = run.output.substr(countAt + counted.size(), 7);
     count = count.substr(count.find_first_not_of(" %"));
     const auto behind = static_cast<std::uint16_t>(std::stoi(count) - rows);  // 16-bit count
