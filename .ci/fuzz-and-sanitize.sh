@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # The slow checks: the whole test suite built with the address and undefined-behaviour
-# sanitizers, then every fuzz target for a short while. Fails on any sanitizer report, in the
-# tests or in the programs they run, and on any input a fuzzer finds that breaks a property.
+# sanitizers; the tests of every way a run ends while it writes its files, 100 rounds under
+# those sanitizers and 100 under the thread sanitizer; then every fuzz target for a short while.
+# Fails on any sanitizer report, in the tests or in the programs they run, and on any input a
+# fuzzer finds that breaks a property.
 #
-# WENDROP_FUZZ_SECONDS sets the time per fuzz target (default 30). Work goes into
-# build-ci-sanitize and build-ci-fuzz; the repository's seed corpus is only read.
+# WENDROP_FUZZ_SECONDS sets the time per fuzz target (default 30), WENDROP_HANDOVER_ROUNDS the
+# rounds of the hand-over tests (default 100). Work goes into build-ci-sanitize, build-ci-tsan
+# and build-ci-fuzz; the repository's seed corpus is only read.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 fuzz_seconds=${WENDROP_FUZZ_SECONDS:-30}
+handover_rounds=${WENDROP_HANDOVER_ROUNDS:-100}
 
 source .ci/install-missing.sh
 install_missing cmake ninja-build g++ clang libgtest-dev libbenchmark-dev
@@ -47,7 +51,72 @@ if [ "$status" -ne 0 ]; then
 fi
 echo "== Sanitizers: no report"
 
-# --- (b) The fuzz targets --------------------------------------------------------------------
+# --- (b) The hand-over tests, again and again -----------------------------------------------
+# Every way a run ends while its files are written: a fault in the middle of the pass, a full
+# disk, a signal, each also on a log read in parts by several threads, and the parts' own reading
+# and hand-over. Their threads meet at different moments in each round, so they run many rounds,
+# five test processes at once.
+handover_tests='InterruptsTest.*:ProgramTest.FaultDuringThePassKeepsTheCountAndTheRowsWritten'
+handover_tests+=:ProgramTest.FullDiskKeepsWhatFitAndLogsFault61
+handover_tests+=':TextFileTest.ClosingReportsAHandOverTheDiskRefused:LargeLogProgramTest.*'
+handover_tests+=:TextFilePartsTest.LineFeedArrivingAfterItsCarriageReturnIsDropped
+handover_tests+=:TextFilePartsTest.EveryRingSizeGivesEveryLineInOrder
+handover_tests+=:TextFilePartsTest.StoppingEndsTheReadingAtOnce
+# loop_handover_tests BUILD_DIR NAME: the rounds in five processes, logs and reports in
+# BUILD_DIR/handover; fails on a failed round or any report in the reports directory.
+loop_handover_tests() {
+  local dir=$1 name=$2 shards=5 shard
+  local work=$dir/handover pids=() failed=0
+  local rounds=$(((handover_rounds + shards - 1) / shards))
+  echo "== $name: the hand-over tests, $((rounds * shards)) rounds in $shards processes"
+  for ((shard = 0; shard < shards; shard++)); do
+    "$dir/wendrop_tests" --gtest_filter="$handover_tests" --gtest_repeat="$rounds" \
+      >"$work/round-$shard.log" 2>&1 &
+    pids+=($!)
+  done
+  for ((shard = 0; shard < shards; shard++)); do
+    if ! wait "${pids[$shard]}"; then
+      failed=1
+      echo "== $name: FAILED in process $shard, the end of its log:"
+      tail -n 40 "$work/round-$shard.log"
+    fi
+  done
+  if compgen -G "$work/reports/*san.*" >/dev/null; then
+    echo "== $name: FAILED, reports:"
+    cat "$work"/reports/*san.*
+    exit 1
+  fi
+  [ "$failed" = 0 ] || exit 1
+  echo "== $name: every round passed, no report"
+}
+
+rm -rf "$sanitize_dir/handover"
+mkdir -p "$sanitize_dir/handover/reports"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:log_path=$sanitize_dir/handover/reports/asan \
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:log_path=$sanitize_dir/handover/reports/ubsan \
+  loop_handover_tests "$sanitize_dir" "Address and undefined-behaviour sanitizers"
+
+# The thread sanitizer's build: the tests of the pass in parts once, then the hand-over tests in
+# their rounds. A stop from outside ends a run at once, its threads unjoined by design, so
+# unjoined threads are no report.
+tsan_dir=$root/build-ci-tsan
+echo "== Thread sanitizer: optimised build of the tests (clang++)"
+cmake --preset tsan -B "$tsan_dir" -DWENDROP_WERROR=ON >/dev/null
+cmake --build "$tsan_dir" >/dev/null
+rm -rf "$tsan_dir/handover"
+mkdir -p "$tsan_dir/handover/reports"
+export TSAN_OPTIONS=halt_on_error=1:report_thread_leaks=0:second_deadlock_stack=1:log_path=$tsan_dir/handover/reports/tsan
+echo "== Thread sanitizer: the pass in parts"
+if ! "$tsan_dir/wendrop_tests" --gtest_filter='ParallelPassTest.*:TextFilePartsTest.*' \
+  >"$tsan_dir/handover/parts.log" 2>&1; then
+  tail -n 40 "$tsan_dir/handover/parts.log"
+  cat "$tsan_dir"/handover/reports/tsan.* 2>/dev/null || true
+  exit 1
+fi
+loop_handover_tests "$tsan_dir" "Thread sanitizer"
+unset TSAN_OPTIONS
+
+# --- (c) The fuzz targets --------------------------------------------------------------------
 fuzz_dir=$root/build-ci-fuzz
 runs=$fuzz_dir/fuzz-runs
 targets=(parse_callers_line number_reader setup_file line_reader)
