@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Times the whole program on generated callers logs of growing size, next to `wc -l` on the
-# same file as the floor of merely reading it.
+# Times the whole program on generated callers logs of growing size, next to the I/O floor of the
+# same run: reading the log and writing a file of the bulletin's size, which no program that reads
+# the one and writes the other can beat, `{ head -c BULLETIN_SIZE >out; cat >/dev/null; } <log`.
 #
 # Usage: bench/run-benchmarks.sh [--keep] [--runs N] [LINES...]
 #   LINES    sizes of the callers logs (default 100000 1000000 10000000)
@@ -9,10 +10,14 @@
 #
 # Builds a Release tree in build-bench when there is none, generates each log there under
 # bench-logs/, and prints one row per size: the log's lines and size, the median wall time of
-# wendrop and of `wc -l`, their ratio and wendrop's peak resident memory (the largest of its
-# runs). Every run must end with status 0 and leave a finished bulletin. A second table shows
-# wendrop-view on each size's bulletin in its three forms, output to /dev/null: the bulletin's
-# size, the median wall time and the peak resident memory, which stays flat whatever the size.
+# the floor, of wendrop on every processor it may use and of wendrop on two of them (taskset),
+# each run's ratio to the floor, the median of wendrop on one processor, which reads the log line
+# by line, and wendrop's peak resident memory (the largest of all its runs). The programs run in
+# turn, round after round, so that a machine busy with other work slows them alike. Every run
+# must end with status 0 and leave a finished bulletin, and the first round's bulletins on two
+# processors and on one must be the same bytes as on all. A second table shows wendrop-view on
+# each size's bulletin in its three forms, output to /dev/null: the bulletin's size, the median
+# wall time and the peak resident memory, which stays flat whatever the size.
 set -euo pipefail
 export LC_ALL=C
 
@@ -31,7 +36,7 @@ while [ $# -gt 0 ]; do
       shift
       ;;
     -h | --help)
-      sed -n '2,15p' "$0"
+      sed -n '2,20p' "$0"
       exit 0
       ;;
     *[!0-9]* | "")
@@ -113,38 +118,87 @@ check_bulletin() {
   fi
 }
 
-echo "== $runs runs per size; wall seconds are medians" >&2
+ratio() {
+  awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'
+}
+
+# The processors this shell may use, from a list such as "0-3,8,10-11": the first one and the
+# first two, for the runs on one and on two of them.
+allowed=$(taskset -pc $$ | sed 's/.*: //')
+processors=$(echo "$allowed" | awk -F, '{ for (i = 1; i <= NF; i++) { n = split($i, r, "-");
+  for (c = r[1]; c <= (n > 1 ? r[2] : r[1]); c++) printf "%s%d", (out++ ? " " : ""), c } }')
+read -r -a processor_list <<<"$processors"
+if [ "${#processor_list[@]}" -lt 2 ]; then
+  echo "FAILED: the benchmark needs two processors, it may use only $allowed" >&2
+  exit 1
+fi
+one_processor=${processor_list[0]}
+two_processors=${processor_list[0]},${processor_list[1]}
+
+# Runs wendrop in the tree, with a fresh bulletin, and checks that it finished it.
+run_wendrop() {
+  local tree=$1
+  shift
+  cd "$tree"
+  rm -f WENDROP.ERR c/ostrel/display/CALLERS.BBS
+  WENDROP_DRIVE_C=$tree/c run_once "$tree/wendrop.out" "$@" "$wendrop" wendrop.cfg
+  cd "$source_dir"
+  check_bulletin "$tree"
+}
+
+echo "== $runs runs per size, programs in turn; wall seconds are medians" >&2
+echo "== two processors: $two_processors; one: $one_processor (of $allowed)" >&2
 view_rows=()
-printf '%12s %10s %11s %10s %8s %14s\n' lines "log MiB" "wendrop s" "wc -l s" ratio "peak RSS KiB"
+printf '%12s %9s %8s %10s %6s %10s %6s %10s %13s\n' lines "log MiB" "floor s" "wendrop s" \
+  ratio "2 cpus s" ratio "1 cpu s" "peak RSS KiB"
 for lines in "${sizes[@]}"; do
   tree=$scratch/$lines
   rm -rf "$tree"
   "$generator" "$lines" "$tree"
   log=$tree/c/ostrel/mwork/callers.log
+  bulletin=$tree/c/ostrel/display/CALLERS.BBS
   bytes=$(stat -c %s "$log")
+  # A first run tells the bulletin's size, which the floor writes.
+  run_wendrop "$tree"
+  bulletin_bytes=$(stat -c %s "$bulletin")
+  cp "$bulletin" "$tree/all.bbs"
+  floor_times=()
   wendrop_times=()
-  wc_times=()
+  two_times=()
+  one_times=()
   peaks=()
   for ((run = 1; run <= runs; run++)); do
-    cd "$tree"
-    rm -f WENDROP.ERR c/ostrel/display/CALLERS.BBS
-    WENDROP_DRIVE_C=$tree/c run_once "$tree/wendrop.out" "$wendrop" wendrop.cfg
-    cd "$source_dir"
-    check_bulletin "$tree"
+    rm -f "$tree/floor.bin"
+    # shellcheck disable=SC2016
+    run_once "$tree/floor.out" sh -c '{ head -c "$0" >"$1"; cat >/dev/null; } <"$2"' \
+      "$bulletin_bytes" "$tree/floor.bin" "$log"
+    floor_times+=("$seconds")
+    run_wendrop "$tree"
     wendrop_times+=("$seconds")
     peaks+=("$peak")
-    run_once "$tree/wc.out" wc -l "$log"
-    wc_times+=("$seconds")
+    run_wendrop "$tree" taskset -c "$two_processors"
+    two_times+=("$seconds")
+    peaks+=("$peak")
+    if [ "$run" = 1 ]; then
+      cmp "$bulletin" "$tree/all.bbs"
+    fi
+    run_wendrop "$tree" taskset -c "$one_processor"
+    one_times+=("$seconds")
+    peaks+=("$peak")
+    if [ "$run" = 1 ]; then
+      cmp "$bulletin" "$tree/all.bbs"
+    fi
   done
+  rm -f "$tree/floor.bin" "$tree/all.bbs"
+  floor_median=$(median "${floor_times[@]}")
   wendrop_median=$(median "${wendrop_times[@]}")
-  wc_median=$(median "${wc_times[@]}")
-  peak_largest=$(largest "${peaks[@]}")
-  printf '%12d %10.2f %11.3f %10.3f %8.1f %14s\n' "$lines" \
-    "$(awk -v b="$bytes" 'BEGIN { print b / 1048576 }')" "$wendrop_median" "$wc_median" \
-    "$(awk -v a="$wendrop_median" -v b="$wc_median" 'BEGIN { print (b > 0 ? a / b : 0) }')" \
-    "$peak_largest"
-  bulletin=$tree/c/ostrel/display/CALLERS.BBS
-  bulletin_mib=$(awk -v b="$(stat -c %s "$bulletin")" 'BEGIN { printf "%.2f", b / 1048576 }')
+  two_median=$(median "${two_times[@]}")
+  printf '%12d %9.1f %8.3f %10.3f %6s %10.3f %6s %10.3f %13s\n' "$lines" \
+    "$(awk -v b="$bytes" 'BEGIN { print b / 1048576 }')" "$floor_median" "$wendrop_median" \
+    "$(ratio "$wendrop_median" "$floor_median")" "$two_median" \
+    "$(ratio "$two_median" "$floor_median")" "$(median "${one_times[@]}")" \
+    "$(largest "${peaks[@]}")"
+  bulletin_mib=$(awk -v b="$bulletin_bytes" 'BEGIN { printf "%.2f", b / 1048576 }')
   for form in --plain --colour=always --html; do
     view_times=()
     view_peaks=()
