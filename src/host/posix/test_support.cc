@@ -483,29 +483,33 @@ ProgramRun RunWithOutputOn(int readEnd, int writeEnd, const std::string& program
   return run;
 }
 
-}  // namespace
-
-ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::vector<std::string>& environment, long fileSizeLimit) {
-  int pipeEnds[2];
-  if (pipe2(pipeEnds, O_CLOEXEC) != 0) {  // so runs started at once share no pipe
-    ADD_FAILURE() << "pipe: " << std::strerror(errno);
-    return ProgramRun{};
-  }
-  HostConditions conditions;
-  conditions.fileSizeLimit = fileSizeLimit;
-  return RunWithOutputOn(pipeEnds[0], pipeEnds[1], program, arguments, environment, conditions);
-}
-
-ProgramRun RunProgramUnder(const HostConditions& conditions, const std::string& program,
-                           const std::vector<std::string>& arguments,
-                           const std::vector<std::string>& environment) {
+// RunWithOutputOn with standard output on a pipe of its own, so that runs started at once share
+// none.
+ProgramRun RunOnPipe(const std::string& program, const std::vector<std::string>& arguments,
+                     const std::vector<std::string>& environment, const HostConditions& conditions,
+                     const SignalOnOpen& signalOnOpen = {}) {
   int pipeEnds[2];
   if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
     ADD_FAILURE() << "pipe: " << std::strerror(errno);
     return ProgramRun{};
   }
-  return RunWithOutputOn(pipeEnds[0], pipeEnds[1], program, arguments, environment, conditions);
+  return RunWithOutputOn(pipeEnds[0], pipeEnds[1], program, arguments, environment, conditions,
+                         signalOnOpen);
+}
+
+}  // namespace
+
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::vector<std::string>& environment, long fileSizeLimit) {
+  HostConditions conditions;
+  conditions.fileSizeLimit = fileSizeLimit;
+  return RunOnPipe(program, arguments, environment, conditions);
+}
+
+ProgramRun RunProgramUnder(const HostConditions& conditions, const std::string& program,
+                           const std::vector<std::string>& arguments,
+                           const std::vector<std::string>& environment) {
+  return RunOnPipe(program, arguments, environment, conditions);
 }
 
 ProgramRun RunProgramUntilSignal(const std::string& program,
@@ -513,16 +517,10 @@ ProgramRun RunProgramUntilSignal(const std::string& program,
                                  const std::vector<std::string>& environment,
                                  const std::string& heldFile, int signalNumber,
                                  const HostConditions& conditions) {
-  int pipeEnds[2];
-  if (pipe2(pipeEnds, O_CLOEXEC) != 0) {  // so runs started at once share no pipe
-    ADD_FAILURE() << "pipe: " << std::strerror(errno);
-    return ProgramRun{};
-  }
   SignalOnOpen signalOnOpen;
   signalOnOpen.path = std::filesystem::weakly_canonical(heldFile).string();
   signalOnOpen.signalNumber = signalNumber;
-  return RunWithOutputOn(pipeEnds[0], pipeEnds[1], program, arguments, environment, conditions,
-                         signalOnOpen);
+  return RunOnPipe(program, arguments, environment, conditions, signalOnOpen);
 }
 
 ProgramRun RunProgramUntilFileGrows(const std::string& program,
@@ -530,17 +528,11 @@ ProgramRun RunProgramUntilFileGrows(const std::string& program,
                                     const std::vector<std::string>& environment,
                                     const std::string& grownFile, std::uintmax_t size,
                                     int signalNumber) {
-  int pipeEnds[2];
-  if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
-    ADD_FAILURE() << "pipe: " << std::strerror(errno);
-    return ProgramRun{};
-  }
   SignalOnOpen signalOnGrowth;
   signalOnGrowth.path = std::filesystem::weakly_canonical(grownFile).string();
   signalOnGrowth.signalNumber = signalNumber;
   signalOnGrowth.grownTo = size;
-  return RunWithOutputOn(pipeEnds[0], pipeEnds[1], program, arguments, environment, {},
-                         signalOnGrowth);
+  return RunOnPipe(program, arguments, environment, {}, signalOnGrowth);
 }
 
 ProgramRun RunProgramWithStreamsClosed(const std::string& program,
@@ -548,19 +540,13 @@ ProgramRun RunProgramWithStreamsClosed(const std::string& program,
                                        const std::vector<std::string>& environment,
                                        const std::vector<int>& closedStreams,
                                        const std::string& heldFile, int signalNumber) {
-  int pipeEnds[2];
-  if (pipe2(pipeEnds, O_CLOEXEC) != 0) {  // so runs started at once share no pipe
-    ADD_FAILURE() << "pipe: " << std::strerror(errno);
-    return ProgramRun{};
-  }
   SignalOnOpen signalOnOpen;
   if (!heldFile.empty()) {
     signalOnOpen.path = std::filesystem::weakly_canonical(heldFile).string();
     signalOnOpen.signalNumber = signalNumber;
   }
   signalOnOpen.closedStreams = closedStreams;
-  return RunWithOutputOn(pipeEnds[0], pipeEnds[1], program, arguments, environment, {},
-                         signalOnOpen);
+  return RunOnPipe(program, arguments, environment, {}, signalOnOpen);
 }
 
 ProgramRun RunProgramOnTerminal(const std::string& program,
@@ -574,7 +560,8 @@ ProgramRun RunProgramOnTerminal(const std::string& program,
   }
   SignalOnOpen signalOnOpen;
   if (!heldFile.empty()) {
-    signalOnOpen = {std::filesystem::weakly_canonical(heldFile).string(), signalNumber, {}};
+    signalOnOpen.path = std::filesystem::weakly_canonical(heldFile).string();
+    signalOnOpen.signalNumber = signalNumber;
   }
   return RunWithOutputOn(terminal, programSide, program, arguments, environment, {}, signalOnOpen);
 }
