@@ -16,8 +16,8 @@
 namespace wendrop::driver {
 
 // A log shorter than this is read line by line: a board's daily log of a few kilobytes pays
-// nothing for threads.
-inline constexpr std::int64_t kSmallestLogInParts = 1024 * 1024;
+// nothing for threads, and below about this size the threads cost more than they save.
+inline constexpr std::int64_t kSmallestLogInParts = 4 * 1024 * 1024;
 // Beyond this many workers the pass waits for its reads and writes anyway, and each worker
 // costs memory.
 inline constexpr int kMostPassWorkers = 8;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "driver/parallel_pass.h"
 #include "platform/processors.h"
 #include "test_support.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 constexpr char kBulletin[] = "c/ostrel/display/CALLERS.BBS";
 constexpr char kCallersLog[] = "c/ostrel/mwork/callers.log";
-constexpr std::size_t kLargeLogSize = 3 * 1024 * 1024 / 2;
+constexpr std::size_t kLargeLogSize = 3 * kSmallestLogInParts / 2;
 
 // The bulletin after its title line, which carries the day's date, and the error log's one entry
 // after its stamp.
