@@ -6,7 +6,6 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "bulletin/bulletin_writer.h"
@@ -15,6 +14,7 @@
 #include "callers/selection.h"
 #include "driver/screens.h"
 #include "file_numbers.h"
+#include "host/threads.h"
 #include "platform/interrupts.h"
 #include "platform/processors.h"
 #include "platform/text_file.h"
@@ -162,7 +162,7 @@ void WorkOnParts(PassShared& shared) {
 // before the run goes on; work done past the end is dropped.
 struct PassThreads {
   PassShared& shared;
-  std::vector<std::thread> workers;
+  std::vector<host::Thread> workers;
 
   ~PassThreads() {
     {
@@ -171,8 +171,8 @@ struct PassThreads {
       shared.prefix.started.notify_all();
     }
     platform::StopReadingInParts(shared.parts);
-    for (std::thread& worker : workers) {
-      worker.join();
+    for (host::Thread& worker : workers) {
+      host::JoinThread(worker);
     }
   }
 };
@@ -217,7 +217,7 @@ std::int16_t ProcessCallersLogInParts(const setup::SetupConfig& config, int work
     const platform::StopsHeld held;
     platform::StartReadingInParts(kCallersLogFile, shared.parts, partsInFlight);
     for (int worker = 0; worker < workers; ++worker) {
-      threads.workers.emplace_back(WorkOnParts, std::ref(shared));
+      threads.workers.push_back(host::StartThread(WorkOnParts, shared));
     }
   }
   std::int16_t linesRead = 0;

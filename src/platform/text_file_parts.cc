@@ -198,7 +198,7 @@ void StartReadingInParts(int fileNumber, FileParts& parts, std::size_t partsInFl
   for (FilePart& part : parts.ring) {
     part.bytes = std::make_unique<char[]>(kMostBytesCarried + parts.readSize);
   }
-  parts.reader = std::thread(ReadParts, std::ref(parts));
+  parts.reader = host::StartThread(ReadParts, parts);
 }
 
 void StopReadingInParts(FileParts& parts) {
@@ -209,9 +209,7 @@ void StopReadingInParts(FileParts& parts) {
     parts.partWorked.notify_all();
     parts.partReleased.notify_all();
   }
-  if (parts.reader.joinable()) {
-    parts.reader.join();
-  }
+  host::JoinThread(parts.reader);
 }
 
 FilePart* TakePartToWork(FileParts& parts) {

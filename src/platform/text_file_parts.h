@@ -30,10 +30,10 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "host/files.h"
+#include "host/threads.h"
 #include "platform/fault.h"
 
 namespace wendrop::platform {
@@ -87,7 +87,7 @@ struct FileParts {
   std::uint64_t partsHandedOver = 0;
   bool readingEnded = false;  // no part follows those read
   bool stopping = false;
-  std::thread reader;
+  host::Thread reader;
 };
 
 // The bytes of the file read at once, as ReadLineView reads them; SetPartReadSize makes them

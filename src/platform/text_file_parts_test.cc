@@ -131,7 +131,7 @@ TEST_F(TextFilePartsTest, StoppingEndsTheReadingAtOnce) {
   StopReadingInParts(parts);
   EXPECT_EQ(nullptr, TakePartToWork(parts));
   EXPECT_EQ(nullptr, TakeWorkedPart(parts));
-  EXPECT_FALSE(parts.reader.joinable());
+  EXPECT_FALSE(parts.reader.running.joinable());
 }
 
 }  // namespace wendrop::platform
