@@ -159,12 +159,15 @@ void WorkOnParts(PassShared& shared) {
 }
 
 // Every way the pass ends, a fault included, stops the reader and the workers and waits for them
-// before the run goes on; work done past the end is dropped.
+// before the run goes on; work done past the end is dropped. The threads end with every stop
+// held back, as they start: a stop that ends the process while a thread of the pass is being
+// started or ended could find the thread library halfway through its own bookkeeping.
 struct PassThreads {
   PassShared& shared;
   std::vector<host::Thread> workers;
 
   ~PassThreads() {
+    const platform::StopsHeld held;
     {
       const std::lock_guard lock(shared.prefix.mutex);
       shared.prefix.stopping = true;
