@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "host/errors.h"
+#include "host/lock_wait.h"
 #include "host/posix/names.h"
 #include "host/posix/retry_after_signal.h"
 #include "platform/fault.h"
@@ -89,26 +90,12 @@ std::int16_t Open(std::string_view dosName, Access access, Create create, Handle
   return 0;
 }
 
-std::int16_t LockForWriting(Handle handle, int patienceMilliseconds) {
-  constexpr int kStepMilliseconds = 20;
-  for (int waited = 0;; waited += kStepMilliseconds) {
-    if (flock(static_cast<int>(handle), LOCK_EX | LOCK_NB) == 0) {
-      return 0;
-    }
-    const int refusal = errno;
-    switch (LockRefusalOf(refusal)) {
-      case LockRefusal::NoLocks:
-        return 0;
-      case LockRefusal::Fault:
-        return FaultForError(refusal);
-      case LockRefusal::TryAgain:
-        break;
-    }
-    if (waited >= patienceMilliseconds) {
-      return platform::kFaultPermissionDenied;
-    }
-    usleep(kStepMilliseconds * 1000);
-  }
+int TryLockForWriting(Handle handle) {
+  return flock(static_cast<int>(handle), LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+}
+
+void PauseForLock(int milliseconds) {
+  usleep(static_cast<useconds_t>(milliseconds) * 1000);
 }
 
 std::int16_t Cut(Handle handle, std::int64_t length) {

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "host/errors.h"
+#include "host/lock_wait.h"
 #include "platform/fault.h"
 
 namespace wendrop::host {
@@ -110,29 +111,17 @@ std::int16_t Open(std::string_view dosName, Access access, Create create, Handle
   return 0;
 }
 
-std::int16_t LockForWriting(Handle handle, int patienceMilliseconds) {
-  constexpr int kStepMilliseconds = 20;
-  for (int waited = 0;; waited += kStepMilliseconds) {
-    OVERLAPPED place{};
-    place.OffsetHigh = kLockOffsetHigh;
-    if (LockFileEx(HandleOf(handle), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
-                   &place)) {
-      return 0;
-    }
-    const int refusal = static_cast<int>(GetLastError());
-    switch (LockRefusalOf(refusal)) {
-      case LockRefusal::NoLocks:
-        return 0;
-      case LockRefusal::Fault:
-        return FaultForError(refusal);
-      case LockRefusal::TryAgain:
-        break;
-    }
-    if (waited >= patienceMilliseconds) {
-      return platform::kFaultPermissionDenied;
-    }
-    Sleep(kStepMilliseconds);
-  }
+int TryLockForWriting(Handle handle) {
+  OVERLAPPED place{};
+  place.OffsetHigh = kLockOffsetHigh;
+  return LockFileEx(HandleOf(handle), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                    &place)
+             ? 0
+             : static_cast<int>(GetLastError());
+}
+
+void PauseForLock(int milliseconds) {
+  Sleep(static_cast<DWORD>(milliseconds));
 }
 
 std::int16_t Cut(Handle handle, std::int64_t length) {
