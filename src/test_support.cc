@@ -59,6 +59,17 @@ std::string ReadHostFile(const std::string& path) {
   return bytes.str();
 }
 
+std::string TreeListing(const std::string& path) {
+  std::string listing;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
+    listing += entry.path().string() + "\n";
+    if (entry.is_regular_file()) {
+      listing += ReadHostFile(entry.path().string()) + "\n";
+    }
+  }
+  return listing;
+}
+
 bool HostFileExists(const std::string& path) {
   std::error_code ignored;
   return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));

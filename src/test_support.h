@@ -47,6 +47,8 @@ void WriteHostFile(const std::string& path, const std::string& bytes);
 // The whole file's bytes; fails the test when it cannot be read.
 std::string ReadHostFile(const std::string& path);
 bool HostFileExists(const std::string& path);
+// Every name under `path` with its bytes, to show that nothing there changed.
+std::string TreeListing(const std::string& path);
 void MakeHostDirectory(const std::string& path);
 // Gives the file the DOS read-only attribute in the host's form: Linux takes away every write
 // permission bit, Windows sets the attribute itself.

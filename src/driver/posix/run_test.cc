@@ -13,22 +13,6 @@
 
 namespace wendrop::driver {
 
-namespace {
-
-// Every name under `path` with its bytes, to show that nothing there changed.
-std::string TreeListing(const std::string& path) {
-  std::string listing;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
-    listing += entry.path().string() + "\n";
-    if (entry.is_regular_file()) {
-      listing += ReadHostFile(entry.path().string()) + "\n";
-    }
-  }
-  return listing;
-}
-
-}  // namespace
-
 TEST_F(ProgramTest, ExampleBoardGivesItsBulletinAndScreen) {
   const ProgramRun run = Run();
   EXPECT_EQ(0, run.exitStatus);

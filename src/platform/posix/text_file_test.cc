@@ -53,18 +53,6 @@ void MakeLink(const std::string& target, const std::string& link) {
   std::filesystem::create_symlink(target, link);
 }
 
-// Every name under `path` with its bytes, to show that nothing there changed.
-std::string TreeListing(const std::string& path) {
-  std::string listing;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
-    listing += entry.path().string() + "\n";
-    if (entry.is_regular_file()) {
-      listing += ReadHostFile(entry.path().string()) + "\n";
-    }
-  }
-  return listing;
-}
-
 // Writes `text` as the whole of the file a DOS name reaches.
 void WriteThrough(const std::string& dosName, const std::string& text) {
   OpenFile(3, dosName, FileMode::Write);
