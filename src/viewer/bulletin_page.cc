@@ -5,7 +5,7 @@
 
 #include "platform/code_page.h"
 #include "platform/console.h"
-#include "viewer/visible_name.h"
+#include "platform/visible_name.h"
 
 namespace wendrop::viewer {
 
@@ -110,7 +110,7 @@ std::string PageHead(std::string_view title) {
       "content=\"default-src 'none'; style-src 'unsafe-inline'\">\n"
       "<meta name=\"viewport\" content=\"width=device-width\">\n"
       "<title>";
-  AppendEscaped(VisibleName(title), out);
+  AppendEscaped(platform::VisibleName(title), out);
   // The parser drops a line end just after <pre>: this one, so the bulletin's first row stays.
   out += "</title>\n<style>\n" + Style() + "</style>\n</head>\n<body>\n<pre>\n";
   return out;

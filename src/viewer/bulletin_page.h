@@ -13,7 +13,7 @@
 //
 // Every byte of the bulletin stands in the page as its glyph, escaped where HTML would read it
 // (& < > " '), so no bulletin text can become markup. The title is escaped alike, its control
-// bytes and invalid UTF-8 shown as visible_name.h tells.
+// bytes and invalid UTF-8 shown as platform/visible_name.h tells.
 //
 // The page comes in three parts, so that a bulletin read in blocks is written as it is read:
 // its head, the screen piece by piece, and its end.

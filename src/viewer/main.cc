@@ -13,12 +13,12 @@
 #include "host/streams.h"
 #include "host/terminal.h"
 #include "platform/terminal_use.h"
+#include "platform/visible_name.h"
 #include "viewer/bulletin_page.h"
 #include "viewer/bulletin_reader.h"
 #include "viewer/bulletin_view.h"
 #include "viewer/view_files.h"
 #include "viewer/view_options.h"
-#include "viewer/visible_name.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ namespace platform = wendrop::platform;
 
 constexpr std::size_t kBlockSize = 64 * 1024;
 
-// A message on standard error, its names as VisibleName shows them; with `reason`, after ": ".
+// A message on standard error, its names in their visible form; with `reason`, after ": ".
 void Say(const std::string& visibleText, const char* reason = nullptr) {
   host::WriteToErrorStream("wendrop-view: ");
   host::WriteToErrorStream(visibleText);
@@ -40,7 +40,7 @@ void Say(const std::string& visibleText, const char* reason = nullptr) {
 }
 
 int Complain(std::string_view message, int status) {
-  Say(VisibleName(message));
+  Say(platform::VisibleName(message));
   return status;
 }
 
@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
     output.view.form = ColorWanted(options.color, terminal) ? ViewForm::Color : ViewForm::Plain;
   }
   // Made before the run, so that saying an allocation failed needs none.
-  const std::string name = VisibleName(ShownName(options.bulletin));
+  const std::string name = platform::VisibleName(ShownName(options.bulletin));
   try {
     return ShowBulletin(options, output);
   } catch (const std::bad_alloc&) {

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "identity.h"
+#include "platform/visible_name.h"
 #include "release_version.h"
-#include "viewer/visible_name.h"
 
 namespace wendrop::viewer {
 
@@ -142,7 +142,7 @@ std::string VersionText() {
 }
 
 std::string ProblemText(std::string_view problem) {
-  return "wendrop-view: " + VisibleName(problem) + "\n" + std::string(kSynopsis) +
+  return "wendrop-view: " + platform::VisibleName(problem) + "\n" + std::string(kSynopsis) +
          "Try 'wendrop-view --help' for more.\n";
 }
 

@@ -1,8 +1,8 @@
-#include "viewer/visible_name.h"
+#include "platform/visible_name.h"
 
 #include <gtest/gtest.h>
 
-namespace wendrop::viewer {
+namespace wendrop::platform {
 
 namespace {
 
@@ -41,4 +41,4 @@ TEST(VisibleName, ControlBytesAndInvalidUtf8BecomeHex) {
 
 }  // namespace
 
-}  // namespace wendrop::viewer
+}  // namespace wendrop::platform

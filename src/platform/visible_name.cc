@@ -1,6 +1,6 @@
-#include "viewer/visible_name.h"
+#include "platform/visible_name.h"
 
-namespace wendrop::viewer {
+namespace wendrop::platform {
 
 namespace {
 
@@ -81,4 +81,4 @@ std::string VisibleName(std::string_view name) {
   return out;
 }
 
-}  // namespace wendrop::viewer
+}  // namespace wendrop::platform
