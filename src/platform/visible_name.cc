@@ -49,34 +49,40 @@ bool IsControl(std::string_view character) {
   return lead < 0x20 || lead == 0x7F || c1;
 }
 
-void AppendHex(std::string_view bytes, std::string& out) {
+// Writes "\xHH" for each byte at `out`; gives how many bytes it wrote.
+std::size_t PutHex(std::string_view bytes, char* out) {
   constexpr char kHex[] = "0123456789abcdef";
+  std::size_t length = 0;
   for (const char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
-    out += {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
+    out[length++] = '\\';
+    out[length++] = 'x';
+    out[length++] = kHex[byte >> 4];
+    out[length++] = kHex[byte & 15];
   }
+  return length;
 }
 
 }  // namespace
 
+std::string_view TakeVisiblePiece(std::string_view& name, std::span<char> room) {
+  std::size_t used = 0;
+  while (!name.empty() && room.size() - used >= kLongestVisibleCharacter) {
+    const std::size_t length = CharacterLength(name);
+    const std::string_view character = name.substr(0, length == 0 ? 1 : length);
+    char* const at = room.data() + used;
+    used += length == 0 || IsControl(character) ? PutHex(character, at)
+                                                : character.copy(at, character.size());
+    name.remove_prefix(character.size());
+  }
+  return std::string_view(room.data(), used);
+}
+
 std::string VisibleName(std::string_view name) {
   std::string out;
-  std::size_t at = 0;
-  while (at < name.size()) {
-    const std::string_view rest = name.substr(at);
-    const std::size_t length = CharacterLength(rest);
-    if (length == 0) {
-      AppendHex(rest.substr(0, 1), out);
-      ++at;
-      continue;
-    }
-    const std::string_view character = rest.substr(0, length);
-    if (IsControl(character)) {
-      AppendHex(character, out);
-    } else {
-      out += character;
-    }
-    at += length;
+  char room[256];
+  while (!name.empty()) {
+    out += TakeVisiblePiece(name, room);
   }
   return out;
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace wendrop::platform {
 
 namespace {
@@ -36,6 +39,27 @@ TEST(VisibleName, ControlBytesAndInvalidUtf8BecomeHex) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shown);
     EXPECT_EQ(c.shown, VisibleName(c.name));
+  }
+}
+
+// The stop's handler forms the name piece by piece in a small room: the pieces make the same
+// text, and none splits a character or overfills the room.
+TEST(VisibleName, PiecesInASmallRoomMakeTheSameText) {
+  const std::string_view name = "a\x1b[2J\xC2\x9B\xF0\x9F\x93\x9E\xFF\xC3\xA9\r\n.bbs";
+  for (const std::size_t roomSize :
+       {kLongestVisibleCharacter, kLongestVisibleCharacter + 3, std::size_t{64}}) {
+    SCOPED_TRACE(roomSize);
+    std::vector<char> room(roomSize);
+    std::string joined;
+    std::string_view rest = name;
+    while (!rest.empty()) {
+      const std::string_view piece = TakeVisiblePiece(rest, room);
+      ASSERT_FALSE(piece.empty());
+      ASSERT_LE(piece.size(), roomSize);
+      EXPECT_EQ(VisibleName(piece), piece);  // whole characters only
+      joined += piece;
+    }
+    EXPECT_EQ(VisibleName(name), joined);
   }
 }
 
