@@ -5,12 +5,20 @@
 #include "file_numbers.h"
 #include "host/names.h"
 #include "platform/text.h"
+#include "platform/visible_name.h"
 
 namespace wendrop::driver {
 
 namespace {
 
 constexpr std::string_view kLead = "wendrop: ";
+
+// The lead, `text` in its visible form and the line end. Whatever the names and the host's
+// words in it hold, the line stays one line and moves nothing on a terminal: its own words are
+// printable ASCII, which the visible form keeps.
+std::string LineOf(std::string_view text) {
+  return std::string(kLead) + platform::VisibleName(text) + "\n";
+}
 
 // What the file under the number is at this stage of the run. (The error log, which the stage
 // of a missing setting writes, is named where that stage is worded.)
@@ -156,27 +164,27 @@ std::string MissingSettingText(const RunProgress& progress) {
 
 std::string SetupEndLine(const RunProgress& progress) {
   if (progress.stage == RunStage::MissingSetting) {
-    return std::string(kLead) + MissingSettingText(progress) + "\n";
+    return LineOf(MissingSettingText(progress));
   }
-  return std::string(kLead) + "setup file " + progress.setupFileName +
-         " is missing or empty; write one with OSTREL= and TEXT= lines (see wendrop(1))\n";
+  return LineOf("setup file " + progress.setupFileName +
+                " is missing or empty; write one with OSTREL= and TEXT= lines (see wendrop(1))");
 }
 
 std::string FaultLine(const RunProgress& progress, const platform::RuntimeFault& fault,
                       const platform::FileFaultReport& file) {
   if (progress.stage == RunStage::MissingSetting) {
     // The entry for the missing setting could not be written.
-    return WithErrorLogFault(std::string(kLead) + MissingSettingText(progress) + "\n", fault, file);
+    return WithErrorLogFault(LineOf(MissingSettingText(progress)), fault, file);
   }
-  return std::string(kLead) + FaultText(progress, fault, file) + "\n";
+  return LineOf(FaultText(progress, fault, file));
 }
 
 std::string WithErrorLogFault(const std::string& line, const platform::RuntimeFault& fault,
                               const platform::FileFaultReport& file) {
-  const std::string text =
+  const std::string text = platform::VisibleName(
       (file.concernsAFile ? "the error log " + FileNameText(file) + " got no entry: "
                           : std::string("the error log got no entry: ")) +
-      ReasonOf(fault, file) + FaultNumberText(fault);
+      ReasonOf(fault, file) + FaultNumberText(fault));
   // The same refusal twice, as when the handler tries the log that the missing setting could
   // not write, is told once.
   if (line.find(text) != std::string::npos) {

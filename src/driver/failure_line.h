@@ -10,8 +10,10 @@
 //   WENDROP_DRIVE_C to the directory that stands for it                        (one line)
 //   wendrop: wendrop.cfg: TEXT is not defined; add a TEXT= line naming the bulletin
 //
-// The screen and the error log keep their own words; this line is for whoever reads standard
-// error, a scheduled job's mail first.
+// Names, and the host's words that may quote them, stand in their visible form
+// (platform/visible_name.h): a control byte as "\x1b", so that no name can steer a terminal or
+// start a second line. The screen and the error log keep their own words; this line is for
+// whoever reads standard error, a scheduled job's mail first.
 
 #include <string>
 #include <string_view>
@@ -58,7 +60,7 @@ std::string WithErrorLogFault(const std::string& line, const platform::RuntimeFa
 inline constexpr std::string_view kOutOfMemoryLine = "wendrop: out of memory (fault 7)\n";
 
 // The line a stop from outside leaves: "wendrop: stopped by SIGTERM", and while the bulletin is
-// open "; the bulletin PATH holds the rows written so far".
+// open "; the bulletin PATH holds the rows written so far", PATH in its visible form.
 inline constexpr platform::StopLine kStopLine = {
     "wendrop: stopped by ", kBulletinFile, "; the bulletin ", " holds the rows written so far"};
 

@@ -9,6 +9,7 @@
 #include "host/streams.h"
 #include "platform/console.h"
 #include "platform/text_file.h"
+#include "platform/visible_name.h"
 
 namespace wendrop::platform {
 
@@ -25,7 +26,11 @@ void WriteStopLine(int stop) {
   const std::string_view path = OpenHostPathFromSignal(stopLine.fileNumber);
   if (!path.empty()) {
     host::WriteToErrorFromSignal(stopLine.fileLead);
-    host::WriteToErrorFromSignal(path);
+    // A piece at a time: no room of a fixed size holds every path's visible form.
+    char pieceRoom[256];
+    for (std::string_view rest = path; !rest.empty();) {
+      host::WriteToErrorFromSignal(TakeVisiblePiece(rest, pieceRoom));
+    }
     host::WriteToErrorFromSignal(stopLine.fileTail);
   }
   host::WriteToErrorFromSignal("\n");

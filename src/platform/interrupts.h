@@ -8,8 +8,9 @@ namespace wendrop::platform {
 
 // The line a stop leaves on standard error, after the final screen: `lead`, the stop's name
 // ("SIGTERM"; on Windows "Ctrl-C", "Ctrl-Break" or the console's closing), then, while a file
-// is open under `fileNumber`, `fileLead`, its host path and `fileTail`; and a line end. The
-// texts must last as long as the run: the handler forms the line without allocating.
+// is open under `fileNumber`, `fileLead`, its host path in its visible form (visible_name.h)
+// and `fileTail`; and a line end. The texts must last as long as the run: the handler forms the
+// line without allocating.
 struct StopLine {
   std::string_view lead;
   int fileNumber = 0;

@@ -475,6 +475,73 @@ TEST_F(ProgramTest, EveryFailingRunSaysWhyOnStandardError) {
   }
 }
 
+// A name that the setup file or the command line hands the run reaches standard error in its
+// visible form, so that it can neither steer the terminal (clear it, set its title) nor make a
+// second "wendrop:" line in a scheduled job's mail: the line stays one line. "{root}" in a line
+// stands for the board's directory.
+TEST_F(ProgramTest, NamesInTheLineOnStandardErrorAreShownInTheirVisibleForm) {
+  const std::string usage =
+      " is missing or empty; write one with OSTREL= and TEXT= lines (see "
+      "wendrop(1))\n";
+  const auto setupWith = [](const std::string& key, const std::string& value) {
+    std::string setup = ReadHostFile("wendrop.cfg");
+    const std::size_t at = setup.find(key + "=") + key.size() + 1;
+    return setup.replace(at, setup.find("\r\n", at) - at, value);
+  };
+  const struct {
+    const char* name;
+    std::string setupFile;
+    std::string setup;  // written to `setupFile` when not empty
+    std::string line;
+    std::function<void()> prepare;
+  } cases[] = {
+      {"a setup file's name that sets the title", "\x1b]0;owned\x07.cfg", "",
+       "wendrop: setup file \\x1b]0;owned\\x07.cfg" + usage, [] {}},
+      {"a setup file's name that forges a line", "x.cfg\r\nwendrop: all is well\r", "",
+       "wendrop: setup file x.cfg\\x0d\\x0awendrop: all is well\\x0d" + usage, [] {}},
+      {"a setup file's name in UTF-8, invalid and valid", "caf\xc3\xa9\xff\x7f.cfg", "",
+       "wendrop: setup file caf\xc3\xa9\\xff\\x7f.cfg" + usage, [] {}},
+      {"a setup file's name in a missing setting", "\x1b[2J.cfg", "OSTREL=C:\\OSTREL\r\n",
+       "wendrop: \\x1b[2J.cfg: TEXT is not defined; add a TEXT= line naming the bulletin\n", [] {}},
+      {"OSTREL that clears the screen", "wendrop.cfg", setupWith("Ostrel", "C:\\Gone\x1b[2J\x7f"),
+       "wendrop: callers log {root}/c/GONE\\x1b[2J\\x7f/MWORK/CALLERS.LOG: No such file or "
+       "directory (fault 76); check OSTREL in wendrop.cfg\n",
+       [] {}},
+      {"OSTREL in UTF-8, invalid and valid", "wendrop.cfg",
+       setupWith("Ostrel", "C:\\Gone\xc3\xa9\xe2\x95"),
+       "wendrop: callers log {root}/c/GONE\xc3\xa9\\xe2\\x95/MWORK/CALLERS.LOG: No such file or "
+       "directory (fault 76); check OSTREL in wendrop.cfg\n",
+       [] {}},
+      {"TEXT that rings and sets the title", "wendrop.cfg", setupWith("Text", "\x1b]0;x\x07.bbs"),
+       "wendrop: bulletin {root}/c/ostrel/DISPLAY/\\x1b]0;X\\x07.BBS: No such file or directory "
+       "(fault 76); check OSTREL in wendrop.cfg\n",
+       [] { std::filesystem::remove_all("c/ostrel/display"); }},
+      {"TEXT as given, and the setup file's name",
+       "\x9b"
+       "2J.cfg",
+       setupWith("Text", "C*\x1b[2J.bbs"),
+       "wendrop: bulletin C:\\Ostrel\\display\\C*\\x1b[2J.bbs: not a name the host can hold: "
+       "empty, with * or ?, a NUL byte, or too long (fault 64); check TEXT in \\x9b2J.cfg\n",
+       [] {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    c.prepare();
+    if (!c.setup.empty()) {
+      WriteHostFile(c.setupFile, c.setup);
+    }
+    const ProgramRun run = Run(c.setupFile);
+    EXPECT_NE(0, run.exitStatus);
+    EXPECT_EQ(AtRoot(c.line), run.error);
+    EXPECT_EQ(1, std::count(run.error.begin(), run.error.end(), '\n'));
+    EXPECT_TRUE(std::none_of(run.error.begin(), run.error.end() - 1, [](char byte) {
+      return static_cast<unsigned char>(byte) < 0x20 || byte == 0x7f;
+    })) << run.error;
+    TearDown();
+  }
+}
+
 // The host's own refusals, each as its fault number, its screen and the host's words for it.
 TEST_F(ProgramTest, HostRefusalsGiveTheirFaultNumbersAndTheHostsWords) {
   const struct {

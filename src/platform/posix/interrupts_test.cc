@@ -87,6 +87,37 @@ TEST_F(InterruptsTest, EverySignalThatWouldEndTheRunHandsTheFilesOverFirst) {
   }
 }
 
+// The stop's line shows the open file's name in its visible form, formed in the handler a
+// piece at a time: a name of control bytes longer than the handler's room too.
+TEST_F(InterruptsTest, TheStopLineShowsTheFilesNameInItsVisibleForm) {
+  std::string longShown;
+  for (int i = 0; i < 100; ++i) {
+    longShown += "\\x1b";
+  }
+  const struct {
+    std::string name;
+    std::string shown;
+  } cases[] = {
+      {"\x1b]0;x\x07.txt", "\\x1b]0;X\\x07.TXT"},
+      {"a\r\nstopped by nothing\x7f", "A\\x0d\\x0aSTOPPED BY NOTHING\\x7f"},
+      {"caf\xc3\xa9\xff.txt", "CAF\xc3\xa9\\xff.TXT"},
+      {std::string(100, '\x1b'), longShown},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    const std::string& name = c.name;
+    const ProgramRun end = RunInChild([&name] {
+      std::signal(SIGTERM, SIG_DFL);
+      InstallInterruptHandlers(kStopLine);
+      OpenFile(1, name, FileMode::Write);
+      std::raise(SIGTERM);
+      return kIgnoredSignalWentBy;
+    });
+    EXPECT_EQ(128 + SIGTERM, end.exitStatus);
+    EXPECT_EQ("stopped by SIGTERM; " + c.shown + " keeps its lines\n", end.error);
+  }
+}
+
 // A signal that reports a fault of the program still takes its default course, after the
 // hand-over, so the crash shows as one.
 TEST_F(InterruptsTest, AProgramFaultSignalHandsOverAndThenEndsByItsOwnCourse) {
