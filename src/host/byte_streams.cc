@@ -4,6 +4,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "host/streams.h"
+
 namespace wendrop::host {
 
 namespace {
@@ -45,6 +47,9 @@ std::string ReadByteStream(ByteStream& stream, char* into, std::size_t capacity,
 }
 
 std::string WriteToOutputStream(std::string_view bytes) {
+  if (StartedWithout(StandardStream::Output)) {
+    return Reason(EBADF);
+  }
   errno = 0;
   if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
       std::fflush(stdout) != 0) {
@@ -54,6 +59,9 @@ std::string WriteToOutputStream(std::string_view bytes) {
 }
 
 void WriteToErrorStream(std::string_view text) {
+  if (StartedWithout(StandardStream::Error)) {
+    return;
+  }
   std::fwrite(text.data(), 1, text.size(), stderr);
 }
 

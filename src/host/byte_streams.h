@@ -32,7 +32,8 @@ bool SetStandardInputToBytes(int& error);
 // `got` to their count, 0 at the end.
 std::string ReadByteStream(ByteStream& stream, char* into, std::size_t capacity, std::size_t& got);
 
-// Writes all of `bytes` to standard output and flushes it.
+// Writes all of `bytes` to standard output and flushes it. A stream the program was started
+// without refuses every write, as host/streams.h says.
 std::string WriteToOutputStream(std::string_view bytes);
 // Writes `text` to standard error, allocating nothing; a failed write is dropped, as there is
 // nowhere left to tell of it.

@@ -40,15 +40,25 @@ TEST_F(ProgramTest, SetupFileWithLfLineEndsGivesTheExampleBulletin) {
 }
 
 // A text that does not reach standard output is no success: a script would take the empty
-// output for the answer.
+// output for the answer. A standard output the program was started without takes no text.
 TEST_F(ProgramTest, AFailedWriteOfAnOptionsTextIsExit1WithTheReason) {
-  for (const char* option : {"--help", "-h", "--version"}) {
-    SCOPED_TRACE(option);
-    const ProgramRun run = RunProgram(
-        "/bin/sh", {"-c", std::string("'") + WENDROP_BINARY + "' " + option + " >/dev/full"});
-    EXPECT_EQ(1, run.exitStatus);
-    EXPECT_EQ("wendrop: cannot write to standard output: No space left on device\n", run.error);
-    EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
+  const struct {
+    const char* redirection;
+    const char* reason;
+  } outputs[] = {
+      {">/dev/full", "No space left on device"},
+      {">&-", "Bad file descriptor"},
+  };
+  for (const auto& output : outputs) {
+    for (const char* option : {"--help", "-h", "--version"}) {
+      SCOPED_TRACE(std::string(option) + " " + output.redirection);
+      const ProgramRun run = RunProgram("/bin/sh", {"-c", std::string("'") + WENDROP_BINARY + "' " +
+                                                              option + " " + output.redirection});
+      EXPECT_EQ(1, run.exitStatus);
+      EXPECT_EQ(std::string("wendrop: cannot write to standard output: ") + output.reason + "\n",
+                run.error);
+      EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
+    }
   }
 }
 

@@ -39,6 +39,10 @@ std::string WriteAllOrReason(DWORD stream, std::string_view bytes) {
 // are missing: nothing to do.
 void OpenClosedStandardStreams() {}
 
+bool StartedWithout(StandardStream) {
+  return false;
+}
+
 // A write to a pipe whose reader went away fails; nothing ends the program.
 void IgnoreBrokenPipes() {}
 

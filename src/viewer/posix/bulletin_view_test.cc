@@ -173,14 +173,27 @@ TEST_F(ViewerProgramTest, WrongArgumentsSayWhatIsWrongOnStandardError) {
   EXPECT_EQ(ProblemText("--colour takes auto, always or never, not 'sometimes'"), run.output);
 }
 
+// A full disk, or a standard output the viewer was started without (the null device stands in
+// its place, so nothing else can take its number), is no success: as cat does, the viewer says
+// so and exits 1.
 TEST_F(ViewerProgramTest, AFailedWriteIsExit1WithTheReason) {
   WriteHostFile("today.bbs", kBulletin);
-  for (const char* arguments : {"today.bbs", "--html today.bbs", "--help", "--version"}) {
-    SCOPED_TRACE(arguments);
-    const ProgramRun run = RunShell(Viewer() + " " + arguments + " 2>&1 >/dev/full");
-    EXPECT_EQ(1, run.exitStatus);
-    EXPECT_EQ("wendrop-view: cannot write to standard output: No space left on device\n",
-              run.output);
+  const struct {
+    const char* redirection;
+    const char* reason;
+  } outputs[] = {
+      {">/dev/full", "No space left on device"},
+      {">&-", "Bad file descriptor"},
+  };
+  for (const auto& output : outputs) {
+    for (const char* arguments : {"today.bbs", "--html today.bbs", "--help", "--version"}) {
+      SCOPED_TRACE(std::string(arguments) + " " + output.redirection);
+      const ProgramRun run = RunShell(Viewer() + " " + arguments + " 2>&1 " + output.redirection);
+      EXPECT_EQ(1, run.exitStatus);
+      EXPECT_EQ(
+          std::string("wendrop-view: cannot write to standard output: ") + output.reason + "\n",
+          run.output);
+    }
   }
 }
 
