@@ -96,6 +96,9 @@ struct HostConditions {
   std::string readOnlyDirectory;
   // The processors it may run on: the first that many of the test's own; 0: all of them.
   int processors = 0;
+  // A signal already sent as it starts: blocked and sent just before the program is started,
+  // so that it is pending from its first instruction on; 0: none.
+  int pendingSignal = 0;
 };
 // When the conditions cannot be made on this host (no mount namespace, say), the program does
 // not run and the run's `notArranged` says why.

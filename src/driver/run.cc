@@ -128,7 +128,6 @@ int RunWendrop() {
     return kExitNormal;
   }
   platform::StartConsole();
-  platform::InstallInterruptHandlers(kStopLine);
   RunProgress progress;
   LastWords words;
   int exitStatus = errors::kExitFault;

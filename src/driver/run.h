@@ -5,7 +5,7 @@
 namespace wendrop::driver {
 
 // Exit status: 0 after a normal end, 1 when the setup is absent or incomplete, 2 after a
-// run-time fault.
+// run-time fault. A stop from outside ends it as main's handler, installed first, says.
 int RunWendrop();
 
 }  // namespace wendrop::driver

@@ -18,7 +18,9 @@ using StopHandler = void (*)(int stop);
 // handler as a function, so this is the one place where the program hands one to be called:
 // the platform's handler. Signals the program was started with ignored stay ignored, and one
 // that another part of the process handles already (a sanitizer's) stays its. On Linux a
-// file-size limit then makes a write fail instead of ending the process.
+// file-size limit then makes a write fail instead of ending the process, and a signal handled
+// here that the program was started with blocked is unblocked, so that one already sent is
+// handled at once.
 void InstallStopHandler(StopHandler handler);
 
 // The stop's name as a shell's kill or the console names it: "SIGTERM", "SIGRTMIN+3", "Ctrl-C".

@@ -24,8 +24,10 @@ struct StopLine {
 // far, a live terminal is put back, any other output gets the screen as it stood, and no
 // error-log entry is written. A signal that reports a fault of the program itself takes its
 // default course after that, core and all. Signals the program was started with ignored stay
-// ignored. On Linux a file-size limit is reported as a full disk (fault 61) instead of killing
-// the program, and a closed screen pipe does not end the run.
+// ignored; one it was started with blocked is let through. On Linux a file-size limit is
+// reported as a full disk (fault 61) instead of killing the program, and a closed screen pipe
+// does not end the run. Installed first thing, before the standard streams are looked at: a
+// stop before the console starts writes no screen, only its line.
 void InstallInterruptHandlers(const StopLine& stopLine);
 
 // The run's own end has come, its status decided and every file closed: a stop that comes from

@@ -33,6 +33,34 @@ TEST_F(ProgramTest, ASignalWhileWaitingForTheBulletinEndsTheRunLeavingItAsItWas)
   }
 }
 
+// A stop already sent as the program starts, held back by whoever started it, ends the run
+// before it does anything else: nothing on the screen or standard output, no file touched, and
+// the stop's line.
+TEST_F(ProgramTest, AStopAtTheVeryStartEndsTheRunWithItsLine) {
+  const struct {
+    const char* argument;
+    int signalNumber;
+    const char* name;
+  } cases[] = {
+      {"wendrop.cfg", SIGTERM, "SIGTERM"},
+      {"--version", SIGINT, "SIGINT"},
+      {"--help", SIGHUP, "SIGHUP"},
+      {"absent.cfg", SIGUSR1, "SIGUSR1"},
+  };
+  const std::string board = TreeListing(".");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.argument);
+    HostConditions stopPending;
+    stopPending.pendingSignal = c.signalNumber;
+    const ProgramRun run = RunProgramUnder(stopPending, WENDROP_BINARY, {c.argument},
+                                           {"WENDROP_DRIVE_C=" + Root() + "/c"});
+    EXPECT_EQ(128 + c.signalNumber, run.exitStatus);
+    EXPECT_EQ("", run.output);
+    EXPECT_EQ(std::string("wendrop: stopped by ") + c.name + "\n", run.error);
+    EXPECT_EQ(board, TreeListing("."));
+  }
+}
+
 // A signal while the screen is drawn live on a terminal, here while the run waits for the held
 // bulletin with its colours in force and its cursor hidden: the terminal gets its colours and
 // its cursor back, on the line below the screen, where the shell goes on.

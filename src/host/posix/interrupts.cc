@@ -172,6 +172,8 @@ void InstallStopHandler(StopHandler handler) {
   ending.sa_handler = handler;
   // Every other signal waits while the handler runs, so that a stop is handled once.
   sigfillset(&ending.sa_mask);
+  sigset_t handled;
+  sigemptyset(&handled);
   for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
     // A signal the program was started with ignored (a hang-up under nohup) stays ignored,
     // and one that another part of the process handles already (a sanitizer's) stays its.
@@ -181,7 +183,11 @@ void InstallStopHandler(StopHandler handler) {
       continue;
     }
     sigaction(signalNumber, &ending, nullptr);
+    sigaddset(&handled, signalNumber);
   }
+  // A stop that whoever started the program held back is let through now: holding stops is
+  // the run's own to do (HoldStops), and one held from the start would never end the run.
+  sigprocmask(SIG_UNBLOCK, &handled, nullptr);
 }
 
 void RefuseStops() {

@@ -446,6 +446,15 @@ ProgramRun RunWithOutputOn(int readEnd, int writeEnd, const std::string& program
     }
     LimitTo(RLIMIT_AS, conditions.addressSpaceLimit);
     LimitTo(RLIMIT_NOFILE, conditions.openFileLimit);
+    if (conditions.pendingSignal > 0) {
+      // The mask and what is pending both carry over into the program.
+      signal(conditions.pendingSignal, SIG_DFL);
+      sigset_t held;
+      sigemptyset(&held);
+      sigaddset(&held, conditions.pendingSignal);
+      sigprocmask(SIG_BLOCK, &held, nullptr);
+      kill(getpid(), conditions.pendingSignal);
+    }
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
