@@ -68,6 +68,9 @@ struct ProgramRun {
   std::string output;       // standard output
   std::string error;        // standard error
   std::string notArranged;  // why RunProgramUnder could not make its conditions; "" when it did
+  // With streams closed and a signal (RunProgramWithStreamsClosed): what each closed stream's
+  // number led to as the signal was sent, such as "/dev/null", in the order they were given.
+  std::vector<std::string> closedStreamsAtSignal;
   // The wall clock just before the program started and just after it ended: every date and
   // time the program read lies between the two.
   host::ClockReading clockBefore;

@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <string>
+#include <vector>
 
 #include "driver/posix/run_test_support.h"
 #include "driver/run.h"
@@ -59,6 +60,22 @@ TEST_F(ProgramTest, AStopAtTheVeryStartEndsTheRunWithItsLine) {
     EXPECT_EQ(std::string("wendrop: stopped by ") + c.name + "\n", run.error);
     EXPECT_EQ(board, TreeListing("."));
   }
+}
+
+// Started with standard error closed, a run that writes the error log (here for a missing
+// TEXT) and waits for another run's lock on it is stopped: the null device keeps standard
+// error's number, so the error log is not standard error, and its history stays byte for byte.
+TEST_F(ProgramTest, AStopWithStandardErrorClosedLeavesTheErrorLogsHistory) {
+  WriteHostFile("setup.cfg", "OSTREL=C:\\OSTREL\r\n");
+  const std::string history = kHeading + kEntryStart + "Error 53 at address 600 \r\n";
+  WriteHostFile("WENDROP.ERR", history);
+  const HeldLock holder("WENDROP.ERR");
+  const ProgramRun run = RunProgramWithStreamsClosed(WENDROP_BINARY, {"setup.cfg"},
+                                                     {"WENDROP_DRIVE_C=" + Root() + "/c"}, {2},
+                                                     "WENDROP.ERR", SIGTERM);
+  EXPECT_EQ(128 + SIGTERM, run.exitStatus);
+  EXPECT_EQ(std::vector<std::string>{"/dev/null"}, run.closedStreamsAtSignal);
+  EXPECT_EQ(history, ReadHostFile("WENDROP.ERR"));
 }
 
 // A signal while the screen is drawn live on a terminal, here while the run waits for the held

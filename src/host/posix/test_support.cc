@@ -478,6 +478,13 @@ ProgramRun RunWithOutputOn(int readEnd, int writeEnd, const std::string& program
       signalTime = now + std::chrono::milliseconds(200);
     }
     if (now >= signalTime) {
+      for (const int stream : signalOnOpen.closedStreams) {
+        std::error_code failed;
+        run.closedStreamsAtSignal.push_back(
+            std::filesystem::read_symlink(
+                "/proc/" + std::to_string(child) + "/fd/" + std::to_string(stream), failed)
+                .string());
+      }
       kill(child, signalOnOpen.signalNumber);
       signalDue = false;
     }
