@@ -99,6 +99,9 @@ struct HostConditions {
   std::string readOnlyDirectory;
   // The processors it may run on: the first that many of the test's own; 0: all of them.
   int processors = 0;
+  // An open file it reads as its standard input, from where the file stands; -1: the null
+  // device.
+  host::Handle input = -1;
   // A signal already sent as it starts: blocked and sent just before the program is started,
   // so that it is pending from its first instruction on; 0: none.
   int pendingSignal = 0;

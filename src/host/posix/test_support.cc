@@ -422,8 +422,9 @@ ProgramRun RunWithOutputOn(int readEnd, int writeEnd, const std::string& program
     close(writeEnd);
     dup2(errorEnds[1], STDERR_FILENO);
     close(errorEnds[1]);
-    const int nullInput = open("/dev/null", O_RDONLY);
-    dup2(nullInput, STDIN_FILENO);
+    const int input =
+        conditions.input >= 0 ? static_cast<int>(conditions.input) : open("/dev/null", O_RDONLY);
+    dup2(input, STDIN_FILENO);
     for (const int stream : closed) {
       close(stream);
     }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "host/files.h"
 #include "release_version.h"
 #include "test_support.h"
 #include "viewer/bulletin_page.h"
@@ -142,6 +143,30 @@ TEST_F(ViewerProgramTest, AFileThatCannotBeReadIsNamedWithTheReason) {
   const ProgramRun input = RunShell(Viewer() + " - <display 2>&1");
   EXPECT_EQ(1, input.exitStatus);
   EXPECT_EQ("wendrop-view: standard input: Is a directory\n", input.output);
+}
+
+// A bulletin the host refuses to read on after the first block of 64 KiB, as a disk that
+// fails part way: what the blocks before showed stays shown, and the refusal is named with
+// exit 1. The test's own memory, read up to a page that is not mapped, stands in for the disk.
+TEST_F(ViewerProgramTest, AReadRefusedAfterTheFirstBlockIsExit1AfterTheBlocksBefore) {
+  std::string firstBlock;
+  while (firstBlock.size() < 64 * 1024) {
+    firstBlock += "@X0E" + std::string(58, 'x') + "\r\n";
+  }
+  ASSERT_EQ(64u * 1024, firstBlock.size());
+  const std::string rest = "@X0Fthe rest of the bulletin, never read\r\n";
+  WriteHostFile("refusing.bbs", "");
+  host::Handle input = -1;
+  ASSERT_EQ(0, host::Open("refusing.bbs", host::Access::ReadOnly, host::Create::No, input));
+  const RefusingReads refusing(input, firstBlock + rest);
+  HostConditions conditions;
+  conditions.input = input;
+  const ProgramRun run = RunProgramUnder(conditions, WENDROP_VIEWER_BINARY, {"--plain", "-"});
+  host::Close(input);
+  EXPECT_EQ(1, run.exitStatus);
+  EXPECT_EQ("wendrop-view: standard input: Input/output error\n", run.error);
+  EXPECT_TRUE(run.output == RenderBulletin(firstBlock, ViewForm::Plain))
+      << run.output.size() << " bytes, not " << RenderBulletin(firstBlock, ViewForm::Plain).size();
 }
 
 // A name holding control sequences or invalid UTF-8 reaches neither the terminal nor the page
