@@ -62,23 +62,29 @@ handover_tests+=':TextFileTest.ClosingReportsAHandOverTheDiskRefused:LargeLogPro
 handover_tests+=:TextFilePartsTest.LineFeedArrivingAfterItsCarriageReturnIsDropped
 handover_tests+=:TextFilePartsTest.EveryRingSizeGivesEveryLineInOrder
 handover_tests+=:TextFilePartsTest.StoppingEndsTheReadingAtOnce
-# loop_handover_tests BUILD_DIR NAME: the rounds in five processes, logs and reports in
-# BUILD_DIR/handover; fails on a failed round or any report in the reports directory.
+# The hand-over tests whose runs end by a stop from outside, which ends a run at once with the
+# pass's threads unjoined by design: only these run with the thread sanitizer's thread-leak
+# reports off, so that a thread left unjoined on any other path is a report.
+stop_tests=LargeLogProgramTest.AStopMidwayLeavesTheRowsOfTheLinesCounted
+# loop_handover_tests BUILD_DIR NAME [FILTER]: the rounds of the hand-over tests (or those of
+# FILTER) in five processes, logs and reports in BUILD_DIR/handover; fails on a failed round or
+# any report in the reports directory.
 loop_handover_tests() {
-  local dir=$1 name=$2 shards=5 shard
+  local dir=$1 name=$2 filter=${3:-$handover_tests} shards=5 shard
   local work=$dir/handover pids=() failed=0
+  local logs=$work/${name//[^A-Za-z]/-}  # one set of logs for each call
   local rounds=$(((handover_rounds + shards - 1) / shards))
   echo "== $name: the hand-over tests, $((rounds * shards)) rounds in $shards processes"
   for ((shard = 0; shard < shards; shard++)); do
-    "$dir/wendrop_tests" --gtest_filter="$handover_tests" --gtest_repeat="$rounds" \
-      >"$work/round-$shard.log" 2>&1 &
+    "$dir/wendrop_tests" --gtest_filter="$filter" --gtest_repeat="$rounds" \
+      >"$logs-round-$shard.log" 2>&1 &
     pids+=($!)
   done
   for ((shard = 0; shard < shards; shard++)); do
     if ! wait "${pids[$shard]}"; then
       failed=1
       echo "== $name: FAILED in process $shard, the end of its log:"
-      tail -n 40 "$work/round-$shard.log"
+      tail -n 40 "$logs-round-$shard.log"
     fi
   done
   if compgen -G "$work/reports/*san.*" >/dev/null; then
@@ -97,15 +103,14 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:log_path=$sanitize_dir/handover/rep
   loop_handover_tests "$sanitize_dir" "Address and undefined-behaviour sanitizers"
 
 # The thread sanitizer's build: the tests of the pass in parts once, then the hand-over tests in
-# their rounds. A stop from outside ends a run at once, its threads unjoined by design, so
-# unjoined threads are no report.
+# their rounds, thread leaks reported but in the tests of $stop_tests.
 tsan_dir=$root/build-ci-tsan
 echo "== Thread sanitizer: optimised build of the tests (clang++)"
 cmake --preset tsan -B "$tsan_dir" -DWENDROP_WERROR=ON >/dev/null
 cmake --build "$tsan_dir" >/dev/null
 rm -rf "$tsan_dir/handover"
 mkdir -p "$tsan_dir/handover/reports"
-export TSAN_OPTIONS=halt_on_error=1:report_thread_leaks=0:second_deadlock_stack=1:log_path=$tsan_dir/handover/reports/tsan
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:log_path=$tsan_dir/handover/reports/tsan
 echo "== Thread sanitizer: the pass in parts"
 if ! "$tsan_dir/wendrop_tests" --gtest_filter='ParallelPassTest.*:TextFilePartsTest.*' \
   >"$tsan_dir/handover/parts.log" 2>&1; then
@@ -113,7 +118,9 @@ if ! "$tsan_dir/wendrop_tests" --gtest_filter='ParallelPassTest.*:TextFilePartsT
   cat "$tsan_dir"/handover/reports/tsan.* 2>/dev/null || true
   exit 1
 fi
-loop_handover_tests "$tsan_dir" "Thread sanitizer"
+loop_handover_tests "$tsan_dir" "Thread sanitizer" "$handover_tests-$stop_tests"
+TSAN_OPTIONS=$TSAN_OPTIONS:report_thread_leaks=0 \
+  loop_handover_tests "$tsan_dir" "Thread sanitizer, runs that end by a stop" "$stop_tests"
 unset TSAN_OPTIONS
 
 # --- (c) The fuzz targets --------------------------------------------------------------------
