@@ -32,12 +32,14 @@ trap 'rm -rf "$scratch"' EXIT
 
 echo "== Building the package in $build"
 rm -f "$build"/wendrop_*.deb
-build_package() {
-  cmake --preset release -B "$build" &&
-    cmake --build "$build" &&
-    (cd "$build" && cpack -G DEB)
+# Dated by the commit, as a distribution's build dates a package, so that it can be built again
+# byte for byte.
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+export SOURCE_DATE_EPOCH
+build_package() {  # build_package DIR: the README's package build, in DIR
+  cmake --preset package -B "$1" && cmake --build "$1" && (cd "$1" && cpack -G DEB)
 }
-if ! build_package >"$scratch/build.log" 2>&1; then
+if ! build_package "$build" >"$scratch/build.log" 2>&1; then
   cat "$scratch/build.log"
   fail "the package builds"
   exit 1
@@ -49,6 +51,17 @@ if [ "${#debs[@]}" -ne 1 ] || [ ! -f "${debs[0]}" ]; then
 fi
 deb=${debs[0]}
 pass "the package builds: $deb"
+
+echo "== The same package from a second build elsewhere"
+again=$scratch/again
+if build_package "$again" >"$scratch/again.log" 2>&1; then
+  check "a second build in another directory gives the same package, byte for byte" \
+    cmp "$deb" "$again/$(basename "$deb")"
+else
+  tail -n 20 "$scratch/again.log"
+  fail "the package builds a second time"
+fi
+rm -rf "$again"
 
 echo "== What the package holds"
 field() { dpkg-deb -f "$deb" "$1"; }
@@ -217,10 +230,19 @@ mkdir "$rotated"
 sed -e "s#/srv/ostrel/#$rotated/#" -e "s/ bbs bbs$/ $(id -un) $(id -gn)/" \
   "$scheduled/wendrop.logrotate" >"$scratch/wendrop.logrotate"
 echo "a final screen" >"$rotated/wendrop.log"
-check "logrotate rotates wendrop.log" \
+printf 'an old error log\r\n' >"$rotated/WENDROP.ERR"
+check "logrotate rotates wendrop.log and WENDROP.ERR" \
   logrotate --force --state "$scratch/logrotate.state" "$scratch/wendrop.logrotate"
-check "the old log is wendrop.log.1, and a new wendrop.log is made" \
-  test -s "$rotated/wendrop.log.1" -a -e "$rotated/wendrop.log" -a ! -s "$rotated/wendrop.log"
+for log in wendrop.log WENDROP.ERR; do
+  check "the old $log is $log.1, and a new, empty $log is made" \
+    test -s "$rotated/$log.1" -a -e "$rotated/$log" -a ! -s "$rotated/$log"
+done
+# A failed run after the rotation starts the new error log with its heading.
+printf 'OSTREL=C:\\OSTREL\r\n' >"$rotated/no-text.cfg"
+(cd "$rotated" && timeout 60 "$root/usr/bin/wendrop" no-text.cfg >/dev/null 2>&1) || true
+check "the next failure writes the heading into the new WENDROP.ERR, then its entry" \
+  test "$(head -n 1 "$rotated/WENDROP.ERR" | tr -d '\r')" = \
+  "Wendrop - The Ostrel Callers Log Bulletin v1.02" -a "$(wc -l <"$rotated/WENDROP.ERR")" -eq 5
 
 if [ "$failures" -gt 0 ]; then
   echo "== Package check failed: $failures check(s)"
