@@ -167,6 +167,7 @@ struct ChildConditions {
   bool asBoardAccount = false;  // runs as kBoardAccount, when the test runs as root
   long fileSizeLimit = 0;       // bytes in any file it writes, a write past them failing; 0: none
   bool withoutCore = false;     // a signal that leaves a core leaves none
+  int creationMask = -1;        // the child's umask, such as 0; -1 keeps the test's
 };
 
 // Runs `body` in a child process of the test binary under `conditions`, standard input from

@@ -7,7 +7,9 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/errors.h"
@@ -43,6 +45,7 @@ struct FaultedFile {
   std::string hostPath;   // the host path it reached; empty until then
   int hostError = 0;      // the host's code behind the fault; 0 for the program's own rules
   std::string_view rule;  // the words for a rule of the numbered files' own that refused it
+  std::optional<FileOwner> foreignOwner;  // whose a file is that the administrator refused
 };
 FaultedFile faulted;
 
@@ -131,14 +134,16 @@ std::int16_t SeekToEndOfText(host::Handle handle) {
 }
 
 // Probe falls back from read-write to write-only to read-only and fails only when all three
-// are refused, with the first refusal's fault.
+// are refused, with the first refusal's fault. A file it makes is writable by its owner alone,
+// so that a run as the administrator takes it as its own whatever the umask.
 std::int16_t OpenForProbe(std::string_view dosName, host::Handle& handle) {
-  const auto fault = host::Open(dosName, host::Access::ReadWrite, host::Create::IfAbsent, handle);
+  constexpr host::Create kCreate = host::Create::IfAbsentForOwner;
+  const auto fault = host::Open(dosName, host::Access::ReadWrite, kCreate, handle);
   if (fault == 0 || fault == kFaultFileNotFound || fault == kFaultPathNotFound ||
       fault == kFaultBadFileName) {
     return fault;
   }
-  if (host::Open(dosName, host::Access::WriteOnly, host::Create::IfAbsent, handle) == 0 ||
+  if (host::Open(dosName, host::Access::WriteOnly, kCreate, handle) == 0 ||
       host::Open(dosName, host::Access::ReadOnly, host::Create::No, handle) == 0) {
     return 0;
   }
@@ -386,6 +391,21 @@ FileIdentity IdentityOfFile(int fileNumber) {
   return identity;
 }
 
+void RequireAdministratorsOwn(int fileNumber) {
+  FileSlot& slot = OpenSlot(fileNumber, kLocationAdministratorsOwnFileNumber);
+  bool foreign = false;
+  FileOwner owner;
+  RaiseIfFault(slot, host::ForeignToAdministrator(slot.handle, foreign, owner),
+               kLocationAdministratorsOwnRefused);
+  if (!foreign) {
+    return;
+  }
+  CloseSlot(slot);  // nothing to hand over: the file is only being looked at
+  NoteFaultOf(slot, kFaultPathFileAccessError);
+  faulted.foreignOwner = std::move(owner);
+  RaiseFault(kFaultPathFileAccessError, kLocationNotAdministratorsOwn);
+}
+
 void DeleteFile(std::string_view name, const FileIdentity& measured) {
   TakeInHand(0, name);
   if (name.empty()) {
@@ -416,6 +436,7 @@ FileFaultReport LastFileFault() {
   } else {
     report.reason = faulted.rule;
   }
+  report.foreignOwner = faulted.foreignOwner;
   return report;
 }
 

@@ -133,6 +133,93 @@ TEST_F(ProgramTest, UnderRootAnotherAccountsLinkOnTheWayIsFault75) {
   }
 }
 
+// The board's account usually owns the setup file, and TEXT may climb out of the board's tree:
+// a run as root takes its settings only from a file of root's that nobody else may write.
+// Anything else is fault 75 before any other file is touched: an empty one is not deleted, and
+// the root-owned file that TEXT names outside the tree keeps its bytes. Root's own is read as
+// ever, and so is one the probe has just made, whatever the umask: it is still "Please set up".
+// Any other account's run takes its own setup file, which it may share with its group.
+TEST_F(ProgramTest, UnderRootOnlyRootsOwnSetupFileIsRead) {
+  if (!RunsAsAdministrator()) {
+    GTEST_SKIP() << "concerns runs as root";
+  }
+  const std::string cures =
+      ", and a run as root takes its settings only from a file that root owns and nobody else "
+      "may write (fault 75); make it root's and not writable by group or others, or run wendrop "
+      "as the board's account\n";
+  const struct {
+    const char* name;
+    bool empty;
+    int owner;
+    unsigned mode;
+    const char* why;
+  } cases[] = {
+      {"the board's account's", false, kBoardAccount, 0644, "owned by nobody (uid 65534)"},
+      {"an account the host has no name for", false, 4242, 0600, "owned by uid 4242"},
+      {"root's, group-writable", false, 0, 0664, "writable by group or others (mode 0664)"},
+      {"root's, writable by others", false, 0, 0646, "writable by group or others (mode 0646)"},
+      {"the board's account's, empty", true, kBoardAccount, 0644, "owned by nobody (uid 65534)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    std::string setup = ReadHostFile("wendrop.cfg");
+    setup.replace(setup.find("Callers.bbs"), 11, "..\\..\\..\\vic");
+    WriteHostFile("wendrop.cfg", c.empty ? "" : setup);
+    WriteHostFile("vic", "root's own\r\n");
+    GiveToBoardAccount("c");
+    GiveToAccount("wendrop.cfg", c.owner);
+    SetPermissions("wendrop.cfg", c.mode);
+    const std::string tree = TreeListing(".");
+    const ProgramRun run = Run();
+    EXPECT_EQ(2, run.exitStatus);
+    EXPECT_EQ(FaultScreen(""), run.output);
+    EXPECT_EQ(std::string("wendrop: setup file wendrop.cfg: ") + c.why + cures, run.error);
+    const std::string entry = kHeading + kEntryStart + "Error 75 at address 693 \r\n";
+    EXPECT_EQ(entry, ReadStamped("WENDROP.ERR", entry));
+    std::filesystem::remove("WENDROP.ERR");
+    EXPECT_EQ(tree, TreeListing("."));
+    TearDown();
+  }
+
+  SetUp();  // a fresh copy of the board, the example's setup file root's own
+  const std::vector<std::string> environment = {"WENDROP_DRIVE_C=" + Root() + "/c"};
+  const auto runUnderNoUmask = [&environment](const char* setupFile) {
+    return RunInChild(
+        [setupFile] {
+          const char* const arguments[] = {"wendrop", setupFile};
+          host::SetCommandLine(2, arguments);
+          return RunWendrop();
+        },
+        {.environment = environment, .creationMask = 0});
+  };
+  SetPermissions("wendrop.cfg", 0644);
+  ProgramRun run = runUnderNoUmask("wendrop.cfg");
+  EXPECT_EQ(0, run.exitStatus) << run.error;
+  EXPECT_EQ(ExampleBulletin(), WithExampleStamps(ReadHostFile(kBulletin), ExampleBulletin(), run));
+
+  run = runUnderNoUmask("absent.cfg");
+  EXPECT_EQ(1, run.exitStatus);
+  EXPECT_EQ(BannerRows() + "      Please set up the program!ing Caller Log:\n", run.output);
+  EXPECT_EQ(
+      "wendrop: setup file absent.cfg is missing or empty; write one with OSTREL= and "
+      "TEXT= lines (see wendrop(1))\n",
+      run.error);
+  EXPECT_FALSE(HostFileExists("ABSENT.CFG"));
+  EXPECT_FALSE(HostFileExists("absent.cfg"));
+  EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
+
+  SetPermissions(Root(), 0755);
+  GiveToBoardAccount("c");
+  GiveToBoardAccount("wendrop.cfg");
+  SetPermissions("wendrop.cfg", 0664);
+  std::filesystem::remove(kBulletin);
+  run = RunAsBoardAccount("wendrop.cfg");
+  EXPECT_EQ(0, run.exitStatus) << run.error;
+  EXPECT_EQ(ExampleBulletin(), ReadStamped(kBulletin, ExampleBulletin()));
+  EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
+}
+
 // Names beyond ASCII, as Linux keeps them in UTF-8: found as they are, whatever upper-casing
 // does to their bytes on the screen, and a file the run makes keeps them.
 TEST_F(ProgramTest, NamesInUtf8AreFoundAndKeptAsGiven) {

@@ -635,6 +635,9 @@ ProgramRun RunInChild(const std::function<int()>& body, const ChildConditions& c
       const rlimit noCore{0, 0};
       setrlimit(RLIMIT_CORE, &noCore);
     }
+    if (conditions.creationMask >= 0) {
+      umask(static_cast<mode_t>(conditions.creationMask));
+    }
     _exit(body());
   }
   close(writeEnd);
