@@ -31,9 +31,11 @@ std::array<FileSlot, kHighestFileNumber + 1> openFiles;
 int lockPatienceMilliseconds = kLockPatienceMilliseconds;
 // What no Write open may cut besides the open files: every file opened in Read mode, by its
 // identity, so that closing it keeps it, and the files named to KeepFromCutting, by DOS name,
-// looked up only when a cut is due.
+// looked up only when a cut is due. No Append open may add to the files read, the open ones or
+// any file opened in Write mode, which the fault handler has closed by the time it appends.
 std::vector<FileIdentity> filesRead;
 std::vector<std::string> namesKept;
+std::vector<FileIdentity> filesWritten;
 
 // The file the last fault concerned: the one OpenFile or DeleteFile had in hand, from its start
 // until it succeeded, or the open file whose reading, writing or closing failed.
@@ -151,10 +153,23 @@ std::int16_t OpenForProbe(std::string_view dosName, host::Handle& handle) {
 }
 
 // A file read stays kept once it is closed: the setup file is, by the time the bulletin opens.
-void RememberFileRead(const FileIdentity& identity) {
-  if (std::find(filesRead.begin(), filesRead.end(), identity) == filesRead.end()) {
-    filesRead.push_back(identity);
+// So does a file written.
+void Remember(const FileIdentity& identity, std::vector<FileIdentity>& files) {
+  if (std::find(files.begin(), files.end(), identity) == files.end()) {
+    files.push_back(identity);
   }
+}
+
+bool IsAmong(const FileIdentity& identity, const std::vector<FileIdentity>& files) {
+  return std::find(files.begin(), files.end(), identity) != files.end();
+}
+
+// A file the run reads: opened in Read mode since the start, or open under a number now.
+bool IsReadOrOpen(const FileIdentity& identity) {
+  return IsAmong(identity, filesRead) ||
+         std::any_of(openFiles.begin(), openFiles.end(), [&identity](const FileSlot& slot) {
+           return slot.open && slot.identity == identity;
+         });
 }
 
 // Whether the file the DOS name names now, if any, is the one of `identity`. Looked up as an
@@ -170,37 +185,50 @@ bool NamesFile(std::string_view dosName, const FileIdentity& identity) {
   return same;
 }
 
-// An open file whose identity the host cannot give is compared with none.
-bool IsKeptFromCutting(host::Handle handle) {
+// Whether an open for `mode` must leave the file alone: a Write open one that the run reads or
+// keeps, an Append open one that the run reads or has written. An open file whose identity the
+// host cannot give is compared with none.
+bool IsKeptFrom(FileMode mode, host::Handle handle) {
   FileIdentity identity;
   if (host::Identify(handle, identity) != 0) {
     return false;
   }
-  return std::find(filesRead.begin(), filesRead.end(), identity) != filesRead.end() ||
-         std::any_of(openFiles.begin(), openFiles.end(),
-                     [&identity](const FileSlot& slot) {
-                       return slot.open && slot.identity == identity;
-                     }) ||
-         std::any_of(namesKept.begin(), namesKept.end(),
+  if (IsReadOrOpen(identity)) {
+    return true;
+  }
+  if (mode == FileMode::Append) {
+    return IsAmong(identity, filesWritten);
+  }
+  return std::any_of(namesKept.begin(), namesKept.end(),
                      [&identity](const std::string& name) { return NamesFile(name, identity); });
+}
+
+// Refuses, at a place of its own, a file that the open must leave alone: closes it and raises.
+void RefuseFileLeftAlone(FileMode mode, host::Handle handle) {
+  if (!IsKeptFrom(mode, handle)) {
+    return;
+  }
+  host::Close(handle);
+  if (mode == FileMode::Write) {
+    faulted.rule = "a file this run reads or keeps, which no open for writing may cut";
+    RaiseFault(kFaultPathFileAccessError, kLocationOpenCutsAKeptFile);
+  }
+  faulted.rule = "a file this run reads or writes, which no open for appending may add to";
+  RaiseFault(kFaultPathFileAccessError, kLocationOpenAppendsToAKeptFile);
 }
 
 // Write and Append files are the run's alone among the runs that write them: the lock is taken
 // before anything in the file changes, so two runs at once take turns and neither tears the
-// other's output. A file to cut is compared with those kept first, as soon as it is open: one
-// that the run writes under another number holds the lock itself. A kept file is refused here,
-// at a place of its own, before anything in it changes.
+// other's output. A file to write is compared with those kept first, as soon as it is open: one
+// that the run writes under another number holds the lock itself. A kept file is refused
+// before anything in it changes: no cut, no lock wait, no Ctrl-Z trimmed.
 std::int16_t OpenForWriting(std::string_view dosName, FileMode mode, host::Handle& handle) {
   const host::Access access =
       mode == FileMode::Write ? host::Access::WriteOnly : host::Access::ReadWrite;
   if (const auto fault = host::Open(dosName, access, host::Create::IfAbsent, handle); fault != 0) {
     return fault;
   }
-  if (mode == FileMode::Write && IsKeptFromCutting(handle)) {
-    host::Close(handle);
-    faulted.rule = "a file this run reads or keeps, which no open for writing may cut";
-    RaiseFault(kFaultPathFileAccessError, kLocationOpenCutsAKeptFile);
-  }
+  RefuseFileLeftAlone(mode, handle);
   auto fault = host::LockForWriting(handle, lockPatienceMilliseconds);
   if (fault == 0) {
     fault = mode == FileMode::Write ? host::Cut(handle, 0) : SeekToEndOfText(handle);
@@ -333,7 +361,10 @@ void OpenFile(int fileNumber, std::string_view name, FileMode mode) {
   slot.hostPath = std::move(faulted.hostPath);
   slot.open.store(true, std::memory_order_release);
   if (mode == FileMode::Read && slot.identity) {
-    RememberFileRead(*slot.identity);
+    Remember(*slot.identity, filesRead);
+  }
+  if (mode == FileMode::Write && slot.identity) {
+    Remember(*slot.identity, filesWritten);
   }
   faulted = FaultedFile{};
 }
@@ -345,6 +376,7 @@ void KeepFromCutting(std::string_view name) {
 void ForgetFilesKeptFromCutting() {
   filesRead.clear();
   namesKept.clear();
+  filesWritten.clear();
 }
 
 void CloseFile(int fileNumber) {

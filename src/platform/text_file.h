@@ -47,13 +47,15 @@ enum class FileMode {
 
 // Opens the DOS name, upper-cased (a to z only), under `fileNumber`. Faults: 64 for an empty name
 // or one holding "*" or "?", 55 when the number is in use, 53 for an absent file in Read mode,
-// 76 for a missing directory, 75 for access refused or a file kept from cutting in Write mode,
-// and the other host faults.
+// 76 for a missing directory, 75 for access refused, a file kept from cutting in Write mode or
+// from appending in Append mode, and the other host faults. A refused file is left as it was.
 void OpenFile(int fileNumber, std::string_view name, FileMode mode);
 // No Write open cuts a file that the run reads or keeps, whatever name reaches it: one opened in
 // Read mode since the start (closed or not), one open under another number, or one that a name
 // given here names when the cut is due. Such an open is fault 75 and leaves the file as it
-// was. Faults for the name as OpenFile has them.
+// was. Faults for the name as OpenFile has them. Nor does an Append open add to a file the run
+// reads or has open, or to one opened in Write mode since the start: the error log may be none
+// of the run's other files.
 void KeepFromCutting(std::string_view name);
 // Back to the start state, where no file is kept: for the tests, which make many runs in one
 // process.

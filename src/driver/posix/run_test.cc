@@ -376,6 +376,58 @@ TEST_F(ProgramTest, ABulletinThatIsAFileTheRunReadsOrTheErrorLogIsFault75) {
   }
 }
 
+// The error log may be no file the run reads: when WENDROP.ERR, through a link or a second name,
+// is the callers log or the setup file, a failed run writes no entry there, the file keeps every
+// byte, its closing Ctrl-Z too, and the line says why the entry is missing.
+TEST_F(ProgramTest, AnErrorLogThatIsAFileTheRunReadsGetsNoEntry) {
+  const std::string notWritten =
+      "; the error log WENDROP.ERR got no entry: a file this run reads or writes, which no open "
+      "for appending may add to (fault 75)\n";
+  const std::string noDisplay =
+      "wendrop: bulletin {root}/c/ostrel/DISPLAY/CALLERS.BBS: No such file or directory (fault "
+      "76); check OSTREL in wendrop.cfg";
+  const struct {
+    const char* name;
+    std::function<void()> prepare;
+    const char* setupFile;
+    std::string line;
+  } cases[] = {
+      {"a link to the callers log",
+       [] {
+         std::filesystem::remove_all("c/ostrel/display");
+         std::filesystem::create_symlink(kCallersLog, "WENDROP.ERR");
+       },
+       "wendrop.cfg", noDisplay + notWritten},
+      {"a second name of the callers log",
+       [] {
+         std::filesystem::remove_all("c/ostrel/display");
+         std::filesystem::create_hard_link(kCallersLog, "WENDROP.ERR");
+       },
+       "wendrop.cfg", noDisplay + notWritten},
+      {"a link to the setup file, TEXT missing",
+       [] {
+         WriteHostFile("setup.cfg", "OSTREL=C:\\OSTREL\r\n");
+         std::filesystem::create_symlink("setup.cfg", "WENDROP.ERR");
+       },
+       "setup.cfg",
+       "wendrop: setup.cfg: TEXT is not defined; add a TEXT= line naming the bulletin" +
+           notWritten},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();  // a fresh copy of the board for each case
+    WriteHostFile(kCallersLog, ReadHostFile(kCallersLog) + "\x1a");
+    c.prepare();
+    const std::string tree = TreeListing(".");
+    const ProgramRun run = Run(c.setupFile);
+    EXPECT_EQ(2, run.exitStatus);
+    EXPECT_TRUE(run.output.ends_with("\nError 75 at pgm-ctr: 695\n")) << run.output;
+    EXPECT_EQ(AtRoot(c.line), run.error);
+    EXPECT_EQ(tree, TreeListing("."));
+    TearDown();
+  }
+}
+
 TEST_F(ProgramTest, MissingDisplayDirectoryIsFault76) {
   std::filesystem::remove_all("c/ostrel/display");
   const ProgramRun run = Run();

@@ -168,6 +168,7 @@ TEST_F(TextFileTest, LinksAreFollowedUnderTheAdministratorOnlyWhenTheirsToo) {
     SCOPED_TRACE(l.link);
     const bool refused = administrator && l.ownedBySomebodyElse;
     for (const FileMode mode : {FileMode::Write, FileMode::Append, FileMode::Probe}) {
+      ForgetFilesKeptFromCutting();  // each open a run of its own
       EXPECT_EQ(refused ? 75 : 0, FaultNumberOf([&l, mode] {
                   OpenFile(2, l.link, mode);
                   CloseFile(2);
