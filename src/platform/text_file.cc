@@ -203,18 +203,30 @@ bool IsKeptFrom(FileMode mode, host::Handle handle) {
                      [&identity](const std::string& name) { return NamesFile(name, identity); });
 }
 
-// Refuses, at a place of its own, a file that the open must leave alone: closes it and raises.
-void RefuseFileLeftAlone(FileMode mode, host::Handle handle) {
-  if (!IsKeptFrom(mode, handle)) {
-    return;
+// Refuses, at a place of its own, a file that the open must leave alone, or that a run as root
+// must not write because it has more than one name: the board's account could have linked one
+// of root's files into the board's tree. Closes the file and raises, else gives the host's
+// refusal or 0.
+std::int16_t RefuseFileLeftAlone(FileMode mode, host::Handle handle) {
+  if (IsKeptFrom(mode, handle)) {
+    host::Close(handle);
+    if (mode == FileMode::Write) {
+      faulted.rule = "a file this run reads or keeps, which no open for writing may cut";
+      RaiseFault(kFaultPathFileAccessError, kLocationOpenCutsAKeptFile);
+    }
+    faulted.rule = "a file this run reads or writes, which no open for appending may add to";
+    RaiseFault(kFaultPathFileAccessError, kLocationOpenAppendsToAKeptFile);
   }
-  host::Close(handle);
-  if (mode == FileMode::Write) {
-    faulted.rule = "a file this run reads or keeps, which no open for writing may cut";
-    RaiseFault(kFaultPathFileAccessError, kLocationOpenCutsAKeptFile);
+  bool linked = false;
+  if (const auto fault = host::LinkedHardUnderAdministrator(handle, linked); fault != 0) {
+    return fault;
   }
-  faulted.rule = "a file this run reads or writes, which no open for appending may add to";
-  RaiseFault(kFaultPathFileAccessError, kLocationOpenAppendsToAKeptFile);
+  if (linked) {
+    host::Close(handle);
+    faulted.rule = "a file with more than one name (a hard link), which a run as root never writes";
+    RaiseFault(kFaultPathFileAccessError, kLocationOpenWritesALinkedFile);
+  }
+  return 0;
 }
 
 // Write and Append files are the run's alone among the runs that write them: the lock is taken
@@ -228,8 +240,10 @@ std::int16_t OpenForWriting(std::string_view dosName, FileMode mode, host::Handl
   if (const auto fault = host::Open(dosName, access, host::Create::IfAbsent, handle); fault != 0) {
     return fault;
   }
-  RefuseFileLeftAlone(mode, handle);
-  auto fault = host::LockForWriting(handle, lockPatienceMilliseconds);
+  auto fault = RefuseFileLeftAlone(mode, handle);
+  if (fault == 0) {
+    fault = host::LockForWriting(handle, lockPatienceMilliseconds);
+  }
   if (fault == 0) {
     fault = mode == FileMode::Write ? host::Cut(handle, 0) : SeekToEndOfText(handle);
   }

@@ -48,7 +48,8 @@ enum class FileMode {
 // Opens the DOS name, upper-cased (a to z only), under `fileNumber`. Faults: 64 for an empty name
 // or one holding "*" or "?", 55 when the number is in use, 53 for an absent file in Read mode,
 // 76 for a missing directory, 75 for access refused, a file kept from cutting in Write mode or
-// from appending in Append mode, and the other host faults. A refused file is left as it was.
+// from appending in Append mode, and in either mode, when the run is root's, a file with more
+// than one name (a hard link); and the other host faults. A refused file is left as it was.
 void OpenFile(int fileNumber, std::string_view name, FileMode mode);
 // No Write open cuts a file that the run reads or keeps, whatever name reaches it: one opened in
 // Read mode since the start (closed or not), one open under another number, or one that a name

@@ -327,6 +327,7 @@ TEST_F(TextFileTest, WriteRefusesToCutAFileReadOpenOrKept) {
     SCOPED_TRACE(c.name);
     CloseAllFiles();
     ForgetFilesKeptFromCutting();
+    std::filesystem::remove("other.txt");  // a second name would keep it from root's cut
     WriteHostFile("kept.txt", "kept\r\n");
     c.prepare();
     EXPECT_EQ(c.faultNumber, FaultNumberOf([&c] { OpenFile(2, c.written, FileMode::Write); }));

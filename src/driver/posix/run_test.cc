@@ -428,6 +428,56 @@ TEST_F(ProgramTest, AnErrorLogThatIsAFileTheRunReadsGetsNoEntry) {
   }
 }
 
+// Under root, a file with a second name is never written: the board's account could have
+// linked one of root's files into the board's tree. The bulletin's open and the error log's are
+// fault 75, and the file keeps its bytes under both names.
+TEST_F(ProgramTest, UnderRootAFileWithASecondNameIsNeverWritten) {
+  if (!RunsAsAdministrator()) {
+    GTEST_SKIP() << "concerns runs as root";
+  }
+  const std::string linked =
+      "a file with more than one name (a hard link), which a run as root never writes (fault 75)";
+  const struct {
+    const char* name;
+    const char* secondName;
+    std::function<void()> prepare;
+    std::string line;
+    std::string screen;
+  } cases[] = {
+      {"the bulletin", "c/ostrel/display/VIC.BBS",
+       [] {
+         std::string setup = ReadHostFile("wendrop.cfg");
+         WriteHostFile("wendrop.cfg", setup.replace(setup.find("Callers.bbs"), 11, "VIC.BBS"));
+       },
+       "wendrop: bulletin {root}/c/ostrel/display/VIC.BBS: " + linked + "\n", FaultScreen("")},
+      {"the error log", "WENDROP.ERR", [] { std::filesystem::remove(kCallersLog); },
+       "wendrop: callers log {root}/c/ostrel/mwork/callers.log: No such file or directory (fault "
+       "53); the error log WENDROP.ERR got no entry: " +
+           linked + "\n",
+       FaultScreen("") + "Error 75 at pgm-ctr: 694\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();  // a fresh copy of the board for each case
+    c.prepare();
+    WriteHostFile("vault/victim", "root's own\r\n\x1a");
+    SetPermissions("vault", 0700);
+    GiveToBoardAccount("c");
+    std::filesystem::create_hard_link("vault/victim", c.secondName);
+    const ProgramRun run = Run();
+    EXPECT_EQ(2, run.exitStatus);
+    EXPECT_EQ(c.screen, run.output);
+    EXPECT_EQ(AtRoot(c.line), run.error);
+    EXPECT_EQ("root's own\r\n\x1a", ReadHostFile("vault/victim"));
+    EXPECT_EQ("root's own\r\n\x1a", ReadHostFile(c.secondName));
+    if (c.secondName != std::string("WENDROP.ERR")) {
+      const std::string log = kHeading + kEntryStart + "Error 75 at address 694 \r\n";
+      EXPECT_EQ(log, ReadStamped("WENDROP.ERR", log));
+    }
+    TearDown();
+  }
+}
+
 TEST_F(ProgramTest, MissingDisplayDirectoryIsFault76) {
   std::filesystem::remove_all("c/ostrel/display");
   const ProgramRun run = Run();
