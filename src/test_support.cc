@@ -41,14 +41,31 @@ void TempDirTest::TearDown() {
   std::filesystem::remove_all(root_, ignored);
 }
 
+namespace {
+
+// Neither group nor others may write a file a test makes, whatever the umask it runs under: a
+// run as root reads only such a setup file.
+void KeepWritesToOwner(const std::filesystem::path& file) {
+  std::filesystem::permissions(
+      file, std::filesystem::perms::group_write | std::filesystem::perms::others_write,
+      std::filesystem::perm_options::remove);
+}
+
+}  // namespace
+
 void WriteHostFile(const std::string& path, const std::string& bytes) {
   const std::filesystem::path target(path);
   if (target.has_parent_path()) {
     std::filesystem::create_directories(target.parent_path());
   }
+  const bool created = !std::filesystem::exists(target);
   std::ofstream out(target, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   ASSERT_TRUE(out.good()) << "cannot write " << path;
+  out.close();
+  if (created) {
+    KeepWritesToOwner(target);
+  }
 }
 
 std::string ReadHostFile(const std::string& path) {
@@ -158,6 +175,7 @@ void CopyExampleBoard() {
   const std::filesystem::path examples = std::filesystem::path(WENDROP_SOURCE_DIR) / "examples";
   std::filesystem::copy(examples / "c", "c", std::filesystem::copy_options::recursive);
   std::filesystem::copy(examples / "wendrop.cfg", "wendrop.cfg");
+  KeepWritesToOwner("wendrop.cfg");
 }
 
 }  // namespace wendrop

@@ -176,6 +176,11 @@ struct ChildConditions {
   bool asBoardAccount = false;  // runs as kBoardAccount, when the test runs as root
   long fileSizeLimit = 0;       // bytes in any file it writes, a write past them failing; 0: none
   bool withoutCore = false;     // a signal that leaves a core leaves none
+  int creationMask = -1;        // the child's umask, such as 0; -1 keeps the test's
+  // Directories (relative to the current one) that the child sees each on an empty file system
+  // of its own, in a mount namespace of its own (a user namespace too when the test is not run
+  // as root). When that cannot be made, `body` does not run and the run's `notArranged` says why.
+  std::vector<std::string> freshFileSystems{};
 };
 
 // Runs `body` in a child process of the test binary under `conditions`, standard input from

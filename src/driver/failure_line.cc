@@ -1,5 +1,6 @@
 #include "driver/failure_line.h"
 
+#include <cstdint>
 #include <string>
 
 #include "file_numbers.h"
@@ -97,6 +98,24 @@ std::string ReasonOf(const platform::RuntimeFault& fault, const platform::FileFa
   return file.reason.empty() ? std::string(MeaningOf(fault.faultNumber)) : file.reason;
 }
 
+// Four octal digits, as chmod takes a mode: 0664.
+std::string OctalText(std::uint32_t permissions) {
+  std::string text;
+  for (int shift = 9; shift >= 0; shift -= 3) {
+    text += static_cast<char>('0' + ((permissions >> shift) & 7));
+  }
+  return text;
+}
+
+// Why root does not take the file as its own: the owner, when that is not root, else the mode.
+std::string ForeignOwnerText(const platform::FileOwner& owner) {
+  if (!owner.administrators) {
+    const std::string number = "uid " + std::to_string(owner.userId);
+    return "owned by " + (owner.userName.empty() ? number : owner.userName + " (" + number + ")");
+  }
+  return "writable by group or others (mode " + OctalText(owner.permissions) + ")";
+}
+
 std::string FileNameText(const platform::FileFaultReport& file) {
   return file.hostPath.empty() ? file.name : file.hostPath;
 }
@@ -113,6 +132,14 @@ std::string FileFaultText(const RunProgress& progress, const platform::RuntimeFa
       drive != '\0') {
     return what + ": drive " + drive + ": is not mapped" + number + "; set WENDROP_DRIVE_" + drive +
            " to the directory that stands for it";
+  }
+  if (file.foreignOwner) {
+    return what + ": " + ForeignOwnerText(*file.foreignOwner) +
+           ", and a run as root takes its settings only from a file that root owns and nobody "
+           "else may write" +
+           number +
+           "; make it root's and not writable by group or others, or run wendrop as the "
+           "board's account";
   }
   if (fault.faultNumber == platform::kFaultPathFileAccessError && file.reason.empty() &&
       !file.name.empty() && host::IsDosSeparator(file.name.back())) {

@@ -20,7 +20,8 @@ namespace wendrop::errors {
 inline constexpr char kErrorLogName[] = "WENDROP.ERR";
 
 // Adds one dated entry, with the heading first when the log is new. Needs file 1 free; raises
-// the faults of the file layer (75 for a read-only log).
+// the faults of the file layer (75 for a read-only log, and for a log that is a file the run
+// reads or has written, which then keeps every byte).
 void WriteErrorLogEntry(std::string_view description);
 
 }  // namespace wendrop::errors

@@ -1,5 +1,7 @@
 #include "errors/fatal_error.h"
 
+#include <filesystem>
+
 #include "errors/error_log.h"
 #include "file_numbers.h"
 #include "platform/clock.h"
@@ -59,6 +61,19 @@ TEST_F(FatalErrorTest, FaultClosesFilesFirstAndLogsNumberAndLocation) {
   EXPECT_EQ("Please check your setup or contact the author for help.", RowText(9));
   EXPECT_EQ(std::string(kEntryStart) + "Error 62 at address 1234 \r\n",
             LastLine(ReadHostFile(kErrorLogName)));
+}
+
+// The handler closes the bulletin before it writes the log, and a log that is the bulletin by
+// another name gets no entry: the bulletin keeps the rows the run wrote, and nothing more.
+TEST_F(FatalErrorTest, AnErrorLogThatIsTheBulletinGetsNoEntry) {
+  platform::OpenFile(kBulletinFile, "bulletin.bbs", platform::FileMode::Write);
+  platform::WriteText(kBulletinFile, "header\r\nrow\r\n");
+  std::filesystem::create_hard_link("BULLETIN.BBS", kErrorLogName);
+  const FaultEnding ending = FatalErrorTrap({62, 1234});
+  EXPECT_FALSE(ending.logged);
+  EXPECT_EQ(75, ending.handlerFault.faultNumber);
+  EXPECT_EQ(695, ending.handlerFault.location);
+  EXPECT_EQ("header\r\nrow\r\n", ReadHostFile("BULLETIN.BBS"));
 }
 
 TEST_F(FatalErrorTest, FaultInsideTheHandlerEndsWithOneGreyLine) {

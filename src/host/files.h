@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "host/file_identity.h"
+#include "host/file_owner.h"
 
 namespace wendrop::host {
 
@@ -19,6 +20,9 @@ enum class Access { ReadOnly, WriteOnly, ReadWrite };
 enum class Create {
   No,        // the file must exist
   IfAbsent,  // created, empty, when absent
+  // The same, and writable by its owner alone whatever the host's default for new files: a file
+  // made only to be measured, which a run as the administrator can then take as its own.
+  IfAbsentForOwner,
 };
 
 // The host path of a DOS name (drive mapping and case folding where the host needs them).
@@ -57,6 +61,15 @@ void WriteFromSignal(Handle handle, const char* bytes, std::size_t size);
 
 // Which file an open handle reads or writes.
 std::int16_t Identify(Handle handle, FileIdentity& identity);
+// Whether the run is the host's administrator's and the open file is not the administrator's
+// own: another user owns it, or its group or anyone else may write it. `owner` then says whose
+// it is. A file that may steer a run as root is one that only root can change. Windows keeps no
+// such rule: never there.
+std::int16_t ForeignToAdministrator(Handle handle, bool& foreign, FileOwner& owner);
+// Whether the run is the host's administrator's and the open file has more than one name in
+// the host's directories (a hard link), so that a name somebody else made could reach a file of
+// root's. Windows keeps no such rule: never there.
+std::int16_t LinkedHardUnderAdministrator(Handle handle, bool& linked);
 // Removes the file a DOS name names, when the name itself, looked at without following a link
 // just before, is the regular file `measured`: a name that is a symbolic link, or another file
 // by now, stays as it is, and that is no fault. 53 when there is no such file, 76 for a missing

@@ -36,6 +36,11 @@ inline constexpr std::int32_t kLocationIdentityRefused = 682;
 inline constexpr std::int32_t kLocationDeleteRefused = 683;
 inline constexpr std::int32_t kLocationOpenCutsAKeptFile = 684;
 inline constexpr std::int32_t kLocationKeepFromCuttingName = 685;
+inline constexpr std::int32_t kLocationAdministratorsOwnFileNumber = 691;
+inline constexpr std::int32_t kLocationAdministratorsOwnRefused = 692;
+inline constexpr std::int32_t kLocationNotAdministratorsOwn = 693;
+inline constexpr std::int32_t kLocationOpenWritesALinkedFile = 694;
+inline constexpr std::int32_t kLocationOpenAppendsToAKeptFile = 695;
 
 // Numbered files: reading (text_file_reader.cc).
 inline constexpr std::int32_t kLocationReadLineViewFileNumber = 622;

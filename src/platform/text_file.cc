@@ -7,7 +7,9 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/errors.h"
@@ -29,9 +31,11 @@ std::array<FileSlot, kHighestFileNumber + 1> openFiles;
 int lockPatienceMilliseconds = kLockPatienceMilliseconds;
 // What no Write open may cut besides the open files: every file opened in Read mode, by its
 // identity, so that closing it keeps it, and the files named to KeepFromCutting, by DOS name,
-// looked up only when a cut is due.
+// looked up only when a cut is due. No Append open may add to the files read, the open ones or
+// any file opened in Write mode, which the fault handler has closed by the time it appends.
 std::vector<FileIdentity> filesRead;
 std::vector<std::string> namesKept;
+std::vector<FileIdentity> filesWritten;
 
 // The file the last fault concerned: the one OpenFile or DeleteFile had in hand, from its start
 // until it succeeded, or the open file whose reading, writing or closing failed.
@@ -43,6 +47,7 @@ struct FaultedFile {
   std::string hostPath;   // the host path it reached; empty until then
   int hostError = 0;      // the host's code behind the fault; 0 for the program's own rules
   std::string_view rule;  // the words for a rule of the numbered files' own that refused it
+  std::optional<FileOwner> foreignOwner;  // whose a file is that the administrator refused
 };
 FaultedFile faulted;
 
@@ -131,14 +136,16 @@ std::int16_t SeekToEndOfText(host::Handle handle) {
 }
 
 // Probe falls back from read-write to write-only to read-only and fails only when all three
-// are refused, with the first refusal's fault.
+// are refused, with the first refusal's fault. A file it makes is writable by its owner alone,
+// so that a run as the administrator takes it as its own whatever the umask.
 std::int16_t OpenForProbe(std::string_view dosName, host::Handle& handle) {
-  const auto fault = host::Open(dosName, host::Access::ReadWrite, host::Create::IfAbsent, handle);
+  constexpr host::Create kCreate = host::Create::IfAbsentForOwner;
+  const auto fault = host::Open(dosName, host::Access::ReadWrite, kCreate, handle);
   if (fault == 0 || fault == kFaultFileNotFound || fault == kFaultPathNotFound ||
       fault == kFaultBadFileName) {
     return fault;
   }
-  if (host::Open(dosName, host::Access::WriteOnly, host::Create::IfAbsent, handle) == 0 ||
+  if (host::Open(dosName, host::Access::WriteOnly, kCreate, handle) == 0 ||
       host::Open(dosName, host::Access::ReadOnly, host::Create::No, handle) == 0) {
     return 0;
   }
@@ -146,10 +153,23 @@ std::int16_t OpenForProbe(std::string_view dosName, host::Handle& handle) {
 }
 
 // A file read stays kept once it is closed: the setup file is, by the time the bulletin opens.
-void RememberFileRead(const FileIdentity& identity) {
-  if (std::find(filesRead.begin(), filesRead.end(), identity) == filesRead.end()) {
-    filesRead.push_back(identity);
+// So does a file written.
+void Remember(const FileIdentity& identity, std::vector<FileIdentity>& files) {
+  if (std::find(files.begin(), files.end(), identity) == files.end()) {
+    files.push_back(identity);
   }
+}
+
+bool IsAmong(const FileIdentity& identity, const std::vector<FileIdentity>& files) {
+  return std::find(files.begin(), files.end(), identity) != files.end();
+}
+
+// A file the run reads: opened in Read mode since the start, or open under a number now.
+bool IsReadOrOpen(const FileIdentity& identity) {
+  return IsAmong(identity, filesRead) ||
+         std::any_of(openFiles.begin(), openFiles.end(), [&identity](const FileSlot& slot) {
+           return slot.open && slot.identity == identity;
+         });
 }
 
 // Whether the file the DOS name names now, if any, is the one of `identity`. Looked up as an
@@ -165,38 +185,65 @@ bool NamesFile(std::string_view dosName, const FileIdentity& identity) {
   return same;
 }
 
-// An open file whose identity the host cannot give is compared with none.
-bool IsKeptFromCutting(host::Handle handle) {
+// Whether an open for `mode` must leave the file alone: a Write open one that the run reads or
+// keeps, an Append open one that the run reads or has written. An open file whose identity the
+// host cannot give is compared with none.
+bool IsKeptFrom(FileMode mode, host::Handle handle) {
   FileIdentity identity;
   if (host::Identify(handle, identity) != 0) {
     return false;
   }
-  return std::find(filesRead.begin(), filesRead.end(), identity) != filesRead.end() ||
-         std::any_of(openFiles.begin(), openFiles.end(),
-                     [&identity](const FileSlot& slot) {
-                       return slot.open && slot.identity == identity;
-                     }) ||
-         std::any_of(namesKept.begin(), namesKept.end(),
+  if (IsReadOrOpen(identity)) {
+    return true;
+  }
+  if (mode == FileMode::Append) {
+    return IsAmong(identity, filesWritten);
+  }
+  return std::any_of(namesKept.begin(), namesKept.end(),
                      [&identity](const std::string& name) { return NamesFile(name, identity); });
+}
+
+// Refuses, at a place of its own, a file that the open must leave alone, or that a run as root
+// must not write because it has more than one name: the board's account could have linked one
+// of root's files into the board's tree. Closes the file and raises, else gives the host's
+// refusal or 0.
+std::int16_t RefuseFileLeftAlone(FileMode mode, host::Handle handle) {
+  if (IsKeptFrom(mode, handle)) {
+    host::Close(handle);
+    if (mode == FileMode::Write) {
+      faulted.rule = "a file this run reads or keeps, which no open for writing may cut";
+      RaiseFault(kFaultPathFileAccessError, kLocationOpenCutsAKeptFile);
+    }
+    faulted.rule = "a file this run reads or writes, which no open for appending may add to";
+    RaiseFault(kFaultPathFileAccessError, kLocationOpenAppendsToAKeptFile);
+  }
+  bool linked = false;
+  if (const auto fault = host::LinkedHardUnderAdministrator(handle, linked); fault != 0) {
+    return fault;
+  }
+  if (linked) {
+    host::Close(handle);
+    faulted.rule = "a file with more than one name (a hard link), which a run as root never writes";
+    RaiseFault(kFaultPathFileAccessError, kLocationOpenWritesALinkedFile);
+  }
+  return 0;
 }
 
 // Write and Append files are the run's alone among the runs that write them: the lock is taken
 // before anything in the file changes, so two runs at once take turns and neither tears the
-// other's output. A file to cut is compared with those kept first, as soon as it is open: one
-// that the run writes under another number holds the lock itself. A kept file is refused here,
-// at a place of its own, before anything in it changes.
+// other's output. A file to write is compared with those kept first, as soon as it is open: one
+// that the run writes under another number holds the lock itself. A kept file is refused
+// before anything in it changes: no cut, no lock wait, no Ctrl-Z trimmed.
 std::int16_t OpenForWriting(std::string_view dosName, FileMode mode, host::Handle& handle) {
   const host::Access access =
       mode == FileMode::Write ? host::Access::WriteOnly : host::Access::ReadWrite;
   if (const auto fault = host::Open(dosName, access, host::Create::IfAbsent, handle); fault != 0) {
     return fault;
   }
-  if (mode == FileMode::Write && IsKeptFromCutting(handle)) {
-    host::Close(handle);
-    faulted.rule = "a file this run reads or keeps, which no open for writing may cut";
-    RaiseFault(kFaultPathFileAccessError, kLocationOpenCutsAKeptFile);
+  auto fault = RefuseFileLeftAlone(mode, handle);
+  if (fault == 0) {
+    fault = host::LockForWriting(handle, lockPatienceMilliseconds);
   }
-  auto fault = host::LockForWriting(handle, lockPatienceMilliseconds);
   if (fault == 0) {
     fault = mode == FileMode::Write ? host::Cut(handle, 0) : SeekToEndOfText(handle);
   }
@@ -328,7 +375,10 @@ void OpenFile(int fileNumber, std::string_view name, FileMode mode) {
   slot.hostPath = std::move(faulted.hostPath);
   slot.open.store(true, std::memory_order_release);
   if (mode == FileMode::Read && slot.identity) {
-    RememberFileRead(*slot.identity);
+    Remember(*slot.identity, filesRead);
+  }
+  if (mode == FileMode::Write && slot.identity) {
+    Remember(*slot.identity, filesWritten);
   }
   faulted = FaultedFile{};
 }
@@ -340,6 +390,7 @@ void KeepFromCutting(std::string_view name) {
 void ForgetFilesKeptFromCutting() {
   filesRead.clear();
   namesKept.clear();
+  filesWritten.clear();
 }
 
 void CloseFile(int fileNumber) {
@@ -386,6 +437,21 @@ FileIdentity IdentityOfFile(int fileNumber) {
   return identity;
 }
 
+void RequireAdministratorsOwn(int fileNumber) {
+  FileSlot& slot = OpenSlot(fileNumber, kLocationAdministratorsOwnFileNumber);
+  bool foreign = false;
+  FileOwner owner;
+  RaiseIfFault(slot, host::ForeignToAdministrator(slot.handle, foreign, owner),
+               kLocationAdministratorsOwnRefused);
+  if (!foreign) {
+    return;
+  }
+  CloseSlot(slot);  // nothing to hand over: the file is only being looked at
+  NoteFaultOf(slot, kFaultPathFileAccessError);
+  faulted.foreignOwner = std::move(owner);
+  RaiseFault(kFaultPathFileAccessError, kLocationNotAdministratorsOwn);
+}
+
 void DeleteFile(std::string_view name, const FileIdentity& measured) {
   TakeInHand(0, name);
   if (name.empty()) {
@@ -416,6 +482,7 @@ FileFaultReport LastFileFault() {
   } else {
     report.reason = faulted.rule;
   }
+  report.foreignOwner = faulted.foreignOwner;
   return report;
 }
 

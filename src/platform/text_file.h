@@ -16,16 +16,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "host/file_identity.h"
+#include "host/file_owner.h"
 
 namespace wendrop::platform {
 
 // Which file is which, as the host tells them apart whatever name reaches them.
 using FileIdentity = host::FileIdentity;
+// Whose a file is, for the files a run as the administrator takes orders from.
+using FileOwner = host::FileOwner;
 
 // The block a file is read in and the output gathered for a file before it is handed over, in
 // bytes: large, so that a log of millions of lines costs few host calls.
@@ -37,18 +41,22 @@ enum class FileMode {
   Write,   // created when absent, cut to 0 bytes, unless it is kept from cutting
   Append,  // created when absent; writing starts at a Ctrl-Z among the last 256 bytes, else at
            // the end
-  Probe,   // created empty when absent; read-write, else write-only, else read-only
+  Probe,   // created empty when absent, writable by its owner alone; read-write, else
+           // write-only, else read-only
 };
 
 // Opens the DOS name, upper-cased (a to z only), under `fileNumber`. Faults: 64 for an empty name
 // or one holding "*" or "?", 55 when the number is in use, 53 for an absent file in Read mode,
-// 76 for a missing directory, 75 for access refused or a file kept from cutting in Write mode,
-// and the other host faults.
+// 76 for a missing directory, 75 for access refused, a file kept from cutting in Write mode or
+// from appending in Append mode, and in either mode, when the run is root's, a file with more
+// than one name (a hard link); and the other host faults. A refused file is left as it was.
 void OpenFile(int fileNumber, std::string_view name, FileMode mode);
 // No Write open cuts a file that the run reads or keeps, whatever name reaches it: one opened in
 // Read mode since the start (closed or not), one open under another number, or one that a name
 // given here names when the cut is due. Such an open is fault 75 and leaves the file as it
-// was. Faults for the name as OpenFile has them.
+// was. Faults for the name as OpenFile has them. Nor does an Append open add to a file the run
+// reads or has open, or to one opened in Write mode since the start: the error log may be none
+// of the run's other files.
 void KeepFromCutting(std::string_view name);
 // Back to the start state, where no file is kept: for the tests, which make many runs in one
 // process.
@@ -118,6 +126,12 @@ void WriteItems(int fileNumber, std::span<const LineItem> items);
 std::int64_t FileLength(int fileNumber);
 // Which file is open under the number, to be told from others by whatever name they are reached.
 FileIdentity IdentityOfFile(int fileNumber);
+// For a file the run takes orders from: when the run is the host's administrator's, the file
+// open under the number must be the administrator's own, owned by it and writable by nobody
+// else, or the file is closed and the open is fault 75; any other run takes every file. Judged
+// on the open file itself, so no name can be changed in between. A file a Probe open has just
+// made is the run's own. Fault 52 when nothing is open under the number.
+void RequireAdministratorsOwn(int fileNumber);
 
 // What the numbered files know of the last fault they raised, for the line that says what made
 // a run fail: a fault raised while a file was opened or deleted, or while an open one was read,
@@ -132,6 +146,8 @@ struct FileFaultReport {
   // The host's own words for its refusal, or the numbered files' for a rule of their own that
   // refused it (a file the run reads, opened to be cut); empty when the fault says all.
   std::string reason;
+  // For a file refused as not the administrator's own (RequireAdministratorsOwn): whose it is.
+  std::optional<FileOwner> foreignOwner;
 };
 // Formed when asked, so that raising a fault costs nothing more.
 FileFaultReport LastFileFault();

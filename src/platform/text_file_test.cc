@@ -225,6 +225,7 @@ TEST_F(TextFileTest, ModesOnAbsentFiles) {
   EXPECT_FALSE(HostFileExists("NONE.TXT"));
   for (const FileMode mode : {FileMode::Write, FileMode::Append, FileMode::Probe}) {
     SCOPED_TRACE(static_cast<int>(mode));
+    ForgetFilesKeptFromCutting();  // each open a run of its own
     OpenFile(1, "new.txt", mode);
     EXPECT_EQ(0, FileLength(1));
     const FileIdentity created = IdentityOfFile(1);
@@ -326,6 +327,7 @@ TEST_F(TextFileTest, WriteRefusesToCutAFileReadOpenOrKept) {
     SCOPED_TRACE(c.name);
     CloseAllFiles();
     ForgetFilesKeptFromCutting();
+    std::filesystem::remove("other.txt");  // a second name would keep it from root's cut
     WriteHostFile("kept.txt", "kept\r\n");
     c.prepare();
     EXPECT_EQ(c.faultNumber, FaultNumberOf([&c] { OpenFile(2, c.written, FileMode::Write); }));
@@ -333,15 +335,62 @@ TEST_F(TextFileTest, WriteRefusesToCutAFileReadOpenOrKept) {
     CloseAllFiles();
     EXPECT_EQ(0, FaultNumberOf([] { OpenFile(2, "x.txt", FileMode::Probe); }));  // number free
   }
-  // Appending cuts nothing: the error log is appended to whatever the run has read.
+  // Appending cuts nothing: the error log, which the bulletin's cut keeps by name, is appended to.
   ForgetFilesKeptFromCutting();
   WriteHostFile("log.txt", "entry\r\n");
   KeepFromCutting("log.txt");
-  ReadAllLines("log.txt");
   OpenFile(1, "log.txt", FileMode::Append);
   WriteText(1, "next");
   CloseFile(1);
   EXPECT_EQ("entry\r\nnext", ReadHostFile("log.txt"));
+}
+
+// The error log, appended to after the fault handler has closed every file, may be none of the
+// run's other files, whatever name reaches it: not one the run reads or has open, nor one it
+// has written. Such an open is fault 75 and leaves every byte, the closing Ctrl-Z too.
+TEST_F(TextFileTest, AppendRefusesAFileTheRunReadsOrWrites) {
+  const struct {
+    const char* name;
+    std::function<void()> prepare;
+    const char* appended;  // opened in Append mode
+    int faultNumber;
+    const char* usedAfter;  // what the file the run uses holds then
+  } cases[] = {
+      {"a file read and closed", [] { ReadAllLines("used.txt"); }, "used.txt", 75, "rows\r\n\x1a"},
+      {"a file open under another number", [] { OpenFile(3, "used.txt", FileMode::Probe); },
+       "used.txt", 75, "rows\r\n\x1a"},
+      {"a file written and closed",
+       [] {
+         OpenFile(3, "used.txt", FileMode::Write);
+         WriteText(3, "rows\r\n\x1a");
+         CloseFile(3);
+       },
+       "used.txt", 75, "rows\r\n\x1a"},
+      {"a file read, by another name",
+       [] {
+         ReadAllLines("used.txt");
+         std::filesystem::create_hard_link("used.txt", "other.txt");
+       },
+       "other.txt", 75, "rows\r\n\x1a"},
+      {"a file only named kept from cutting", [] { KeepFromCutting("used.txt"); }, "used.txt", 0,
+       "rows\r\nentry"},
+      {"another file", [] { ReadAllLines("used.txt"); }, "new.txt", 0, "rows\r\n\x1a"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CloseAllFiles();
+    ForgetFilesKeptFromCutting();
+    std::filesystem::remove("other.txt");
+    WriteHostFile("used.txt", "rows\r\n\x1a");
+    c.prepare();
+    EXPECT_EQ(c.faultNumber, FaultNumberOf([&c] {
+                OpenFile(2, c.appended, FileMode::Append);
+                WriteText(2, "entry");
+                CloseFile(2);
+              }));
+    EXPECT_EQ(c.usedAfter, ReadHostFile("used.txt"));
+    EXPECT_EQ(0, FaultNumberOf([] { OpenFile(2, "x.txt", FileMode::Probe); }));  // number free
+  }
 }
 
 TEST_F(TextFileTest, ReadOnlyFilesRefuseWritingWithFault75) {

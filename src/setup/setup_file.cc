@@ -14,9 +14,12 @@ constexpr int kMaxBulletinNameLength = 12;
 
 // The presence test: opening in Probe mode creates a missing file, so a missing and an empty
 // setup file look alike, and both are deleted: the one file measured, and only while the name
-// is still that file itself, never a link to it.
+// is still that file itself, never a link to it. A run as root first makes sure that the file
+// is root's own, before it measures, deletes or opens anything else: the setup file names what
+// the run cuts, and whoever may change it would steer root's writes.
 bool SetupFileIsPresent(const std::string& setupFileName) {
   platform::OpenFile(kSetupFile, setupFileName, platform::FileMode::Probe);
+  platform::RequireAdministratorsOwn(kSetupFile);
   const bool empty = platform::FileLength(kSetupFile) == 0;
   const platform::FileIdentity measured = platform::IdentityOfFile(kSetupFile);
   platform::CloseFile(kSetupFile);
@@ -49,6 +52,7 @@ void ApplySetting(const std::string& line, SetupConfig& config) {
 SetupConfig ReadSettings(const std::string& setupFileName) {
   SetupConfig config;
   platform::OpenFile(kSetupFile, setupFileName, platform::FileMode::Read);
+  platform::RequireAdministratorsOwn(kSetupFile);  // the file read, whatever the name names now
   while (!platform::AtEndOfFile(kSetupFile)) {
     // An editor on Linux ends the lines in LF. No value can hold a line end, so ending lines
     // there too changes no setting that CR LF or CR lines give.

@@ -31,7 +31,9 @@ struct SetupResult {
 };
 
 // Reads the setup file as file 1 and closes it again. An absent or empty file is deleted (a
-// read-only empty one is fault 75). Defaults are applied to BBSID and SYSOP.
+// read-only empty one is fault 75). Defaults are applied to BBSID and SYSOP. A run as root
+// takes only a file of root's that nobody else may write: any other is fault 75, and nothing
+// is deleted.
 SetupResult ReadSetupFile(const std::string& setupFileName);
 
 }  // namespace wendrop::setup

@@ -143,6 +143,93 @@ TEST_F(ProgramTest, UnderRootAnotherAccountsLinkOnTheWayIsFault75) {
   }
 }
 
+// The board's account usually owns the setup file, and TEXT may climb out of the board's tree:
+// a run as root takes its settings only from a file of root's that nobody else may write.
+// Anything else is fault 75 before any other file is touched: an empty one is not deleted, and
+// the root-owned file that TEXT names outside the tree keeps its bytes. Root's own is read as
+// ever, and so is one the probe has just made, whatever the umask: it is still "Please set up".
+// Any other account's run takes its own setup file, which it may share with its group.
+TEST_F(ProgramTest, UnderRootOnlyRootsOwnSetupFileIsRead) {
+  if (!RunsAsAdministrator()) {
+    GTEST_SKIP() << "concerns runs as root";
+  }
+  const std::string cures =
+      ", and a run as root takes its settings only from a file that root owns and nobody else "
+      "may write (fault 75); make it root's and not writable by group or others, or run wendrop "
+      "as the board's account\n";
+  const struct {
+    const char* name;
+    bool empty;
+    int owner;
+    unsigned mode;
+    const char* why;
+  } cases[] = {
+      {"the board's account's", false, kBoardAccount, 0644, "owned by nobody (uid 65534)"},
+      {"an account the host has no name for", false, 4242, 0600, "owned by uid 4242"},
+      {"root's, group-writable", false, 0, 0664, "writable by group or others (mode 0664)"},
+      {"root's, writable by others", false, 0, 0646, "writable by group or others (mode 0646)"},
+      {"the board's account's, empty", true, kBoardAccount, 0644, "owned by nobody (uid 65534)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    std::string setup = ReadHostFile("wendrop.cfg");
+    setup.replace(setup.find("Callers.bbs"), 11, "..\\..\\..\\vic");
+    WriteHostFile("wendrop.cfg", c.empty ? "" : setup);
+    WriteHostFile("vic", "root's own\r\n");
+    GiveToBoardAccount("c");
+    GiveToAccount("wendrop.cfg", c.owner);
+    SetPermissions("wendrop.cfg", c.mode);
+    const std::string tree = TreeListing(".");
+    const ProgramRun run = Run();
+    EXPECT_EQ(2, run.exitStatus);
+    EXPECT_EQ(FaultScreen(""), run.output);
+    EXPECT_EQ(std::string("wendrop: setup file wendrop.cfg: ") + c.why + cures, run.error);
+    const std::string entry = kHeading + kEntryStart + "Error 75 at address 693 \r\n";
+    EXPECT_EQ(entry, ReadStamped("WENDROP.ERR", entry));
+    std::filesystem::remove("WENDROP.ERR");
+    EXPECT_EQ(tree, TreeListing("."));
+    TearDown();
+  }
+
+  SetUp();  // a fresh copy of the board, the example's setup file root's own
+  const std::vector<std::string> environment = {"WENDROP_DRIVE_C=" + Root() + "/c"};
+  const auto runUnderNoUmask = [&environment](const char* setupFile) {
+    return RunInChild(
+        [setupFile] {
+          const char* const arguments[] = {"wendrop", setupFile};
+          host::SetCommandLine(2, arguments);
+          return RunWendrop();
+        },
+        {.environment = environment, .creationMask = 0});
+  };
+  SetPermissions("wendrop.cfg", 0644);
+  ProgramRun run = runUnderNoUmask("wendrop.cfg");
+  EXPECT_EQ(0, run.exitStatus) << run.error;
+  EXPECT_EQ(ExampleBulletin(), WithExampleStamps(ReadHostFile(kBulletin), ExampleBulletin(), run));
+
+  run = runUnderNoUmask("absent.cfg");
+  EXPECT_EQ(1, run.exitStatus);
+  EXPECT_EQ(BannerRows() + "      Please set up the program!ing Caller Log:\n", run.output);
+  EXPECT_EQ(
+      "wendrop: setup file absent.cfg is missing or empty; write one with OSTREL= and "
+      "TEXT= lines (see wendrop(1))\n",
+      run.error);
+  EXPECT_FALSE(HostFileExists("ABSENT.CFG"));
+  EXPECT_FALSE(HostFileExists("absent.cfg"));
+  EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
+
+  SetPermissions(Root(), 0755);
+  GiveToBoardAccount("c");
+  GiveToBoardAccount("wendrop.cfg");
+  SetPermissions("wendrop.cfg", 0664);
+  std::filesystem::remove(kBulletin);
+  run = RunAsBoardAccount("wendrop.cfg");
+  EXPECT_EQ(0, run.exitStatus) << run.error;
+  EXPECT_EQ(ExampleBulletin(), ReadStamped(kBulletin, ExampleBulletin()));
+  EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
+}
+
 // Names beyond ASCII, as Linux keeps them in UTF-8: found as they are, whatever upper-casing
 // does to their bytes on the screen, and a file the run makes keeps them.
 TEST_F(ProgramTest, NamesInUtf8AreFoundAndKeptAsGiven) {
@@ -295,6 +382,108 @@ TEST_F(ProgramTest, ABulletinThatIsAFileTheRunReadsOrTheErrorLogIsFault75) {
     auto unchanged = before;
     unchanged.erase(errorLog);
     EXPECT_EQ(unchanged, after);
+    TearDown();
+  }
+}
+
+// The error log may be no file the run reads: when WENDROP.ERR, through a link or a second name,
+// is the callers log or the setup file, a failed run writes no entry there, the file keeps every
+// byte, its closing Ctrl-Z too, and the line says why the entry is missing.
+TEST_F(ProgramTest, AnErrorLogThatIsAFileTheRunReadsGetsNoEntry) {
+  const std::string notWritten =
+      "; the error log WENDROP.ERR got no entry: a file this run reads or writes, which no open "
+      "for appending may add to (fault 75)\n";
+  const std::string noDisplay =
+      "wendrop: bulletin {root}/c/ostrel/DISPLAY/CALLERS.BBS: No such file or directory (fault "
+      "76); check OSTREL in wendrop.cfg";
+  const struct {
+    const char* name;
+    std::function<void()> prepare;
+    const char* setupFile;
+    std::string line;
+  } cases[] = {
+      {"a link to the callers log",
+       [] {
+         std::filesystem::remove_all("c/ostrel/display");
+         std::filesystem::create_symlink(kCallersLog, "WENDROP.ERR");
+       },
+       "wendrop.cfg", noDisplay + notWritten},
+      {"a second name of the callers log",
+       [] {
+         std::filesystem::remove_all("c/ostrel/display");
+         std::filesystem::create_hard_link(kCallersLog, "WENDROP.ERR");
+       },
+       "wendrop.cfg", noDisplay + notWritten},
+      {"a link to the setup file, TEXT missing",
+       [] {
+         WriteHostFile("setup.cfg", "OSTREL=C:\\OSTREL\r\n");
+         std::filesystem::create_symlink("setup.cfg", "WENDROP.ERR");
+       },
+       "setup.cfg",
+       "wendrop: setup.cfg: TEXT is not defined; add a TEXT= line naming the bulletin" +
+           notWritten},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();  // a fresh copy of the board for each case
+    WriteHostFile(kCallersLog, ReadHostFile(kCallersLog) + "\x1a");
+    c.prepare();
+    const std::string tree = TreeListing(".");
+    const ProgramRun run = Run(c.setupFile);
+    EXPECT_EQ(2, run.exitStatus);
+    EXPECT_TRUE(run.output.ends_with("\nError 75 at pgm-ctr: 695\n")) << run.output;
+    EXPECT_EQ(AtRoot(c.line), run.error);
+    EXPECT_EQ(tree, TreeListing("."));
+    TearDown();
+  }
+}
+
+// Under root, a file with a second name is never written: the board's account could have
+// linked one of root's files into the board's tree. The bulletin's open and the error log's are
+// fault 75, and the file keeps its bytes under both names.
+TEST_F(ProgramTest, UnderRootAFileWithASecondNameIsNeverWritten) {
+  if (!RunsAsAdministrator()) {
+    GTEST_SKIP() << "concerns runs as root";
+  }
+  const std::string linked =
+      "a file with more than one name (a hard link), which a run as root never writes (fault 75)";
+  const struct {
+    const char* name;
+    const char* secondName;
+    std::function<void()> prepare;
+    std::string line;
+    std::string screen;
+  } cases[] = {
+      {"the bulletin", "c/ostrel/display/VIC.BBS",
+       [] {
+         std::string setup = ReadHostFile("wendrop.cfg");
+         WriteHostFile("wendrop.cfg", setup.replace(setup.find("Callers.bbs"), 11, "VIC.BBS"));
+       },
+       "wendrop: bulletin {root}/c/ostrel/display/VIC.BBS: " + linked + "\n", FaultScreen("")},
+      {"the error log", "WENDROP.ERR", [] { std::filesystem::remove(kCallersLog); },
+       "wendrop: callers log {root}/c/ostrel/mwork/callers.log: No such file or directory (fault "
+       "53); the error log WENDROP.ERR got no entry: " +
+           linked + "\n",
+       FaultScreen("") + "Error 75 at pgm-ctr: 694\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();  // a fresh copy of the board for each case
+    c.prepare();
+    WriteHostFile("vault/victim", "root's own\r\n\x1a");
+    SetPermissions("vault", 0700);
+    GiveToBoardAccount("c");
+    std::filesystem::create_hard_link("vault/victim", c.secondName);
+    const ProgramRun run = Run();
+    EXPECT_EQ(2, run.exitStatus);
+    EXPECT_EQ(c.screen, run.output);
+    EXPECT_EQ(AtRoot(c.line), run.error);
+    EXPECT_EQ("root's own\r\n\x1a", ReadHostFile("vault/victim"));
+    EXPECT_EQ("root's own\r\n\x1a", ReadHostFile(c.secondName));
+    if (c.secondName != std::string("WENDROP.ERR")) {
+      const std::string log = kHeading + kEntryStart + "Error 75 at address 694 \r\n";
+      EXPECT_EQ(log, ReadStamped("WENDROP.ERR", log));
+    }
     TearDown();
   }
 }

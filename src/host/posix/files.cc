@@ -1,11 +1,13 @@
 #include "host/files.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "host/errors.h"
 #include "host/lock_wait.h"
@@ -33,6 +35,25 @@ bool HasReadOnlyAttribute(const struct stat& info) {
   return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
+// What a run as root takes orders from: a file of root's that nobody else may change.
+bool IsAdministratorsOwn(const struct stat& info) {
+  return info.st_uid == 0 && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// The host's name for a user, "" when it knows none.
+std::string UserNameOf(uid_t user) {
+  const long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 1024);
+  passwd entry{};
+  passwd* found = nullptr;
+  constexpr std::size_t kLargestEntry = 1 << 20;
+  while (getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
+         buffer.size() < kLargestEntry) {
+    buffer.resize(buffer.size() * 2);
+  }
+  return found != nullptr ? std::string(found->pw_name) : std::string();
+}
+
 FileIdentity IdentityOf(const struct stat& info) {
   return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
@@ -56,7 +77,7 @@ int OpenFlags(Access access, Create create, const Place& place) {
   }
   // An absent file is created only when asked, so that a dangling link that is refused is never
   // written through.
-  if (create == Create::IfAbsent) {
+  if (create != Create::No) {
     flags |= O_CREAT;
   }
   return flags;
@@ -74,8 +95,9 @@ std::int16_t Open(std::string_view dosName, Access access, Create create, Handle
     return fault;
   }
   const int flags = OpenFlags(access, create, place);
+  const mode_t mode = create == Create::IfAbsentForOwner ? 0644 : 0666;  // less the umask
   const int descriptor = RetryAfterSignal(
-      -1, [&] { return openat(place.directory, place.name.c_str(), flags, 0666); });
+      -1, [&] { return openat(place.directory, place.name.c_str(), flags, mode); });
   if (descriptor < 0) {
     return FaultForOpen(errno, place);
   }
@@ -174,6 +196,39 @@ std::int16_t Identify(Handle handle, FileIdentity& identity) {
     return FaultForError(errno);
   }
   identity = IdentityOf(info);
+  return 0;
+}
+
+std::int16_t ForeignToAdministrator(Handle handle, bool& foreign, FileOwner& owner) {
+  foreign = false;
+  if (geteuid() != 0) {
+    return 0;
+  }
+  struct stat info {};
+  if (fstat(static_cast<int>(handle), &info) != 0) {
+    return FaultForError(errno);
+  }
+  if (IsAdministratorsOwn(info)) {
+    return 0;
+  }
+  foreign = true;
+  owner.administrators = info.st_uid == 0;
+  owner.userId = static_cast<std::uint32_t>(info.st_uid);
+  owner.userName = UserNameOf(info.st_uid);
+  owner.permissions = static_cast<std::uint32_t>(info.st_mode & 07777);
+  return 0;
+}
+
+std::int16_t LinkedHardUnderAdministrator(Handle handle, bool& linked) {
+  linked = false;
+  if (geteuid() != 0) {
+    return 0;
+  }
+  struct stat info {};
+  if (fstat(static_cast<int>(handle), &info) != 0) {
+    return FaultForError(errno);
+  }
+  linked = info.st_nlink > 1;
   return 0;
 }
 

@@ -209,10 +209,10 @@ void WriteProcFile(const char* path, const std::string& text) {
   close(file);
 }
 
-// A mount namespace of the child's own, where `directory` is bound over itself read-only. Root
-// makes one at once; anyone else makes a user namespace first, mapped to the same user, so the
-// program runs as the test's user all the same.
-void MountReadOnly(const std::string& directory) {
+// A mount namespace of the child's own, its mounts private to it. Root makes one at once; anyone
+// else makes a user namespace first, mapped to the same user, so the program runs as the test's
+// user all the same.
+void EnterMountNamespace() {
   if (unshare(CLONE_NEWNS) != 0) {
     const uid_t user = geteuid();
     const gid_t group = getegid();
@@ -226,9 +226,28 @@ void MountReadOnly(const std::string& directory) {
   if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
     CannotArrange("mounts private to the program");
   }
+}
+
+// `directory` bound over itself read-only, in a mount namespace of the child's own.
+void MountReadOnly(const std::string& directory) {
+  EnterMountNamespace();
   if (mount(directory.c_str(), directory.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
       mount(nullptr, directory.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
     CannotArrange("a read-only mount of " + directory);
+  }
+}
+
+// An empty file system of its own, a tmpfs, on each directory, in a mount namespace of the
+// child's own.
+void MountFreshFileSystems(const std::vector<std::string>& directories) {
+  if (directories.empty()) {
+    return;
+  }
+  EnterMountNamespace();
+  for (const auto& directory : directories) {
+    if (mount("wendrop-test", directory.c_str(), "tmpfs", 0, nullptr) != 0) {
+      CannotArrange("a file system of its own on " + directory);
+    }
   }
 }
 
@@ -641,6 +660,7 @@ ProgramRun RunInChild(const std::function<int()>& body, const ChildConditions& c
     dup2(errorEnds[1], STDERR_FILENO);
     dup2(open("/dev/null", O_RDONLY), STDIN_FILENO);
     ChangeEnvironment(conditions.environment);
+    MountFreshFileSystems(conditions.freshFileSystems);
     if (conditions.asBoardAccount && !BecomeBoardAccount()) {
       _exit(255);
     }
@@ -652,12 +672,18 @@ ProgramRun RunInChild(const std::function<int()>& body, const ChildConditions& c
       const rlimit noCore{0, 0};
       setrlimit(RLIMIT_CORE, &noCore);
     }
+    if (conditions.creationMask >= 0) {
+      umask(static_cast<mode_t>(conditions.creationMask));
+    }
     _exit(body());
   }
   close(writeEnd);
   close(errorEnds[1]);
   setpgid(child, child);
   ReadUntilTheChildEnds(child, readEnd, errorEnds[0], "the child", run);
+  if (run.exitStatus == kNotArrangedStatus && run.error.rfind(kNotArrangedMark, 0) == 0) {
+    run.notArranged = run.error.substr(std::strlen(kNotArrangedMark));
+  }
   return run;
 }
 

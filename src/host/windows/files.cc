@@ -39,7 +39,7 @@ DWORD DesiredAccess(Access access) {
 }
 
 DWORD Disposition(Create create) {
-  return create == Create::IfAbsent ? OPEN_ALWAYS : OPEN_EXISTING;
+  return create == Create::No ? OPEN_EXISTING : OPEN_ALWAYS;
 }
 
 // The runs that write a file lock one byte far past any end a file can have, so that the lock
@@ -207,6 +207,17 @@ std::int16_t Identify(Handle handle, FileIdentity& identity) {
     return LastFault();
   }
   identity = IdentityOf(info);
+  return 0;
+}
+
+// Windows runs every user's files alike: no owner or second name is refused.
+std::int16_t ForeignToAdministrator(Handle, bool& foreign, FileOwner&) {
+  foreign = false;
+  return 0;
+}
+
+std::int16_t LinkedHardUnderAdministrator(Handle, bool& linked) {
+  linked = false;
   return 0;
 }
 

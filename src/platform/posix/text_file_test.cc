@@ -168,6 +168,7 @@ TEST_F(TextFileTest, LinksAreFollowedUnderTheAdministratorOnlyWhenTheirsToo) {
     SCOPED_TRACE(l.link);
     const bool refused = administrator && l.ownedBySomebodyElse;
     for (const FileMode mode : {FileMode::Write, FileMode::Append, FileMode::Probe}) {
+      ForgetFilesKeptFromCutting();  // each open a run of its own
       EXPECT_EQ(refused ? 75 : 0, FaultNumberOf([&l, mode] {
                   OpenFile(2, l.link, mode);
                   CloseFile(2);
@@ -296,6 +297,43 @@ TEST_F(TextFileTest, ADirectoryThatCannotBeListedIsAFault) {
   SetPermissions("locked", 0755);
   EXPECT_EQ(0, FaultNumberAsBoardAccount(probe));
   EXPECT_EQ("OSTREL=C:\\\r\n", ReadHostFile("locked/setup.cfg"));
+}
+
+// A file is told from another by its device and its number there together: a file on another
+// file system that happens to have the number of a file the run reads is another file, which
+// may be cut and appended to. Two fresh file systems number their files alike.
+TEST_F(TextFileTest, FilesOnTwoFileSystemsWithOneNumberAreTwoFiles) {
+  MakeHostDirectory("one");
+  MakeHostDirectory("two");
+  const auto writeTheNamesake = [] {
+    WriteHostFile("one/callers.log", "log\r\n");
+    OpenFile(1, "ONE\\CALLERS.LOG", FileMode::Read);
+    const FileIdentity read = IdentityOfFile(1);
+    for (int i = 0; i < 100; ++i) {
+      const std::string name = "TWO\\" + std::to_string(i) + ".BBS";
+      WriteHostFile("two/" + std::to_string(i) + ".BBS", "");
+      const FileIdentity other = IdentityOfHostFile(name);
+      if (other.file != read.file) {
+        continue;
+      }
+      if (other.volume == read.volume) {
+        return 98;  // one file system after all
+      }
+      return FaultNumberOf([&name] {
+        OpenFile(3, name, FileMode::Append);
+        CloseFile(3);
+        OpenFile(2, name, FileMode::Write);
+        WriteText(2, "bulletin");
+        CloseFile(2);
+      });
+    }
+    return 99;  // no file of the same number
+  };
+  const ProgramRun run = RunInChild(writeTheNamesake, {.freshFileSystems = {"one", "two"}});
+  if (!run.notArranged.empty()) {
+    GTEST_SKIP() << "no file system of its own can be mounted here: " << run.notArranged;
+  }
+  EXPECT_EQ(0, run.exitStatus) << run.error;
 }
 
 // Runs that write one file take turns: the second waits for the first to close it, and gives
