@@ -37,9 +37,16 @@ std::size_t partOutputLimit = SIZE_MAX;
 // The thread's part output, when it has one, and the file number it stands for.
 thread_local int boundFileNumber = 0;
 
+// Made in the thread's own room on first use and never destroyed: a thread-local with a
+// destructor has the C library note it at that first use, which ends the process when no memory
+// is left for the note. The stand-in owns no memory, so nothing is lost with the thread.
 FileSlot& ThreadPartSlot() {
-  thread_local FileSlot slot;
-  return slot;
+  alignas(FileSlot) thread_local unsigned char room[sizeof(FileSlot)];
+  thread_local FileSlot* slot = nullptr;
+  if (slot == nullptr) {
+    slot = new (room) FileSlot();
+  }
+  return *slot;
 }
 
 std::uint64_t PartsPerWakeUp(const FileParts& parts) {
