@@ -107,6 +107,10 @@ class LargeLogProgramTest : public TempDirTest {
   }
 };
 
+// The same runs on a host short of threads or memory, kept apart from the hand-over tests that
+// CI repeats round after round under the sanitizers, where no address-space limit can be set.
+using ShortHostProgramTest = LargeLogProgramTest;
+
 }  // namespace
 
 TEST_F(LargeLogProgramTest, TheBulletinAndScreenAreThoseOfTheRunOnOneProcessor) {
@@ -195,7 +199,7 @@ TEST_F(LargeLogProgramTest, LinesAtAndOverTheTextLimitEndTheRunAsOnOneProcessor)
 // the address-space limits leave no memory for the parts (9 MiB), threads for some of the
 // workers (24 and 48 MiB), and every thread but memory for the rows of some parts (84 and 148
 // MiB).
-TEST_F(LargeLogProgramTest, AHostShortOfThreadsOrMemoryEndsTheRunAsOnOneProcessor) {
+TEST_F(ShortHostProgramTest, AHostShortOfThreadsOrMemoryEndsTheRunAsOnOneProcessor) {
   if (RunsAsAdministrator()) {
     GiveToAccount(Root(), kBoardAccount);
   }
