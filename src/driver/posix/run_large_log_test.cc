@@ -21,14 +21,21 @@ constexpr char kCallersLog[] = "c/ostrel/mwork/callers.log";
 constexpr std::size_t kLargeLogSize = 3 * kSmallestLogInParts / 2;
 
 // Under AddressSanitizer or ThreadSanitizer, which reserve terabytes of address space, no limit
-// on it can be set.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kAddressSpaceCanBeLimited = false;
+// on it can be set; and AddressSanitizer's leak check starts a thread of its own as a program
+// ends, which a process limit refuses.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
 #elif defined(__has_feature)
-constexpr bool kAddressSpaceCanBeLimited =
-    !__has_feature(address_sanitizer) && !__has_feature(thread_sanitizer);
+constexpr bool kUnderAddressSanitizer = __has_feature(address_sanitizer);
 #else
-constexpr bool kAddressSpaceCanBeLimited = true;
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kUnderThreadSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kUnderThreadSanitizer = __has_feature(thread_sanitizer);
+#else
+constexpr bool kUnderThreadSanitizer = false;
 #endif
 
 // `log` with a line of `length` bytes and its CR LF put in at `at`, which is a line's start.
@@ -200,6 +207,9 @@ TEST_F(LargeLogProgramTest, LinesAtAndOverTheTextLimitEndTheRunAsOnOneProcessor)
 // workers (24 and 48 MiB), and every thread but memory for the rows of some parts (84 and 148
 // MiB).
 TEST_F(ShortHostProgramTest, AHostShortOfThreadsOrMemoryEndsTheRunAsOnOneProcessor) {
+  if (kUnderAddressSanitizer) {
+    GTEST_SKIP() << "AddressSanitizer needs more address space and threads than the limits leave";
+  }
   if (RunsAsAdministrator()) {
     GiveToAccount(Root(), kBoardAccount);
   }
@@ -208,7 +218,7 @@ TEST_F(ShortHostProgramTest, AHostShortOfThreadsOrMemoryEndsTheRunAsOnOneProcess
     long addressSpaceMiB;
   } limits[] = {{1, 0}, {3, 0}, {6, 0}, {0, 9}, {0, 24}, {0, 48}, {0, 84}, {0, 148}};
   for (const auto& limit : limits) {
-    if (limit.addressSpaceMiB > 0 && !kAddressSpaceCanBeLimited) {
+    if (limit.addressSpaceMiB > 0 && kUnderThreadSanitizer) {
       continue;
     }
     SCOPED_TRACE("process limit " + std::to_string(limit.processLimit) + ", address space " +
