@@ -14,6 +14,25 @@
 
 namespace wendrop::driver {
 
+namespace {
+
+// TakeCallersLine, here where the pass line by line can have it in its loop: a call for each of
+// millions of lines costs a measurable part of the pass.
+[[gnu::always_inline]] inline void TakeLine(std::string_view line, const setup::SetupConfig& config,
+                                            LineByLineCounts& counts) {
+  counts.linesRead = static_cast<std::int16_t>(counts.linesRead + 1);
+  ShowLinesRead(counts.linesRead);
+  const callers::ParsedLine parsed = callers::ParseCallersLine(line);
+  const bool listed =
+      parsed.kind == callers::LineKind::LogOn && callers::IsListed(parsed.record, config);
+  if (listed) {
+    bulletin::WriteBulletinRow(counts.callNumber, parsed.record);
+  }
+  counts.callNumber = callers::NextCallNumber(counts.callNumber, parsed.kind, listed);
+}
+
+}  // namespace
+
 std::int16_t ProcessCallersLog(const setup::SetupConfig& config) {
   if (const int workers = PassWorkersFor(kCallersLogFile); workers > 0) {
     if (const std::optional<std::int16_t> callNumber = ProcessCallersLogInParts(config, workers)) {
@@ -26,22 +45,14 @@ std::int16_t ProcessCallersLog(const setup::SetupConfig& config) {
 std::int16_t ProcessCallersLogLineByLine(const setup::SetupConfig& config) {
   LineByLineCounts counts;
   while (const std::optional<std::string_view> line = callers::NextCallersLine()) {
-    TakeCallersLine(*line, config, counts);
+    TakeLine(*line, config, counts);
   }
   return counts.callNumber;
 }
 
 void TakeCallersLine(std::string_view line, const setup::SetupConfig& config,
                      LineByLineCounts& counts) {
-  counts.linesRead = static_cast<std::int16_t>(counts.linesRead + 1);
-  ShowLinesRead(counts.linesRead);
-  const callers::ParsedLine parsed = callers::ParseCallersLine(line);
-  const bool listed =
-      parsed.kind == callers::LineKind::LogOn && callers::IsListed(parsed.record, config);
-  if (listed) {
-    bulletin::WriteBulletinRow(counts.callNumber, parsed.record);
-  }
-  counts.callNumber = callers::NextCallNumber(counts.callNumber, parsed.kind, listed);
+  TakeLine(line, config, counts);
 }
 
 }  // namespace wendrop::driver
