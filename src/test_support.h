@@ -105,6 +105,10 @@ struct HostConditions {
   // A signal already sent as it starts: blocked and sent just before the program is started,
   // so that it is pending from its first instruction on; 0: none.
   int pendingSignal = 0;
+  bool asBoardAccount = false;  // runs as kBoardAccount, when the test runs as root
+  // Processes and threads its account may have at once, its own among them, as the host counts
+  // them for every account but root's; 0: no limit.
+  long processLimit = 0;
 };
 // When the conditions cannot be made on this host (no mount namespace, say), the program does
 // not run and the run's `notArranged` says why.
@@ -158,6 +162,27 @@ struct RefusingReads {
   char* mapping = nullptr;
   std::size_t size = 0;
 };
+
+// While it lives, the reads through the open file `handle` come from a pipe that Feed fills
+// and End closes: a read waits until bytes come, as a read of a slow disk does. Linux only.
+struct FedReads {
+  explicit FedReads(host::Handle handle);
+  ~FedReads();
+  FedReads(const FedReads&) = delete;
+  FedReads& operator=(const FedReads&) = delete;
+  void Feed(const std::string& bytes);
+  void End();
+
+  int writeEnd = -1;
+};
+
+// Each thread of the test's process and the signals it blocks. Linux only.
+struct ThreadSignals {
+  long id = 0;
+  bool first = false;         // the process's first thread
+  std::uint64_t blocked = 0;  // bit n - 1 for signal n
+};
+std::vector<ThreadSignals> ThreadsOfThisProcess();
 
 // Where the standard output of a child of the test binary goes (RunInChild).
 enum class ChildOutput {

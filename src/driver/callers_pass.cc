@@ -14,28 +14,45 @@
 
 namespace wendrop::driver {
 
+namespace {
+
+// TakeCallersLine, here where the pass line by line can have it in its loop: a call for each of
+// millions of lines costs a measurable part of the pass.
+[[gnu::always_inline]] inline void TakeLine(std::string_view line, const setup::SetupConfig& config,
+                                            LineByLineCounts& counts) {
+  counts.linesRead = static_cast<std::int16_t>(counts.linesRead + 1);
+  ShowLinesRead(counts.linesRead);
+  const callers::ParsedLine parsed = callers::ParseCallersLine(line);
+  const bool listed =
+      parsed.kind == callers::LineKind::LogOn && callers::IsListed(parsed.record, config);
+  if (listed) {
+    bulletin::WriteBulletinRow(counts.callNumber, parsed.record);
+  }
+  counts.callNumber = callers::NextCallNumber(counts.callNumber, parsed.kind, listed);
+}
+
+}  // namespace
+
 std::int16_t ProcessCallersLog(const setup::SetupConfig& config) {
   if (const int workers = PassWorkersFor(kCallersLogFile); workers > 0) {
-    return ProcessCallersLogInParts(config, workers);
+    if (const std::optional<std::int16_t> callNumber = ProcessCallersLogInParts(config, workers)) {
+      return *callNumber;
+    }
   }
   return ProcessCallersLogLineByLine(config);
 }
 
 std::int16_t ProcessCallersLogLineByLine(const setup::SetupConfig& config) {
-  std::int16_t linesRead = 0;
-  std::int16_t callNumber = 0;
+  LineByLineCounts counts;
   while (const std::optional<std::string_view> line = callers::NextCallersLine()) {
-    linesRead = static_cast<std::int16_t>(linesRead + 1);
-    ShowLinesRead(linesRead);
-    const callers::ParsedLine parsed = callers::ParseCallersLine(*line);
-    const bool listed =
-        parsed.kind == callers::LineKind::LogOn && callers::IsListed(parsed.record, config);
-    if (listed) {
-      bulletin::WriteBulletinRow(callNumber, parsed.record);
-    }
-    callNumber = callers::NextCallNumber(callNumber, parsed.kind, listed);
+    TakeLine(*line, config, counts);
   }
-  return callNumber;
+  return counts.callNumber;
+}
+
+void TakeCallersLine(std::string_view line, const setup::SetupConfig& config,
+                     LineByLineCounts& counts) {
+  TakeLine(line, config, counts);
 }
 
 }  // namespace wendrop::driver

@@ -4,9 +4,11 @@
 // and EXCLUDE and writes each listed call's row to the bulletin in log order. A large log is read
 // in parts that several threads work on (parallel_pass.h), a small one line by line; both write
 // the same bytes and show the same screen, and neither holds more than a few parts of the log in
-// memory.
+// memory. A host that gives too few threads, or too little memory for the parts, leaves the pass
+// line by line: neither is a fault.
 
 #include <cstdint>
+#include <string_view>
 
 #include "setup/setup_file.h"
 
@@ -17,5 +19,15 @@ namespace wendrop::driver {
 std::int16_t ProcessCallersLog(const setup::SetupConfig& config);
 // The same, one line at a time on the run's own thread.
 std::int16_t ProcessCallersLogLineByLine(const setup::SetupConfig& config);
+
+// How far the pass line by line has got: the lines counted on the screen and the call number.
+struct LineByLineCounts {
+  std::int16_t linesRead = 0;
+  std::int16_t callNumber = 0;
+};
+// One line as the pass line by line takes it: counted on the screen, then classified, and its
+// row written to the bulletin when it is a listed call.
+void TakeCallersLine(std::string_view line, const setup::SetupConfig& config,
+                     LineByLineCounts& counts);
 
 }  // namespace wendrop::driver

@@ -1,9 +1,11 @@
 #include "driver/parallel_pass.h"
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "callers/line_parser.h"
 #include "callers/numbering.h"
 #include "callers/selection.h"
+#include "driver/callers_pass.h"
 #include "driver/screens.h"
 #include "file_numbers.h"
 #include "host/threads.h"
@@ -27,6 +30,7 @@ namespace {
 // Parts read ahead of the workers, or worked and waiting for the hand-over: enough to even out
 // parts that take longer than others.
 constexpr int kPartsBeyondWorkers = 4;
+constexpr int kMostPartsInFlight = kMostPassWorkers + kPartsBeyondWorkers;
 
 // The call numbers wrap by conversion, never by signed overflow.
 std::int16_t Plus(std::int16_t callNumber, std::int16_t calls) {
@@ -48,6 +52,8 @@ struct PartTally {
   std::int16_t calls = 0;
   bool started = false;
   std::int16_t startCallNumber = 0;
+  // The worker had no memory for the part's rows: the hand-over takes the part's lines itself.
+  bool rowsLeftOut = false;
   std::exception_ptr raised;  // what the worker raised, to be raised in its place in the log
 };
 
@@ -56,7 +62,10 @@ struct PartTally {
 struct CallPrefix {
   std::mutex mutex;
   std::condition_variable started;
-  std::vector<PartTally> tallies;  // by part, in the ring of parts
+  // By part, in the ring of parts: the first `partsInFlight`, held here so that the pass asks
+  // the host for no memory of its own.
+  std::array<PartTally, kMostPartsInFlight> tallies;
+  std::size_t partsInFlight = 0;
   std::uint64_t partsStarted = 0;
   std::int16_t nextStart = 0;  // the call number part `partsStarted` starts at
   bool stopping = false;
@@ -69,12 +78,23 @@ struct PassShared {
 };
 
 PartTally& TallyOf(CallPrefix& prefix, std::uint64_t sequence) {
-  return prefix.tallies[sequence % prefix.tallies.size()];
+  return prefix.tallies[sequence % prefix.partsInFlight];
+}
+
+// Keeps the call for the part's rows; false when there is no memory for it.
+bool KeepCall(std::vector<ListedCall>& calls, const ListedCall& call) {
+  try {
+    calls.push_back(call);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
 }
 
 // Classifies the part's lines and counts them into a call number that starts at 0, keeping each
-// listed call. A line is counted before it is classified, as the screen counts it; what the
-// classifying raises is kept in the tally with the lines counted up to there.
+// listed call while there is memory for it. A line is counted before it is classified, as the
+// screen counts it; what the classifying raises is kept in the tally with the lines counted up
+// to there.
 void TallyPart(platform::FilePart& part, const setup::SetupConfig& config,
                std::vector<ListedCall>& calls, PartTally& tally) {
   calls.clear();
@@ -86,8 +106,8 @@ void TallyPart(platform::FilePart& part, const setup::SetupConfig& config,
       const callers::ParsedLine parsed = callers::ParseCallersLine(text);
       const bool listed =
           parsed.kind == callers::LineKind::LogOn && callers::IsListed(parsed.record, config);
-      if (listed) {
-        calls.push_back(ListedCall{lines - 1, callNumber, parsed.record});
+      if (listed && !tally.rowsLeftOut) {
+        tally.rowsLeftOut = !KeepCall(calls, ListedCall{lines - 1, callNumber, parsed.record});
       }
       callNumber = callers::NextCallNumber(callNumber, parsed.kind, listed);
     }
@@ -134,9 +154,10 @@ void WriteRows(platform::FilePart& part, std::int16_t startCallNumber,
   platform::UnbindPartOutput();
 }
 
-// A worker: part after part, tallies the lines, waits for the start and writes the rows. What it
-// raises is kept with the part, whose rows up to there still go out: the run's thread raises it
-// once everything before it is written, as a pass line by line would have.
+// A worker, on each of the pass's worker threads: part after part, tallies the lines, waits for
+// the start and writes the rows. What it raises is kept with the part, whose rows up to there
+// still go out: the run's thread raises it once everything before it is written, as a pass line
+// by line would have. Rows it has no memory for are left to the run's thread, whole.
 void WorkOnParts(PassShared& shared) {
   std::vector<ListedCall> calls;
   while (platform::FilePart* part = platform::TakePartToWork(shared.parts)) {
@@ -147,7 +168,12 @@ void WorkOnParts(PassShared& shared) {
       return;
     }
     try {
-      WriteRows(*part, *start, calls);
+      if (!tally.rowsLeftOut) {
+        WriteRows(*part, *start, calls);
+      }
+    } catch (const std::bad_alloc&) {
+      platform::UnbindPartOutput();
+      tally.rowsLeftOut = true;
     } catch (...) {
       platform::UnbindPartOutput();
       if (!tally.raised) {
@@ -164,7 +190,8 @@ void WorkOnParts(PassShared& shared) {
 // started or ended could find the thread library halfway through its own bookkeeping.
 struct PassThreads {
   PassShared& shared;
-  std::vector<host::Thread> workers;
+  std::array<host::Thread, kMostPassWorkers> workers;
+  int workersStarted = 0;
 
   ~PassThreads() {
     const platform::StopsHeld held;
@@ -174,11 +201,25 @@ struct PassThreads {
       shared.prefix.started.notify_all();
     }
     platform::StopReadingInParts(shared.parts);
-    for (host::Thread& worker : workers) {
-      host::JoinThread(worker);
+    for (int worker = 0; worker < workersStarted; ++worker) {
+      host::JoinThread(workers[worker]);
     }
   }
 };
+
+// Starts as many of `workers` as the host gives, then the reader, with every stop held back, and
+// keeps it so on the threads: a stop is always handled on the run's own thread, where the files
+// and the screen change. The workers come first: they wait for parts, while the reader starts on
+// the log at once, and the log must still be unread should the pass have to go line by line.
+// False when no worker or no reader could be had.
+bool StartPassThreads(PassThreads& threads, int workers) {
+  const platform::StopsHeld held;
+  while (threads.workersStarted < workers &&
+         host::StartThread(threads.workers[threads.workersStarted], WorkOnParts, threads.shared)) {
+    ++threads.workersStarted;
+  }
+  return threads.workersStarted > 0 && platform::StartReadingInParts(threads.shared.parts);
+}
 
 // Hands the part's rows to the bulletin. Where the bulletin is to be handed to the host, the
 // screen first shows the count up to the row that needs it, as a pass line by line would show
@@ -192,6 +233,18 @@ std::int16_t HandOverRows(platform::FilePart& part, const PartTally& tally,
     platform::GatherNextPartWrite(kBulletinFile, part);
   }
   return ShowMoreLinesRead(linesRead, tally.lines - linesShown);
+}
+
+// The part's lines taken as the pass line by line takes them, the rows going straight to the
+// bulletin: for a part whose worker had no memory for its rows. Gives the count shown.
+std::int16_t TakePartLineByLine(platform::FilePart& part, const setup::SetupConfig& config,
+                                const PartTally& tally, std::int16_t linesRead) {
+  LineByLineCounts counts{linesRead, tally.startCallNumber};
+  platform::RewindPart(part);
+  for (std::string_view text; platform::NextLineOfPart(part, text);) {
+    TakeCallersLine(text, config, counts);
+  }
+  return counts.linesRead;
 }
 
 void ForgetTally(CallPrefix& prefix, PartTally& tally) {
@@ -209,25 +262,25 @@ int PassWorkersFor(int fileNumber) {
   return std::min(processors, kMostPassWorkers);
 }
 
-std::int16_t ProcessCallersLogInParts(const setup::SetupConfig& config, int workers) {
+std::optional<std::int16_t> ProcessCallersLogInParts(const setup::SetupConfig& config,
+                                                     int workers) {
+  workers = std::clamp(workers, 1, kMostPassWorkers);
   PassShared shared{config, {}, {}};
-  const auto partsInFlight = static_cast<std::size_t>(workers + kPartsBeyondWorkers);
-  shared.prefix.tallies.resize(partsInFlight);
+  shared.prefix.partsInFlight = static_cast<std::size_t>(workers + kPartsBeyondWorkers);
+  if (!platform::MakeParts(kCallersLogFile, shared.parts, shared.prefix.partsInFlight)) {
+    return std::nullopt;
+  }
   PassThreads threads{shared, {}};
-  {
-    // The threads start with every stop held back, and keep it so: a stop is always handled on
-    // the run's own thread, between the hand-overs of two parts.
-    const platform::StopsHeld held;
-    platform::StartReadingInParts(kCallersLogFile, shared.parts, partsInFlight);
-    for (int worker = 0; worker < workers; ++worker) {
-      threads.workers.push_back(host::StartThread(WorkOnParts, shared));
-    }
+  if (!StartPassThreads(threads, workers)) {
+    return std::nullopt;
   }
   std::int16_t linesRead = 0;
   std::int16_t callNumber = 0;
   while (platform::FilePart* part = platform::TakeWorkedPart(shared.parts)) {
     PartTally& tally = TallyOf(shared.prefix, part->sequence);
-    {
+    if (tally.rowsLeftOut) {
+      linesRead = TakePartLineByLine(*part, config, tally, linesRead);
+    } else {
       // The rows of the part and the count after them change together for a stop.
       const platform::StopsHeld held;
       linesRead = HandOverRows(*part, tally, linesRead);

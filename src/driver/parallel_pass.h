@@ -8,8 +8,16 @@
 // right numbers and colours, into the part's output. The run's own thread hands the parts' output
 // to the bulletin in log order, shows the line count a part at a time, and raises each part's
 // fault in its place, once everything before it is written.
+//
+// What the pass needs beyond the pass line by line is had before the log's first byte is read:
+// the ring of parts, the reader's thread and at least one worker. A host that refuses any of
+// them (the account's limit of processes, an address-space limit) leaves the pass to be made
+// line by line. A worker that has no memory for a part's rows leaves the part to the hand-over,
+// which takes its lines as the pass line by line takes them. The threads start and end with
+// every stop held back, so that a stop is always handled on the run's own thread.
 
 #include <cstdint>
+#include <optional>
 
 #include "setup/setup_file.h"
 
@@ -26,7 +34,9 @@ inline constexpr int kMostPassWorkers = 8;
 // that gives the program one processor, else one for each processor, at most kMostPassWorkers.
 int PassWorkersFor(int fileNumber);
 
-// ProcessCallersLog with `workers` threads of its own, 1 or more.
-std::int16_t ProcessCallersLogInParts(const setup::SetupConfig& config, int workers);
+// ProcessCallersLog with up to `workers` threads of its own, 1 to kMostPassWorkers; none, with
+// nothing of the log read and nothing written, when the host gives too few threads or too
+// little memory for the parts.
+std::optional<std::int16_t> ProcessCallersLogInParts(const setup::SetupConfig& config, int workers);
 
 }  // namespace wendrop::driver

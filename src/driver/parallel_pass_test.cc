@@ -1,5 +1,6 @@
 #include "driver/parallel_pass.h"
 
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -115,7 +116,8 @@ TEST_F(ParallelPassTest, CountersWrapInsidePartsAsInOnePass) {
 // A line past the text limit ends the pass with fault 15 once the lines before it are written,
 // wherever the parts are cut; a line at the limit is read.
 TEST_F(ParallelPassTest, ALineOverTheTextLimitEndsThePassWhereOnePassEnds) {
-  const std::string before = RandomLog(7, 60);
+  const std::string before = RandomLog(8, 60);
+  ASSERT_EQ(std::string::npos, before.find('\x1a'));  // the lines after it are read
   const std::string atLimit(platform::kMaxTextLength, 'x');
   const std::string overLimit(platform::kMaxTextLength + 1, 'x');
   const std::string rows = "Ann logged in on 12-22-26 08:15 with 2400 baud to node 1\r\n*\r\n";
@@ -131,9 +133,41 @@ TEST_F(ParallelPassTest, ALineOverTheTextLimitEndsThePassWhereOnePassEnds) {
   };
   for (const auto& c : cases) {
     const PassEnd lineByLine = RunPass(c.log, {}, 0, platform::kReadBlockSize);
-    for (const std::size_t readSize : {std::size_t{7}, std::size_t{4096}, std::size_t{40000}}) {
+    for (const std::size_t readSize :
+         {std::size_t{7}, std::size_t{4096}, std::size_t{40000}, std::size_t{65536}}) {
       SCOPED_TRACE(std::string(c.name) + ", reads of " + std::to_string(readSize));
       ExpectSameEnd(lineByLine, RunPass(c.log, {}, 2, readSize));
+    }
+  }
+}
+
+// A worker that has no memory for a part's rows leaves the part to the hand-over, which takes its
+// lines as the pass line by line does: the same bytes, screen and fault whichever parts run
+// short, every one or those with the most rows.
+TEST_F(ParallelPassTest, RowsAWorkerHasNoMemoryForComeFromTheHandOver) {
+  setup::SetupConfig config;
+  config.exclude = "TEST USER";
+  const std::string overLimit(platform::kMaxTextLength + 1, 'x');
+  const std::string before = RandomLog(5, 200);
+  ASSERT_EQ(std::string::npos, before.find('\x1a'));  // the lines after it are read
+  const struct {
+    const char* name;
+    std::string log;
+  } cases[] = {
+      {"every kind of line", RandomLog(3, 400)},
+      {"a line over the limit", before + "\r\n" + overLimit + "\r\n" + RandomLog(6, 50)},
+  };
+  for (const auto& c : cases) {
+    const PassEnd lineByLine = RunPass(c.log, config, 0, platform::kReadBlockSize);
+    for (const std::size_t outputLimit : {std::size_t{0}, std::size_t{1500}}) {
+      for (const std::size_t readSize : {std::size_t{4096}, std::size_t{65536}}) {
+        SCOPED_TRACE(std::string(c.name) + ", outputs of at most " + std::to_string(outputLimit) +
+                     " bytes, reads of " + std::to_string(readSize));
+        platform::SetPartOutputLimit(outputLimit);
+        const PassEnd inParts = RunPass(c.log, config, 3, readSize);
+        platform::SetPartOutputLimit(SIZE_MAX);
+        ExpectSameEnd(lineByLine, inParts);
+      }
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "driver/callers_pass.h"
@@ -35,8 +36,13 @@ inline PassEnd RunPassOnOpenLog(const setup::SetupConfig& config, int workers,
   platform::OpenFile(kBulletinFile, "rows.txt", platform::FileMode::Write);
   PassEnd end;
   try {
-    end.callNumber = workers == 0 ? ProcessCallersLogLineByLine(config)
-                                  : ProcessCallersLogInParts(config, workers);
+    if (workers == 0) {
+      end.callNumber = ProcessCallersLogLineByLine(config);
+    } else {
+      const std::optional<std::int16_t> callNumber = ProcessCallersLogInParts(config, workers);
+      EXPECT_TRUE(callNumber.has_value()) << "the pass in parts had neither threads nor memory";
+      end.callNumber = callNumber.value_or(0);
+    }
   } catch (const platform::RuntimeFault& fault) {
     end.fault = fault;
   }

@@ -4,7 +4,9 @@
 #include "platform/text_file_parts.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "host/errors.h"
 #include "host/files.h"
@@ -30,13 +32,21 @@ constexpr std::size_t kFirstOutputCapacity = 64 * 1024;
 constexpr std::uint64_t kPartsPerWakeUp = 2;
 
 std::size_t partReadSize = kReadBlockSize;
+std::size_t partOutputLimit = SIZE_MAX;
 
 // The thread's part output, when it has one, and the file number it stands for.
 thread_local int boundFileNumber = 0;
 
+// Made in the thread's own room on first use and never destroyed: a thread-local with a
+// destructor has the C library note it at that first use, which ends the process when no memory
+// is left for the note. The stand-in owns no memory, so nothing is lost with the thread.
 FileSlot& ThreadPartSlot() {
-  thread_local FileSlot slot;
-  return slot;
+  alignas(FileSlot) thread_local unsigned char room[sizeof(FileSlot)];
+  thread_local FileSlot* slot = nullptr;
+  if (slot == nullptr) {
+    slot = new (room) FileSlot();
+  }
+  return *slot;
 }
 
 std::uint64_t PartsPerWakeUp(const FileParts& parts) {
@@ -189,16 +199,29 @@ void SetPartReadSize(std::size_t size) {
   partReadSize = size;
 }
 
-void StartReadingInParts(int fileNumber, FileParts& parts, std::size_t partsInFlight) {
+void SetPartOutputLimit(std::size_t size) {
+  partOutputLimit = size;
+}
+
+bool MakeParts(int fileNumber, FileParts& parts, std::size_t partsInFlight) {
   const FileSlot& slot = ReadSlot(fileNumber, kLocationReadInPartsFileNumber);
   parts.fileNumber = fileNumber;
   parts.handle = slot.handle;
   parts.readSize = partReadSize;
-  parts.ring.resize(std::max<std::size_t>(partsInFlight, 1));
-  for (FilePart& part : parts.ring) {
-    part.bytes = std::make_unique<char[]>(kMostBytesCarried + parts.readSize);
+  try {
+    parts.ring.resize(std::max<std::size_t>(partsInFlight, 1));
+    for (FilePart& part : parts.ring) {
+      part.bytes = std::make_unique<char[]>(kMostBytesCarried + parts.readSize);
+    }
+  } catch (const std::bad_alloc&) {
+    parts.ring = std::vector<FilePart>();
+    return false;
   }
-  parts.reader = host::StartThread(ReadParts, parts);
+  return true;
+}
+
+bool StartReadingInParts(FileParts& parts) {
+  return host::StartThread(parts.reader, ReadParts, parts);
 }
 
 void StopReadingInParts(FileParts& parts) {
@@ -282,6 +305,10 @@ bool NextLineOfPart(FilePart& part, std::string_view& line) {
   return true;
 }
 
+void RewindPart(FilePart& part) {
+  part.next = 0;
+}
+
 void RaiseEndOfPart(const FileParts& parts, const FilePart& part) {
   if (part.endFault.faultNumber == 0) {
     return;
@@ -330,6 +357,9 @@ namespace {
 // Room in the output for `size` more bytes after the gathered ones, keeping those.
 char* GrowPartOutput(PartOutput& output, std::size_t gathered, std::size_t size) {
   if (gathered + size > output.capacity) {
+    if (gathered + size > partOutputLimit) {
+      throw std::bad_alloc();
+    }
     const std::size_t capacity =
         std::max({kFirstOutputCapacity, 2 * output.capacity, gathered + size});
     auto bytes = std::make_unique_for_overwrite<char[]>(capacity);

@@ -22,6 +22,8 @@
 // if made there and then: the file is handed to the host at the same bytes, and a refusal raises
 // the same fault at the same place. Each write carries the line of its part it was made for
 // (MarkPartOutput), so the caller can show how far it had got when the file needs the host.
+// The output grows as it is written; a write it has no memory for raises std::bad_alloc, and
+// the part's output is then not to be handed over.
 
 #include <condition_variable>
 #include <cstddef>
@@ -93,10 +95,18 @@ struct FileParts {
 // The bytes of the file read at once, as ReadLineView reads them; SetPartReadSize makes them
 // fewer, so that the tests can cut a small file into many parts.
 void SetPartReadSize(std::size_t size);
+// The most bytes a part's output may hold, as if memory ran out past them: the tests' way to run
+// a worker short of memory. None by default.
+void SetPartOutputLimit(std::size_t size);
 
-// Starts reading the Read file, of which nothing may have been read yet, in parts. Fault 52 when
-// nothing is open under the number, 54 for a file of another mode.
-void StartReadingInParts(int fileNumber, FileParts& parts, std::size_t partsInFlight);
+// Makes the ring of parts for the Read file under the number, of which nothing may have been
+// read yet; false, with no part kept, when their memory cannot be had. That is no fault: the
+// file can still be read line by line. Fault 52 when nothing is open under the number, 54 for
+// a file of another mode.
+bool MakeParts(int fileNumber, FileParts& parts, std::size_t partsInFlight);
+// Starts reading the file into the parts on a thread of its own; false when the host gives no
+// thread, and then nothing of the file is read.
+bool StartReadingInParts(FileParts& parts);
 // Ends the reading, whether or not every part was read, and waits for the reader: a part taken
 // or to be taken gives none after this. Nothing is left to do once it returns.
 void StopReadingInParts(FileParts& parts);
@@ -112,6 +122,8 @@ void ReleasePart(FileParts& parts, FilePart& part);
 // The next line of the part without its line end, viewing the part's bytes; false after the
 // last. A line past the text limit is none: the part's lines stop there with fault 15.
 bool NextLineOfPart(FilePart& part, std::string_view& line);
+// The part's lines again from its first, for a thread that takes them over from another.
+void RewindPart(FilePart& part);
 // Raises the fault the file's lines stop at after this part, if any, as ReadLineView would have
 // raised it: about the file, with the host's reason for a refused read.
 void RaiseEndOfPart(const FileParts& parts, const FilePart& part);

@@ -32,7 +32,8 @@ TEST_F(TextFilePartsTest, LineFeedArrivingAfterItsCarriageReturnIsDropped) {
   WriteHostFile("log.txt", "first\r");
   OpenFile(1, "log.txt", FileMode::Read);
   FileParts parts;
-  StartReadingInParts(1, parts, 1);
+  ASSERT_TRUE(MakeParts(1, parts, 1));
+  ASSERT_TRUE(StartReadingInParts(parts));
   FilePart* part = TakePartToWork(parts);
   ASSERT_NE(nullptr, part);
   EXPECT_EQ(std::vector<std::string>{"first"}, LinesOf(*part));
@@ -71,7 +72,8 @@ TEST_F(TextFilePartsTest, EveryRingSizeGivesEveryLineInOrder) {
       SCOPED_TRACE(std::to_string(ring) + " parts, " + std::to_string(workers) + " workers");
       OpenFile(1, "log.txt", FileMode::Read);
       FileParts parts;
-      StartReadingInParts(1, parts, ring);
+      ASSERT_TRUE(MakeParts(1, parts, ring));
+      ASSERT_TRUE(StartReadingInParts(parts));
       std::vector<std::vector<std::string>> lines(ring);
       std::vector<std::thread> threads;
       std::atomic<std::uint64_t> partsTakenBack{0};
@@ -125,7 +127,8 @@ TEST_F(TextFilePartsTest, StoppingEndsTheReadingAtOnce) {
   WriteHostFile("log.txt", log);
   OpenFile(1, "log.txt", FileMode::Read);
   FileParts parts;
-  StartReadingInParts(1, parts, 2);
+  ASSERT_TRUE(MakeParts(1, parts, 2));
+  ASSERT_TRUE(StartReadingInParts(parts));
   FilePart* part = TakePartToWork(parts);
   ASSERT_NE(nullptr, part);
   StopReadingInParts(parts);

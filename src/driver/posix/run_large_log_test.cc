@@ -6,7 +6,10 @@
 #include <string>
 
 #include "driver/parallel_pass.h"
+#include "platform/fault_locations.h"
 #include "platform/processors.h"
+#include "platform/text.h"
+#include "platform/text_file.h"
 #include "test_support.h"
 
 namespace wendrop::driver {
@@ -16,6 +19,34 @@ namespace {
 constexpr char kBulletin[] = "c/ostrel/display/CALLERS.BBS";
 constexpr char kCallersLog[] = "c/ostrel/mwork/callers.log";
 constexpr std::size_t kLargeLogSize = 3 * kSmallestLogInParts / 2;
+
+// Under AddressSanitizer or ThreadSanitizer, which reserve terabytes of address space, no limit
+// on it can be set; and AddressSanitizer's leak check starts a thread of its own as a program
+// ends, which a process limit refuses.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kUnderAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kUnderThreadSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kUnderThreadSanitizer = __has_feature(thread_sanitizer);
+#else
+constexpr bool kUnderThreadSanitizer = false;
+#endif
+
+// `log` with a line of `length` bytes and its CR LF put in at `at`, which is a line's start.
+std::string WithLineAt(const std::string& log, std::size_t at, std::size_t length) {
+  return log.substr(0, at) + std::string(length, 'x') + "\r\n" + log.substr(at);
+}
+
+// The start of the first line at or after `at`.
+std::size_t LineStartFrom(const std::string& log, std::size_t at) {
+  return log.find("\r\n", at) + 2;
+}
 
 // The bulletin after its title line, which carries the day's date, and the error log's one entry
 // after its stamp.
@@ -70,10 +101,22 @@ class LargeLogProgramTest : public TempDirTest {
   std::string RunOnOneProcessor(long fileSizeLimit = 0) {
     HostConditions conditions;
     conditions.fileSizeLimit = fileSizeLimit;
-    conditions.processors = 1;
+    return RunOnOneProcessorUnder(conditions);
+  }
+
+  std::string RunUnder(const HostConditions& conditions) {
     return Ending(RunProgramUnder(conditions, WENDROP_BINARY, {"wendrop.cfg"}, Environment()));
   }
+
+  std::string RunOnOneProcessorUnder(HostConditions conditions) {
+    conditions.processors = 1;
+    return RunUnder(conditions);
+  }
 };
+
+// The same runs on a host short of threads or memory, kept apart from the hand-over tests that
+// CI repeats round after round under the sanitizers, where no address-space limit can be set.
+using ShortHostProgramTest = LargeLogProgramTest;
 
 }  // namespace
 
@@ -95,15 +138,100 @@ TEST_F(LargeLogProgramTest, AFullDiskEndsTheRunAsOnOneProcessor) {
   }
 }
 
-// A line over the text limit late in the log: the rows before it are written, the count stops
-// before it, and the fault is logged only then.
-TEST_F(LargeLogProgramTest, ALineOverTheTextLimitEndsTheRunAsOnOneProcessor) {
-  std::string log = ReadHostFile(kCallersLog);
-  log.insert(log.rfind("\r\n", log.size() - 5000) + 2, std::string(40000, 'x') + "\r\n");
-  WriteHostFile(kCallersLog, log);
-  const std::string inParts = RunInParts();
-  EXPECT_NE(std::string::npos, inParts.find("Error 15 at address"));
-  EXPECT_TRUE(inParts == RunOnOneProcessor()) << inParts.substr(0, 2000);
+// The disk fills at the last hand-over, as the files are closed once the footer is written, in
+// the last rows or in the footer: the closing's fault 61 is logged and told about the bulletin,
+// which keeps what fit.
+TEST_F(LargeLogProgramTest, AFullDiskAtTheClosingHandOverEndsTheRunAsOnOneProcessor) {
+  ASSERT_EQ(0, RunProgram(WENDROP_BINARY, {"wendrop.cfg"}, Environment()).exitStatus);
+  const auto size = static_cast<long>(ReadHostFile(kBulletin).size());
+  const std::string atClosing =
+      "Error 61 at address " + std::to_string(platform::kLocationCloseAllRefused) + " ";
+  const std::string line =
+      "wendrop: bulletin " + Root() + "/" + kBulletin + ": File too large (fault 61)\n";
+  for (const long limit : {size - 1, size - 2000}) {
+    SCOPED_TRACE(limit);
+    const std::string inParts = RunInParts(limit);
+    EXPECT_EQ(0u, inParts.find("status 2\n"));
+    EXPECT_NE(std::string::npos, inParts.find(atClosing)) << inParts.substr(0, 2000);
+    EXPECT_NE(std::string::npos, inParts.find("standard error:\n" + line));
+    const std::string onOne = RunOnOneProcessor(limit);
+    EXPECT_TRUE(inParts == onOne) << inParts.substr(0, 2000) << "\n---\n" << onOne.substr(0, 2000);
+  }
+}
+
+// A line over the text limit, late in the log or in its middle, inside one read (so that a
+// worker finds it, with parts before and after it): the rows before it are written, the count
+// stops before it, and the fault is logged only then. A line at the limit is read, also when its
+// CR is the last byte of a read.
+TEST_F(LargeLogProgramTest, LinesAtAndOverTheTextLimitEndTheRunAsOnOneProcessor) {
+  const std::string log = ReadHostFile(kCallersLog);
+  constexpr std::size_t kBlock = platform::kReadBlockSize;
+  constexpr std::size_t kLimit = platform::kMaxTextLength;
+  const std::size_t middle = LineStartFrom(log, 12 * kBlock + 1000);
+  ASSERT_EQ(middle / kBlock, (middle + 40002) / kBlock);  // inside one read
+  // A filler line up to where the line at the limit starts, so that its CR ends a read.
+  const std::size_t crLast = 13 * kBlock - 1 - kLimit;
+  const std::size_t fillerAt = log.rfind("\r\n", crLast - 100) + 2;
+  const std::string withFiller = log.substr(0, fillerAt) + std::string(crLast - fillerAt - 2, '*') +
+                                 "\r\n" + log.substr(fillerAt);
+  const struct {
+    const char* name;
+    std::string log;
+    int faultNumber;
+  } cases[] = {
+      {"over the limit, late", WithLineAt(log, log.rfind("\r\n", log.size() - 5000) + 2, 40000),
+       15},
+      {"over the limit, in the middle", WithLineAt(log, middle, 40000), 15},
+      {"at the limit, in the middle", WithLineAt(log, middle, kLimit), 0},
+      {"at the limit, its CR the last byte of a read", WithLineAt(withFiller, crLast, kLimit), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteHostFile(kCallersLog, c.log);
+    const std::string inParts = RunInParts();
+    EXPECT_EQ(c.faultNumber == 0, inParts.find("status 0\n") == 0) << inParts.substr(0, 2000);
+    if (c.faultNumber != 0) {
+      EXPECT_NE(std::string::npos,
+                inParts.find("Error " + std::to_string(c.faultNumber) + " at address"));
+    }
+    const std::string onOne = RunOnOneProcessor();
+    EXPECT_TRUE(inParts == onOne) << inParts.substr(0, 2000) << "\n---\n" << onOne.substr(0, 2000);
+  }
+}
+
+// A host short of threads (the account's limit of processes, which holds for every account but
+// root's, so the runs are the board account's) or of memory (an address-space limit): whatever
+// the pass in parts cannot have of its threads, its parts' memory or the memory of a part's
+// rows, the run ends as on one processor, and that is a normal end. On the development machine
+// the address-space limits leave no memory for the parts (9 MiB), threads for some of the
+// workers (24 and 48 MiB), and every thread but memory for the rows of some parts (84 and 148
+// MiB).
+TEST_F(ShortHostProgramTest, AHostShortOfThreadsOrMemoryEndsTheRunAsOnOneProcessor) {
+  if (kUnderAddressSanitizer) {
+    GTEST_SKIP() << "AddressSanitizer needs more address space and threads than the limits leave";
+  }
+  if (RunsAsAdministrator()) {
+    GiveToAccount(Root(), kBoardAccount);
+  }
+  const struct {
+    long processLimit;
+    long addressSpaceMiB;
+  } limits[] = {{1, 0}, {3, 0}, {6, 0}, {0, 9}, {0, 24}, {0, 48}, {0, 84}, {0, 148}};
+  for (const auto& limit : limits) {
+    if (limit.addressSpaceMiB > 0 && kUnderThreadSanitizer) {
+      continue;
+    }
+    SCOPED_TRACE("process limit " + std::to_string(limit.processLimit) + ", address space " +
+                 std::to_string(limit.addressSpaceMiB) + " MiB");
+    HostConditions conditions;
+    conditions.asBoardAccount = true;
+    conditions.processLimit = limit.processLimit;
+    conditions.addressSpaceLimit = limit.addressSpaceMiB * 1024 * 1024;
+    const std::string onOne = RunOnOneProcessorUnder(conditions);
+    EXPECT_EQ(0u, onOne.find("status 0\n")) << onOne.substr(0, 2000);
+    const std::string inParts = RunUnder(conditions);
+    EXPECT_TRUE(inParts == onOne) << inParts.substr(0, 2000) << "\n---\n" << onOne.substr(0, 2000);
+  }
 }
 
 // Stopped while it writes, a run leaves whole rows and shows the count that goes with them: every

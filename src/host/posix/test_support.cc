@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "host/clock.h"
@@ -158,6 +159,59 @@ RefusingReads::~RefusingReads() {
   }
 }
 
+FedReads::FedReads(host::Handle handle) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    return;
+  }
+  EXPECT_LE(0, dup3(ends[0], static_cast<int>(handle), O_CLOEXEC));
+  close(ends[0]);
+  writeEnd = ends[1];
+}
+
+FedReads::~FedReads() {
+  End();
+}
+
+void FedReads::Feed(const std::string& bytes) {
+  for (std::size_t done = 0; done < bytes.size() && writeEnd >= 0;) {
+    const ssize_t wrote = write(writeEnd, bytes.data() + done, bytes.size() - done);
+    if (wrote < 0 && errno != EINTR) {
+      ADD_FAILURE() << "write to the pipe: " << std::strerror(errno);
+      return;
+    }
+    done += wrote > 0 ? static_cast<std::size_t>(wrote) : 0;
+  }
+}
+
+void FedReads::End() {
+  if (writeEnd >= 0) {
+    close(writeEnd);
+    writeEnd = -1;
+  }
+}
+
+std::vector<ThreadSignals> ThreadsOfThisProcess() {
+  std::vector<ThreadSignals> threads;
+  std::error_code failed;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", failed)) {
+    ThreadSignals thread;
+    thread.id = std::stol(entry.path().filename().string());
+    thread.first = thread.id == static_cast<long>(getpid());
+    std::ifstream status(entry.path() / "status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("SigBlk:", 0) == 0) {
+        thread.blocked = std::stoull(line.substr(7), nullptr, 16);
+      }
+    }
+    if (status.eof()) {  // a thread that ended meanwhile has no status to read
+      threads.push_back(thread);
+    }
+  }
+  return threads;
+}
+
 namespace {
 
 // A signal for the program once it holds a file open, and the standard streams it starts
@@ -250,6 +304,8 @@ void MountFreshFileSystems(const std::vector<std::string>& directories) {
     }
   }
 }
+
+bool BecomeBoardAccount();
 
 // The first `processors` of those the process may run on.
 void RunOnFirstProcessors(int processors) {
@@ -457,6 +513,9 @@ ProgramRun RunWithOutputOn(int readEnd, int writeEnd, const std::string& program
       // process, so that what the run shows is the program's own handling of the limit.
       signal(SIGXFSZ, SIG_DFL);
     }
+    if (conditions.asBoardAccount && !BecomeBoardAccount()) {
+      CannotArrange("a run as the board's account");
+    }
     // Last, so that nothing above runs short of them. The limit on descriptors counts from the
     // standard three, so none of the test's own may stand in the way.
     if (conditions.openFileLimit > 0) {
@@ -466,6 +525,7 @@ ProgramRun RunWithOutputOn(int readEnd, int writeEnd, const std::string& program
     }
     LimitTo(RLIMIT_AS, conditions.addressSpaceLimit);
     LimitTo(RLIMIT_NOFILE, conditions.openFileLimit);
+    LimitTo(RLIMIT_NPROC, conditions.processLimit);
     if (conditions.pendingSignal > 0) {
       // The mask and what is pending both carry over into the program.
       signal(conditions.pendingSignal, SIG_DFL);
