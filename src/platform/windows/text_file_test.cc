@@ -22,9 +22,7 @@ TEST_F(TextFileTest, DriveLetterPathsInAnyCase) {
 }
 
 TEST_F(TextFileTest, OthersMayReadAndWriteAnOpenFile) {
-  OpenFile(1, "shared.txt", FileMode::Write);
-  WriteText(1, "first");
-  CloseFile(1);
+  WriteHostFile("shared.txt", "first");
   OpenFile(1, "shared.txt", FileMode::Append);
   EXPECT_EQ(0, FaultNumberOf([] { OpenFile(2, "shared.txt", FileMode::Read); }));
   EXPECT_EQ(0, FaultNumberOf([] { OpenFile(3, "shared.txt", FileMode::Probe); }));
