@@ -5,6 +5,12 @@
 # copyright file, the changelog and the example board (its setup file, host tree, run script and
 # scheduled-run files). `cpack -G DEB` in the build directory packs the same tree under /usr.
 
+# A Windows build packs a zip instead, whose rules are its own.
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows-zip.cmake)
+  return()
+endif()
+
 include(GNUInstallDirs)
 
 # Who answers for the packages this tree builds: the Maintainer field and the changelog's

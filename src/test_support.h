@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "host/clock.h"
@@ -243,6 +244,22 @@ struct HeldLock {
 
   int descriptor = -1;
 };
+
+// Windows only: the file at `path` held open for reading and writing by another program that
+// shares it for reading alone (`sharesReading`) or not at all, as a node's host holds the
+// bulletin it shows or the callers log it writes. The holder lets go after
+// `closesAfterMilliseconds`, or, when that is 0, only as it goes.
+struct HeldOpen {
+  HeldOpen(const std::string& path, bool sharesReading, int closesAfterMilliseconds = 0);
+  ~HeldOpen();
+  HeldOpen(const HeldOpen&) = delete;
+  HeldOpen& operator=(const HeldOpen&) = delete;
+
+  std::intptr_t handle = -1;
+  std::thread closer;
+};
+// Windows only: the host's own words for a file that another program holds open unshared.
+std::string HeldFileReason();
 
 // Windows only: gives a file the hidden or the system attribute.
 void MakeHidden(const std::string& path);

@@ -43,7 +43,8 @@ enum class LockRefusal {
 };
 // Linux, from flock's errno: EWOULDBLOCK and EINTR TryAgain; ENOLCK, EOPNOTSUPP and EINVAL
 // NoLocks. Windows, from LockFileEx's GetLastError: lock violation and I/O pending TryAgain; not
-// supported and invalid function NoLocks.
+// supported and invalid function NoLocks. A sharing violation is TryAgain too, for an open that
+// another program's hold refuses (OpenWhenNotHeld).
 LockRefusal LockRefusalOf(int hostError);
 
 }  // namespace wendrop::host

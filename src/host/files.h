@@ -37,6 +37,13 @@ std::string PathOf(std::string_view dosName);
 // one, is followed only if the administrator owns the link, else refused with 75, so that
 // nobody who can write in a board's directory can point a run at another file or directory.
 std::int16_t Open(std::string_view dosName, Access access, Create create, Handle& handle);
+// Opens as Open does, and waits as LockForWriting does while another program holds the file
+// open without sharing it as this open needs: on Windows a node's host that shows the bulletin
+// to a caller or writes its callers log, and lets go within moments (a sharing or lock
+// violation). 70 when it holds the file longer than `patienceMilliseconds`; Linux has no such
+// refusal, and its opens give what Open gives.
+std::int16_t OpenWhenNotHeld(std::string_view dosName, Access access, Create create,
+                             int patienceMilliseconds, Handle& handle);
 // Waits up to `patienceMilliseconds` for the file to be the program's alone among the runs that
 // write it: an exclusive lock, released when the file is closed. 70 when another run keeps it
 // longer. Where the host's file system has no locks, the file is written without one.

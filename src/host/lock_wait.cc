@@ -5,8 +5,13 @@
 
 namespace wendrop::host {
 
+namespace {
+
+constexpr int kStepMilliseconds = 20;
+
+}  // namespace
+
 std::int16_t LockForWriting(Handle handle, int patienceMilliseconds) {
-  constexpr int kStepMilliseconds = 20;
   for (int waited = 0;; waited += kStepMilliseconds) {
     const int refusal = TryLockForWriting(handle);
     if (refusal == 0) {
@@ -22,6 +27,29 @@ std::int16_t LockForWriting(Handle handle, int patienceMilliseconds) {
     }
     if (waited >= patienceMilliseconds) {
       return platform::kFaultPermissionDenied;
+    }
+    PauseForLock(kStepMilliseconds);
+  }
+}
+
+// A refused access (75) is another program's hold when the host's error behind it is one that
+// a lock's refusal would be tried again for: Windows's sharing and lock violations. Linux refuses
+// no open so, and its refusals of access are never tried again.
+std::int16_t OpenWhenNotHeld(std::string_view dosName, Access access, Create create,
+                             int patienceMilliseconds, Handle& handle) {
+  for (int waited = 0;; waited += kStepMilliseconds) {
+    const std::int16_t fault = Open(dosName, access, create, handle);
+    const Refusal refusal = TakeRefusal();
+    const bool held = fault == platform::kFaultPathFileAccessError &&
+                      refusal.faultNumber == fault &&
+                      LockRefusalOf(refusal.hostError) == LockRefusal::TryAgain;
+    if (!held) {
+      FaultForError(refusal.hostError, refusal.faultNumber);  // kept as Open left it
+      return fault;
+    }
+    // The host's error stays behind the fault, so that the report names the hold.
+    if (waited >= patienceMilliseconds) {
+      return FaultForError(refusal.hostError, platform::kFaultPermissionDenied);
     }
     PauseForLock(kStepMilliseconds);
   }

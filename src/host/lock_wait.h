@@ -1,7 +1,7 @@
 #pragma once
 
-// The two pieces of the wait for a write lock that differ by host; the wait itself, the same on
-// every host, is LockForWriting (host/files.h).
+// The two pieces of the wait for a write lock that differ by host; the waits themselves, the
+// same on every host, are LockForWriting and OpenWhenNotHeld (host/files.h).
 
 #include "host/files.h"
 

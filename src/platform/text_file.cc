@@ -237,7 +237,9 @@ std::int16_t RefuseFileLeftAlone(FileMode mode, host::Handle handle) {
 std::int16_t OpenForWriting(std::string_view dosName, FileMode mode, host::Handle& handle) {
   const host::Access access =
       mode == FileMode::Write ? host::Access::WriteOnly : host::Access::ReadWrite;
-  if (const auto fault = host::Open(dosName, access, host::Create::IfAbsent, handle); fault != 0) {
+  if (const auto fault = host::OpenWhenNotHeld(dosName, access, host::Create::IfAbsent,
+                                               lockPatienceMilliseconds, handle);
+      fault != 0) {
     return fault;
   }
   auto fault = RefuseFileLeftAlone(mode, handle);
@@ -256,7 +258,8 @@ std::int16_t OpenForWriting(std::string_view dosName, FileMode mode, host::Handl
 std::int16_t OpenInMode(std::string_view dosName, FileMode mode, host::Handle& handle) {
   switch (mode) {
     case FileMode::Read:
-      return host::Open(dosName, host::Access::ReadOnly, host::Create::No, handle);
+      return host::OpenWhenNotHeld(dosName, host::Access::ReadOnly, host::Create::No,
+                                   lockPatienceMilliseconds, handle);
     case FileMode::Write:
     case FileMode::Append:
       return OpenForWriting(dosName, mode, handle);

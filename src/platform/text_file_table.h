@@ -68,8 +68,9 @@ struct FileSlot {
 // The table, indexed by file number; slot 0 is never used.
 std::array<FileSlot, kHighestFileNumber + 1>& FileTable();
 
-// How long a Write or Append open waits for another run to finish writing the same file: long
-// enough for any normal run, short enough that a stuck one cannot hold up every later after-call
+// How long a Write or Append open waits for another run to finish writing the same file, and
+// an open in any mode but Probe for another program that holds the file unshared: long enough
+// for any normal run, short enough that a stuck one cannot hold up every later after-call
 // event. The program keeps it; SetLockPatience lets a test reach the end of the wait at once.
 inline constexpr int kLockPatienceMilliseconds = 60 * 1000;
 void SetLockPatience(int milliseconds);

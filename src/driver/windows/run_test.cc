@@ -99,6 +99,34 @@ TEST_F(ProgramTest, ReadOnlyBulletinIsFault75AndStaysAsItWas) {
             run.error);
 }
 
+// Another node's host holds a file of the run a moment: shows the bulletin, sharing it for
+// reading alone, or writes the callers log, sharing it not at all. The run waits for it to let
+// go and writes the bulletin as ever.
+TEST_F(ProgramTest, AFileAnotherNodeHoldsAMomentIsWaitedFor) {
+  const struct {
+    const char* path;
+    bool sharesReading;
+  } cases[] = {
+      {kBulletin, true},
+      {"c/ostrel/mwork/callers.log", false},
+  };
+  const std::string expected =
+      ReadHostFile(std::string(WENDROP_SOURCE_DIR) + "/src/driver/testdata/example.bbs");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    WriteHostFile(kBulletin, "the bulletin the other node shows\r\n");
+    ProgramRun run;
+    {
+      const HeldOpen holder(c.path, c.sharesReading, 1000);
+      run = Run();
+    }
+    EXPECT_EQ(0, run.exitStatus);
+    EXPECT_EQ("", run.error);
+    EXPECT_EQ(expected, WithExampleStamps(ReadHostFile(kBulletin), expected, run));
+  }
+  EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
+}
+
 // The system's own words for its refusal, which differ from one Windows to another (and under
 // Wine), without their full stop; and the missing file's name as given.
 TEST_F(ProgramTest, MissingCallersLogIsNamedWithTheSystemsReason) {

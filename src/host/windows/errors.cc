@@ -72,6 +72,7 @@ std::string ErrorText(int hostError) {
 LockRefusal LockRefusalOf(int hostError) {
   switch (static_cast<DWORD>(hostError)) {
     case ERROR_LOCK_VIOLATION:
+    case ERROR_SHARING_VIOLATION:
     case ERROR_IO_PENDING:
       return LockRefusal::TryAgain;
     case ERROR_NOT_SUPPORTED:

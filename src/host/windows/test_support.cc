@@ -72,6 +72,32 @@ std::string MissingFileReason() {
   return host::ErrorText(ERROR_FILE_NOT_FOUND);
 }
 
+std::string HeldFileReason() {
+  return host::ErrorText(ERROR_SHARING_VIOLATION);
+}
+
+HeldOpen::HeldOpen(const std::string& path, bool sharesReading, int closesAfterMilliseconds) {
+  const HANDLE file =
+      CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, sharesReading ? FILE_SHARE_READ : 0,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  EXPECT_NE(INVALID_HANDLE_VALUE, file) << path << ": error " << GetLastError();
+  handle = reinterpret_cast<std::intptr_t>(file);
+  if (file != INVALID_HANDLE_VALUE && closesAfterMilliseconds > 0) {
+    closer = std::thread([file, closesAfterMilliseconds] {
+      Sleep(static_cast<DWORD>(closesAfterMilliseconds));
+      CloseHandle(file);
+    });
+  }
+}
+
+HeldOpen::~HeldOpen() {
+  if (closer.joinable()) {
+    closer.join();
+  } else if (reinterpret_cast<HANDLE>(handle) != INVALID_HANDLE_VALUE) {
+    CloseHandle(reinterpret_cast<HANDLE>(handle));
+  }
+}
+
 namespace {
 
 // A pipe whose write end the child inherits; false, with the test failed, when there is none.

@@ -3,11 +3,78 @@
 
 #include "platform/text_file.h"
 
+#include <chrono>
+
+#include "platform/text_file_table.h"
 #include "test_support.h"
 
 namespace wendrop::platform {
 
 using TextFileTest = TempDirTest;
+
+namespace {
+
+// Another node's host holds a file the run opens: sharing it for reading alone while it shows
+// the bulletin or appends to the error log, not at all while it writes its callers log.
+struct HeldFileCase {
+  const char* name;
+  FileMode mode;
+  bool sharesReading;
+};
+constexpr HeldFileCase kHeldFiles[] = {
+    {"CALLERS.LOG", FileMode::Read, false},
+    {"CALLERS.BBS", FileMode::Write, true},
+    {"WENDROP.ERR", FileMode::Append, true},
+};
+constexpr char kHoldersText[] = "the holder's line\r\n";
+
+}  // namespace
+
+// The open waits until the holder lets go, as for another run's lock, and then works as ever.
+TEST_F(TextFileTest, AFileAnotherProgramHoldsAMomentIsOpenedOnceItLetsGo) {
+  SetLockPatience(10 * 1000);
+  for (const auto& c : kHeldFiles) {
+    SCOPED_TRACE(c.name);
+    WriteHostFile(c.name, kHoldersText);
+    {
+      const auto started = std::chrono::steady_clock::now();
+      const HeldOpen holder(c.name, c.sharesReading, 300);
+      EXPECT_EQ(0, FaultNumberOf([&c] { OpenFile(1, c.name, c.mode); }));
+      EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(250));
+    }
+    if (c.mode == FileMode::Read) {
+      EXPECT_EQ("the holder's line", ReadLine(1));
+      CloseFile(1);
+      continue;
+    }
+    WriteText(1, "this run's line\r\n");
+    CloseFile(1);
+    EXPECT_EQ(c.mode == FileMode::Append ? std::string(kHoldersText) + "this run's line\r\n"
+                                         : std::string("this run's line\r\n"),
+              ReadHostFile(c.name));
+  }
+  SetLockPatience(kLockPatienceMilliseconds);
+}
+
+// A holder that keeps the file past the wait is fault 70, named with the host's words, and the
+// file stays as the holder has it, with nothing open under the number.
+TEST_F(TextFileTest, AFileAnotherProgramHoldsTooLongIsFault70AndStaysAsItWas) {
+  SetLockPatience(200);
+  for (const auto& c : kHeldFiles) {
+    SCOPED_TRACE(c.name);
+    WriteHostFile(c.name, kHoldersText);
+    {
+      const HeldOpen holder(c.name, c.sharesReading);
+      EXPECT_EQ(70, FaultNumberOf([&c] { OpenFile(1, c.name, c.mode); }));
+      const FileFaultReport report = LastFileFault();
+      EXPECT_EQ(c.name, report.name);
+      EXPECT_EQ(HeldFileReason(), report.reason);
+    }
+    EXPECT_EQ(52, FaultNumberOf([] { CloseFile(1); }));
+    EXPECT_EQ(kHoldersText, ReadHostFile(c.name));
+  }
+  SetLockPatience(kLockPatienceMilliseconds);
+}
 
 TEST_F(TextFileTest, DriveLetterPathsInAnyCase) {
   WriteHostFile("host/bbs/mwork/callers.log", "line\r\n");
