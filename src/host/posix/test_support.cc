@@ -54,6 +54,11 @@ void ClearDriveVariables() {
 void MakeTreeWritable(const std::string& root) {
   std::error_code ignored;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root, ignored)) {
+    // A link is passed over: chmod would change what it names, which may be a device or a
+    // directory far outside the tree.
+    if (entry.is_symlink(ignored)) {
+      continue;
+    }
     chmod(entry.path().c_str(), entry.is_directory(ignored) ? 0755 : 0644);
   }
 }
