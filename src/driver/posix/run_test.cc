@@ -39,6 +39,71 @@ TEST_F(ProgramTest, SetupFileWithLfLineEndsGivesTheExampleBulletin) {
   EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
 }
 
+// An editor's trailing blank or dot in a name finds the file that the name means, as DOS finds
+// it, in every name the run takes: the bulletin the callers see is written, no file is made
+// beside it, and the screen shows TEXT as the setup file gives it, upper-cased.
+TEST_F(ProgramTest, ATrailingBlankOrDotInANameFindsTheFileItMeans) {
+  const auto setupWith = [](const std::string& key, const std::string& value) {
+    std::string setup = ReadHostFile("wendrop.cfg");
+    const std::size_t at = setup.find(key + "=") + key.size() + 1;
+    return setup.replace(at, setup.find("\r\n", at) - at, value);
+  };
+  const auto treeNames = [] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(".")) {
+      names.push_back(entry.path().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::string lowerCaseBulletin = "c/ostrel/display/callers.bbs";
+  const struct {
+    const char* name;
+    std::string setupFile;
+    std::string setup;  // written to wendrop.cfg when not empty
+    std::string bulletin;
+    const char* shownName;  // on the plain screen, whose rows end at their last character
+    bool bulletinThere;     // as callers.bbs, from an earlier run
+  } cases[] = {
+      {"TEXT ending in a blank", "wendrop.cfg", setupWith("Text", "callers.bbs "),
+       lowerCaseBulletin, "CALLERS.BBS", true},
+      {"TEXT ending in a dot and a blank", "wendrop.cfg", setupWith("Text", "Callers. "),
+       "c/ostrel/display/CALLERS", "CALLERS.", false},
+      {"OSTREL ending in a blank", "wendrop.cfg", setupWith("Ostrel", "C:\\OSTREL "), kBulletin,
+       "CALLERS.BBS", false},
+      {"OSTREL with parts ending in dots", "wendrop.cfg", setupWith("Ostrel", "C:\\.\\Ostrel..\\"),
+       lowerCaseBulletin, "CALLERS.BBS", true},
+      {"the setup file's name ending in a blank", "wendrop.cfg ", "", kBulletin, "CALLERS.BBS",
+       false},
+      {"the setup file's name ending in dots", "wendrop.cfg..", "", kBulletin, "CALLERS.BBS",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();  // a fresh copy of the board for each case
+    if (!c.setup.empty()) {
+      WriteHostFile("wendrop.cfg", c.setup);
+    }
+    if (c.bulletinThere) {
+      WriteHostFile(lowerCaseBulletin, "yesterday's bulletin\r\n");
+    }
+    std::vector<std::string> names = treeNames();
+    if (!c.bulletinThere) {
+      names.push_back("./" + c.bulletin);
+      std::sort(names.begin(), names.end());
+    }
+    const ProgramRun run = Run(c.setupFile);
+    EXPECT_EQ(0, run.exitStatus);
+    EXPECT_EQ(ExampleBulletin(), ReadStamped(c.bulletin, ExampleBulletin()));
+    EXPECT_EQ(names, treeNames());
+    EXPECT_NE(std::string::npos,
+              run.output.find(std::string("Writing Output File ") + c.shownName + "\n"))
+        << run.output;
+    EXPECT_EQ("", run.error);
+    TearDown();
+  }
+}
+
 // A text that does not reach standard output is no success: a script would take the empty
 // output for the answer. A standard output the program was started without takes no text.
 TEST_F(ProgramTest, AFailedWriteOfAnOptionsTextIsExit1WithTheReason) {
@@ -632,6 +697,13 @@ TEST_F(ProgramTest, EveryFailingRunSaysWhyOnStandardError) {
        [] {
          std::string setup = ReadHostFile("wendrop.cfg");
          WriteHostFile("wendrop.cfg", setup.replace(setup.find("Callers.bbs"), 11, "Call*.bbs"));
+       }},
+      {"a bulletin name of blanks", "wendrop.cfg", 0, 2, FaultScreen(""), 64, "",
+       "wendrop: bulletin C:\\Ostrel\\display\\   : a part of the name is empty without the "
+       "blanks and dots at its end (fault 64); check TEXT in wendrop.cfg\n",
+       [] {
+         std::string setup = ReadHostFile("wendrop.cfg");
+         WriteHostFile("wendrop.cfg", setup.replace(setup.find("Callers.bbs"), 11, "   "));
        }},
       {"a callers-log line too long", "wendrop.cfg", 0, 2, FaultScreen("   2"), 15, "",
        "wendrop: callers log {root}/c/ostrel/mwork/callers.log: a line longer than 32,750 bytes "
