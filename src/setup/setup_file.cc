@@ -1,5 +1,7 @@
 #include "setup/setup_file.h"
 
+#include <string_view>
+
 #include "file_numbers.h"
 #include "platform/fault.h"
 #include "platform/text.h"
@@ -11,6 +13,7 @@ namespace {
 
 constexpr int kMaxNameLength = 30;
 constexpr int kMaxBulletinNameLength = 12;
+constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
 
 // The presence test: opening in Probe mode creates a missing file, so a missing and an empty
 // setup file look alike, and both are deleted: the one file measured, and only while the name
@@ -53,11 +56,17 @@ SetupConfig ReadSettings(const std::string& setupFileName) {
   SetupConfig config;
   platform::OpenFile(kSetupFile, setupFileName, platform::FileMode::Read);
   platform::RequireAdministratorsOwn(kSetupFile);  // the file read, whatever the name names now
+  bool firstLine = true;
   while (!platform::AtEndOfFile(kSetupFile)) {
     // An editor on Linux ends the lines in LF. No value can hold a line end, so ending lines
     // there too changes no setting that CR LF or CR lines give.
-    const std::string line =
-        platform::ReadLine(kSetupFile, platform::LineEnds::CarriageReturnOrLineFeed);
+    std::string line = platform::ReadLine(kSetupFile, platform::LineEnds::CarriageReturnOrLineFeed);
+    // Some editors open a file they save in UTF-8 with a byte-order mark, which is no part of
+    // the first setting; anywhere else the same bytes are the line's own.
+    if (firstLine && line.starts_with(kByteOrderMark)) {
+      line.erase(0, kByteOrderMark.size());
+    }
+    firstLine = false;
     if (line.empty() || line.front() == ';') {
       continue;
     }

@@ -1,9 +1,10 @@
 #pragma once
 
 // The setup file: KEY=value lines that name the host's tree, the bulletin and the names in its
-// header. Lines end in CR LF, CR or LF. Lines that are empty or start with ";" are skipped; the
-// key is everything before the first "=", upper-cased, blanks kept; the value everything after
-// it. A line with no "=" is fault 5. The last occurrence of a key wins.
+// header. Lines end in CR LF, CR or LF, and a UTF-8 byte-order mark before the first one is
+// skipped. Lines that are empty or start with ";" are skipped; the key is everything before the
+// first "=", upper-cased, blanks kept; the value everything after it. A line with no "=" is
+// fault 5. The last occurrence of a key wins.
 
 #include <string>
 

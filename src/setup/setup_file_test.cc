@@ -128,6 +128,13 @@ TEST_F(SetupFileTest, DefaultsAndMissingSettings) {
       {"comments and empty lines only", "; a\r\n\r\n;b\r\n", SetupOutcome::MissingSetting,
        "OSTREL"},
       {"Ctrl-Z first", "\x1aOSTREL=C:\r\n", SetupOutcome::MissingSetting, "OSTREL"},
+      {"a byte-order mark first", "\xef\xbb\xbfOSTREL=C:\r\nTEXT=T\r\n", SetupOutcome::Ready, ""},
+      {"a byte-order mark before a comment", "\xef\xbb\xbf;a\r\nOSTREL=C:\r\nTEXT=T\r\n",
+       SetupOutcome::Ready, ""},
+      {"a byte-order mark on the second line", "OSTREL=C:\r\n\xef\xbb\xbfTEXT=T\r\n",
+       SetupOutcome::MissingSetting, "TEXT"},
+      {"two byte-order marks first", "\xef\xbb\xbf\xef\xbb\xbfOSTREL=C:\r\nTEXT=T\r\n",
+       SetupOutcome::MissingSetting, "OSTREL"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -39,6 +39,24 @@ TEST_F(ProgramTest, SetupFileWithLfLineEndsGivesTheExampleBulletin) {
   EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
 }
 
+// As an editor that marks its UTF-8 files saves it: the byte-order mark before the first line,
+// a comment or a setting, is no part of it.
+TEST_F(ProgramTest, SetupFileWithAByteOrderMarkGivesTheExampleBulletin) {
+  const std::string setup = ReadHostFile("wendrop.cfg");
+  const std::string settings = setup.substr(setup.find("Ostrel="));
+  for (const std::string& lines : {setup, settings}) {
+    SCOPED_TRACE(lines.substr(0, 10));
+    SetUp();  // a fresh copy of the board for each case
+    WriteHostFile("wendrop.cfg", "\xef\xbb\xbf" + lines);
+    const ProgramRun run = Run();
+    EXPECT_EQ(0, run.exitStatus);
+    EXPECT_EQ(ExampleBulletin(), ReadStamped(kBulletin, ExampleBulletin()));
+    EXPECT_EQ("", run.error);
+    EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
+    TearDown();
+  }
+}
+
 // An editor's trailing blank or dot in a name finds the file that the name means, as DOS finds
 // it, in every name the run takes: the bulletin the callers see is written, no file is made
 // beside it, and the screen shows TEXT as the setup file gives it, upper-cased.
