@@ -687,7 +687,8 @@ TEST_F(ProgramTest, EveryFailingRunSaysWhyOnStandardError) {
        "wendrop: setup.cfg: TEXT is not defined; add a TEXT= line naming the bulletin\n",
        [] { WriteHostFile("setup.cfg", "OSTREL=C:\\OSTREL\r\n"); }},
       {"a setup line without =", "wendrop.cfg", 0, 2, FaultScreen(""), 5, "",
-       "wendrop: setup file wendrop.cfg: a line is neither a setting nor a comment (fault 5); "
+       "wendrop: setup file wendrop.cfg: line 2, `bad line`, is neither a setting nor a comment "
+       "(fault 5); "
        "write each setting as KEY=value, and start comments with ;\n",
        [] { WriteHostFile("wendrop.cfg", "OSTREL=C:\\OSTREL\r\nbad line\r\n"); }},
       {"no callers log", "wendrop.cfg", 0, 2, FaultScreen(""), 53, "",
@@ -760,6 +761,60 @@ TEST_F(ProgramTest, EveryFailingRunSaysWhyOnStandardError) {
     } else {
       EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
     }
+    TearDown();
+  }
+}
+
+// A line that is neither a setting nor a comment is named by its number, as the lines end, and
+// by its text in the visible form, cut to fit the line on standard error.
+TEST_F(ProgramTest, ALineThatIsNeitherASettingNorACommentIsNamed) {
+  const std::string cure =
+      " is neither a setting nor a comment (fault 5); write each setting as KEY=value, and "
+      "start comments with ;\n";
+  const auto repeated = [](const std::string& text, int times) {
+    std::string result;
+    for (int i = 0; i < times; ++i) {
+      result += text;
+    }
+    return result;
+  };
+  const std::string settings = "OSTREL=C:\\OSTREL\r\nTEXT=CALLERS.BBS\r\n";
+  const std::string sixty = std::string(59, 'y') + "z";
+  const struct {
+    const char* name;
+    std::string setup;
+    std::string line;
+  } cases[] = {
+      {"after a comment and an empty line", "; the board\r\n\r\n" + settings + "junk\r\n",
+       "wendrop: setup file setup.cfg: line 5, `junk`," + cure},
+      {"lines ended by LF and CR", "OSTREL=C:\\OSTREL\n;c\n\r   \rTEXT=CALLERS.BBS\r",
+       "wendrop: setup file setup.cfg: line 4, `   `," + cure},
+      {"a comment's ; after a blank", " ; not a comment\r\n" + settings,
+       "wendrop: setup file setup.cfg: line 1, ` ; not a comment`," + cure},
+      {"after a byte-order mark", "\xef\xbb\xbfjunk\r\n" + settings,
+       "wendrop: setup file setup.cfg: line 1, `junk`," + cure},
+      {"60 characters, whole", settings + sixty + "\r\n",
+       "wendrop: setup file setup.cfg: line 3, `" + sixty + "`," + cure},
+      {"61 characters, cut", settings + sixty + "z\r\n",
+       "wendrop: setup file setup.cfg: line 3, `" + std::string(57, 'y') + "...`," + cure},
+      {"control bytes, cut whole", settings + "\x1b[2J" + std::string(20, '\a') + "\r\n",
+       "wendrop: setup file setup.cfg: line 3, `\\x1b[2J" + repeated("\\x07", 12) + "...`," + cure},
+      {"UTF-8, cut by characters", settings + repeated("\xc3\xa9", 70) + "\r\n",
+       "wendrop: setup file setup.cfg: line 3, `" + repeated("\xc3\xa9", 57) + "...`," + cure},
+      {"invalid UTF-8", settings + "caf\xff\r\n",
+       "wendrop: setup file setup.cfg: line 3, `caf\\xff`," + cure},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();  // a fresh copy of the board for each case
+    WriteHostFile("setup.cfg", c.setup);
+    const ProgramRun run = Run("setup.cfg");
+    EXPECT_EQ(2, run.exitStatus);
+    EXPECT_EQ(FaultScreen(""), run.output);
+    const std::string log = kHeading + kEntryStart + "Error 5 at address 601 \r\n";
+    EXPECT_EQ(log, ReadStamped("WENDROP.ERR", log));
+    EXPECT_EQ(c.line, run.error);
+    EXPECT_FALSE(HostFileExists(kBulletin));
     TearDown();
   }
 }
