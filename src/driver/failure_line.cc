@@ -218,8 +218,29 @@ std::string FaultText(const RunProgress& progress, const platform::RuntimeFault&
   return std::string(MeaningOf(fault.faultNumber)) + FaultNumberText(fault);
 }
 
+// "; line N, `TEXT`, is not read as KEY: no blank may stand ...", and the cure, for the line
+// meant for the missing setting.
+std::string NearMissText(const RunProgress& progress) {
+  const std::string_view text = progress.nearMiss.text;
+  const std::string_view blanks = " \t";
+  const std::size_t equals = text.find('=');
+  const bool before = blanks.find(text.front()) != std::string_view::npos;
+  const bool after = equals != std::string_view::npos && equals > 0 &&
+                     blanks.find(text[equals - 1]) != std::string_view::npos;
+  const std::string_view where = before && after ? "before the key or before ="
+                                 : before        ? "before the key"
+                                                 : "before =";
+  return "; " + QuotedSetupLine(progress.nearMiss) + ", is not read as " + progress.missingKey +
+         ": no blank may stand " + std::string(where) + "; start the line with " +
+         progress.missingKey + "= and the value right after it";
+}
+
 // "<setup file>: KEY is not defined; add a KEY= line ...", without the lead.
 std::string MissingSettingText(const RunProgress& progress) {
+  if (progress.nearMiss.number != 0) {
+    return progress.setupHostPath + ": " + progress.missingKey + " is not defined" +
+           NearMissText(progress);
+  }
   const std::string_view what = progress.missingKey == "OSTREL"
                                     ? "an OSTREL= line naming the host's directory"
                                     : "a TEXT= line naming the bulletin";

@@ -44,6 +44,9 @@ struct RunProgress {
   std::string missingKey;     // for MissingSetting: "OSTREL" or "TEXT"
   // For Setup: the line the setup reader has in hand, the one a fault came from.
   setup::SetupLine setupLine;
+  // For MissingSetting: the first line meant for the missing setting, with blanks around its
+  // name; number 0 when there is none.
+  setup::SetupLine nearMiss;
 };
 
 // The line, with its line end, for a run that ended with status 1 at the setup.

@@ -54,6 +54,7 @@ int RunSteps(RunProgress& progress) {
   if (setup.outcome == setup::SetupOutcome::MissingSetting) {
     progress.stage = RunStage::MissingSetting;
     progress.missingKey = setup.missingKey;
+    progress.nearMiss = setup.nearMiss;
     return errors::ReportMissingSetting(setup.missingKey, setupFileName);
   }
   setup::SetupConfig config = setup.config;

@@ -765,6 +765,53 @@ TEST_F(ProgramTest, EveryFailingRunSaysWhyOnStandardError) {
   }
 }
 
+// A line meant for a required setting that has blanks around the setting's name sets nothing;
+// when that setting is missing, the line on standard error names the line and says why, while
+// the screen and the error log say what they always did.
+TEST_F(ProgramTest, ALineMeantForAMissingSettingIsNamedWithTheBlanksThatSpoilIt) {
+  const std::string textCure = "; start the line with TEXT= and the value right after it\n";
+  const struct {
+    const char* name;
+    std::string setup;
+    const char* missingKey;
+    std::string line;
+  } cases[] = {
+      {"a blank before =", "; the board\r\nOSTREL=C:\\OSTREL\r\nTEXT = CALLERS.BBS\r\n", "TEXT",
+       "wendrop: setup.cfg: TEXT is not defined; line 3, `TEXT = CALLERS.BBS`, is not read as "
+       "TEXT: no blank may stand before =" +
+           textCure},
+      {"a blank before the key, in lower case", " ostrel=C:\\OSTREL\nTEXT=CALLERS.BBS\n", "OSTREL",
+       "wendrop: setup.cfg: OSTREL is not defined; line 1, ` ostrel=C:\\OSTREL`, is not read as "
+       "OSTREL: no blank may stand before the key; start the line with OSTREL= and the value "
+       "right after it\n"},
+      {"tabs on both sides, the first of two lines", "OSTREL=C:\\OSTREL\r\tText\t=a\rTEXT =b\r",
+       "TEXT",
+       "wendrop: setup.cfg: TEXT is not defined; line 2, `\\x09Text\\x09=a`, is not read as TEXT: "
+       "no blank may stand before the key or before =" +
+           textCure},
+      {"a long line, cut", "OSTREL=C:\\OSTREL\r\nTEXT =" + std::string(70, 'x') + "\r\n", "TEXT",
+       "wendrop: setup.cfg: TEXT is not defined; line 2, `TEXT =" + std::string(51, 'x') +
+           "...`, is not read as TEXT: no blank may stand before =" + textCure},
+      {"another key's blanks", "OSTREL=C:\\OSTREL\r\nBBSID = x\r\n", "TEXT",
+       "wendrop: setup.cfg: TEXT is not defined; add a TEXT= line naming the bulletin\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();  // a fresh copy of the board for each case
+    WriteHostFile("setup.cfg", c.setup);
+    const ProgramRun run = Run("setup.cfg");
+    EXPECT_EQ(1, run.exitStatus);
+    const std::string missing = std::string(c.missingKey) + " is not defined in SETUP.CFG";
+    EXPECT_EQ(BannerRows() + std::string(25, ' ') + "Processing Caller Log:\n\n\n" + missing +
+                  "\nPlease correct and try again!\n",
+              run.output);
+    const std::string log = kHeading + kEntryStart + missing + "\r\n";
+    EXPECT_EQ(log, ReadStamped("WENDROP.ERR", log));
+    EXPECT_EQ(c.line, run.error);
+    TearDown();
+  }
+}
+
 // A line that is neither a setting nor a comment is named by its number, as the lines end, and
 // by its text in the visible form, cut to fit the line on standard error.
 TEST_F(ProgramTest, ALineThatIsNeitherASettingNorACommentIsNamed) {
