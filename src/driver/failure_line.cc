@@ -1,5 +1,7 @@
 #include "driver/failure_line.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -156,6 +158,45 @@ std::string FileFaultText(const RunProgress& progress, const platform::RuntimeFa
   return text;
 }
 
+// A setup line is quoted in at most this many characters of its visible form, so that the line
+// on standard error, lead, name and cure with it, fits a wide terminal's row: a longer one shows
+// its first kMostQuotedCharacters - 3 and "...".
+constexpr std::size_t kMostQuotedCharacters = 60;
+
+// "line N, `TEXT`", the text cut to fit. It is quoted as read: LineOf gives the whole line its
+// visible form, here only measured, in which a control byte takes four characters.
+std::string QuotedSetupLine(const setup::SetupLine& line) {
+  const std::string_view text = line.text;
+  std::array<char, platform::kLongestVisibleCharacter> room{};
+  std::string_view rest = text;
+  std::size_t characters = 0;
+  std::size_t cut = 0;  // the bytes of `text` that are shown when it is cut
+  while (!rest.empty() && characters <= kMostQuotedCharacters) {
+    const std::string_view shown = platform::TakeVisiblePiece(rest, room);  // one character
+    // Each byte of a "\xHH" is a character of its own, and a UTF-8 character is one.
+    characters += static_cast<std::size_t>(std::count_if(shown.begin(), shown.end(), [](char c) {
+      return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+    if (characters <= kMostQuotedCharacters - 3) {
+      cut = text.size() - rest.size();
+    }
+  }
+  const std::string quoted = characters <= kMostQuotedCharacters
+                                 ? std::string(text)
+                                 : std::string(text.substr(0, cut)) + "...";
+  return "line " + std::to_string(line.number) + ", `" + quoted + "`";
+}
+
+// For fault 5 while the setup file is read: the line that is no setting, where the reader
+// names it.
+std::string NotASettingText(const RunProgress& progress, const platform::RuntimeFault& fault) {
+  const std::string which =
+      progress.setupLine.number == 0 ? "a line" : QuotedSetupLine(progress.setupLine) + ",";
+  return "setup file " + progress.setupHostPath + ": " + which +
+         " is neither a setting nor a comment" + FaultNumberText(fault) +
+         "; write each setting as KEY=value, and start comments with ;";
+}
+
 // The fault's part of the line, after "wendrop: ".
 std::string FaultText(const RunProgress& progress, const platform::RuntimeFault& fault,
                       const platform::FileFaultReport& file) {
@@ -172,14 +213,34 @@ std::string FaultText(const RunProgress& progress, const platform::RuntimeFault&
   }
   if (progress.stage == RunStage::Setup &&
       fault.faultNumber == platform::kFaultIllegalFunctionCall) {
-    return "setup file " + progress.setupHostPath + ": a line is neither a setting nor a comment" +
-           FaultNumberText(fault) + "; write each setting as KEY=value, and start comments with ;";
+    return NotASettingText(progress, fault);
   }
   return std::string(MeaningOf(fault.faultNumber)) + FaultNumberText(fault);
 }
 
+// "; line N, `TEXT`, is not read as KEY: no blank may stand ...", and the cure, for the line
+// meant for the missing setting.
+std::string NearMissText(const RunProgress& progress) {
+  const std::string_view text = progress.nearMiss.text;
+  const std::string_view blanks = " \t";
+  const std::size_t equals = text.find('=');
+  const bool before = blanks.find(text.front()) != std::string_view::npos;
+  const bool after = equals != std::string_view::npos && equals > 0 &&
+                     blanks.find(text[equals - 1]) != std::string_view::npos;
+  const std::string_view where = before && after ? "before the key or before ="
+                                 : before        ? "before the key"
+                                                 : "before =";
+  return "; " + QuotedSetupLine(progress.nearMiss) + ", is not read as " + progress.missingKey +
+         ": no blank may stand " + std::string(where) + "; start the line with " +
+         progress.missingKey + "= and the value right after it";
+}
+
 // "<setup file>: KEY is not defined; add a KEY= line ...", without the lead.
 std::string MissingSettingText(const RunProgress& progress) {
+  if (progress.nearMiss.number != 0) {
+    return progress.setupHostPath + ": " + progress.missingKey + " is not defined" +
+           NearMissText(progress);
+  }
   const std::string_view what = progress.missingKey == "OSTREL"
                                     ? "an OSTREL= line naming the host's directory"
                                     : "a TEXT= line naming the bulletin";

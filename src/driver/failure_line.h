@@ -22,6 +22,7 @@
 #include "platform/fault.h"
 #include "platform/interrupts.h"
 #include "platform/text_file.h"
+#include "setup/setup_file.h"
 
 namespace wendrop::driver {
 
@@ -41,6 +42,11 @@ struct RunProgress {
   std::string setupFileName;  // as given on the command line
   std::string setupHostPath;  // the setup file as the host has it, once it has been opened
   std::string missingKey;     // for MissingSetting: "OSTREL" or "TEXT"
+  // For Setup: the line the setup reader has in hand, the one a fault came from.
+  setup::SetupLine setupLine;
+  // For MissingSetting: the first line meant for the missing setting, with blanks around its
+  // name; number 0 when there is none.
+  setup::SetupLine nearMiss;
 };
 
 // The line, with its line end, for a run that ended with status 1 at the setup.

@@ -44,7 +44,7 @@ int RunSteps(RunProgress& progress) {
   ShowBanner(kTitleText, kVersionText);
 
   progress.stage = RunStage::Setup;
-  const setup::SetupResult setup = setup::ReadSetupFile(commandTail);
+  const setup::SetupResult setup = setup::ReadSetupFile(commandTail, progress.setupLine);
   progress.setupHostPath = platform::LastHostPathOf(kSetupFile);
   if (setup.outcome == setup::SetupOutcome::NotSetUp) {
     progress.stage = RunStage::NotSetUp;
@@ -54,6 +54,7 @@ int RunSteps(RunProgress& progress) {
   if (setup.outcome == setup::SetupOutcome::MissingSetting) {
     progress.stage = RunStage::MissingSetting;
     progress.missingKey = setup.missingKey;
+    progress.nearMiss = setup.nearMiss;
     return errors::ReportMissingSetting(setup.missingKey, setupFileName);
   }
   setup::SetupConfig config = setup.config;

@@ -65,6 +65,45 @@ int HostErrorBehind(std::int16_t faultNumber) {
   return refusal.faultNumber == faultNumber ? refusal.hostError : 0;
 }
 
+// The words for a name that the rule below leaves with an empty part.
+constexpr std::string_view kRuleEmptyPart =
+    "a part of the name is empty without the blanks and dots at its end";
+
+bool HasDrive(std::string_view name) {
+  return name.size() >= 2 && name[1] == ':' &&
+         ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+}
+
+// DOS drops the blanks and dots at the end of each part of a name before it looks the part up:
+// "CALLERS.BBS " is CALLERS.BBS, "CALLERS." is CALLERS and "C:\BBS \X" is C:\BBS\X. A part of
+// dots alone ("." and "..") stays as it is. The rule is the program's own rather than the
+// host's, so that every host finds the same file for a name: Linux would drop nothing, and
+// Windows drops blanks from the last part alone. Empty when the rule leaves a part empty.
+std::optional<std::string> WithoutTrailingBlanksAndDots(std::string_view name) {
+  std::size_t at = HasDrive(name) ? 2 : 0;
+  std::string dropped(name.substr(0, at));
+  for (;;) {
+    std::size_t end = at;
+    while (end < name.size() && !host::IsDosSeparator(name[end])) {
+      ++end;
+    }
+    std::string_view part = name.substr(at, end - at);
+    if (part.find_first_not_of('.') != std::string_view::npos) {
+      const std::size_t last = part.find_last_not_of(" .");
+      if (last == std::string_view::npos) {
+        return std::nullopt;
+      }
+      part = part.substr(0, last + 1);
+    }
+    dropped.append(part);
+    if (end == name.size()) {
+      return dropped;
+    }
+    dropped += name[end];
+    at = end + 1;
+  }
+}
+
 // A file that is not there takes its last part as given: the spelling the host used for it
 // was only the name upper-cased.
 std::string WithLastPartAsGiven(const std::string& hostPath, std::string_view name) {
@@ -74,11 +113,12 @@ std::string WithLastPartAsGiven(const std::string& hostPath, std::string_view na
   }
   const auto slash = hostPath.find_last_of("/\\");
   const std::size_t hostStart = slash == std::string::npos ? 0 : slash + 1;
-  const std::string_view given = name.substr(givenStart);
+  const std::string given =
+      WithoutTrailingBlanksAndDots(name.substr(givenStart)).value_or(std::string());
   if (hostPath.size() - hostStart != given.size()) {
     return hostPath;
   }
-  return hostPath.substr(0, hostStart) + std::string(given);
+  return hostPath.substr(0, hostStart) + given;
 }
 
 void ReleaseSlot(FileSlot& slot) {
@@ -273,22 +313,29 @@ bool HasWildcard(std::string_view name) {
   return name.find_first_of("*?") != std::string::npos;
 }
 
-// A DOS file name as the host is asked for it: whole, never cut, so it can name no other file,
-// and its letters a to z upper-cased. Faults 64 for an empty name, one with a wildcard and one
-// holding a NUL byte, which no host name can; 75 for a name ending in a separator, which names
-// a directory.
+// A DOS file name as the host is asked for it: without the blanks and dots at the end of its
+// parts, else whole, never cut, so it can name no other file, and its letters a to z
+// upper-cased. Faults 64 for an empty name, one with a wildcard and one holding a NUL byte,
+// which no host name can, and one with a part of blanks and dots that the rule leaves empty;
+// 75 for a name ending in a separator, which names a directory.
 std::string FileNameOf(std::string_view name, std::int32_t location) {
-  if (name.empty() || HasWildcard(name) || name.find('\0') != std::string_view::npos) {
+  const bool holdsNoName =
+      name.empty() || HasWildcard(name) || name.find('\0') != std::string_view::npos;
+  std::optional<std::string> dosName =
+      holdsNoName ? std::nullopt : WithoutTrailingBlanksAndDots(name);
+  if (!holdsNoName && !dosName) {
+    faulted.rule = kRuleEmptyPart;
+  }
+  if (!dosName) {
     RaiseFault(kFaultBadFileName, location);
   }
   if (host::IsDosSeparator(name.back())) {
     RaiseFault(kFaultPathFileAccessError, location);
   }
-  std::string dosName(name);
-  for (char& c : dosName) {
+  for (char& c : *dosName) {
     c = static_cast<char>(UpperCaseAscii(static_cast<unsigned char>(c)));
   }
-  return dosName;
+  return std::move(*dosName);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/text_file.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -584,6 +585,42 @@ TEST_F(TextFileTest, WriteItemsWritesWhatTabToAndWriteTextWould) {
   WriteText(2, "!");
   CloseFile(2);
   EXPECT_EQ("before  !", ReadHostFile("OUT.TXT"));
+}
+
+// Every host looks a name up as DOS does: each part without the blanks and dots at its end, a
+// part of dots alone as it is. The file is read, created and deleted under the one name, and a
+// part that the rule leaves empty is a bad name, which nothing is created for.
+TEST_F(TextFileTest, EachPartOfANameLosesTheBlanksAndDotsAtItsEnd) {
+  WriteHostFile("sub/file.txt", "found\r\n");
+  const auto namesIn = [](const std::string& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const char* found[] = {
+      "SUB\\FILE.TXT ",    "sub\\file.txt.",       "SUB\\FILE.TXT . .",        "SUB \\FILE.TXT",
+      "sub. ./file.txt  ", ".\\SUB\\.\\FILE.TXT ", "SUB\\..\\SUB .\\FILE.TXT",
+  };
+  for (const char* name : found) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(std::vector<std::string>{"found"}, ReadAllLines(name));
+  }
+  OpenFile(2, "sub\\new.txt. ", FileMode::Write);
+  CloseFile(2);
+  EXPECT_EQ((std::vector<std::string>{"NEW.TXT", "file.txt"}), namesIn("sub"));
+  DeleteFile("SUB\\NEW.TXT .", IdentityOfHostFile("sub\\new.txt"));
+  EXPECT_EQ(std::vector<std::string>{"file.txt"}, namesIn("sub"));
+  const std::vector<std::string> before = namesIn(".");
+  for (const char* name : {" ", "SUB\\ \\FILE.TXT", "SUB\\ .", ". .", "SUB\\.. \\FILE.TXT"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(64, FaultNumberOf([name] { OpenFile(1, name, FileMode::Probe); }));
+    EXPECT_EQ("a part of the name is empty without the blanks and dots at its end",
+              LastFileFault().reason);
+  }
+  EXPECT_EQ(before, namesIn("."));
 }
 
 // Only the one file named goes: no name stands for a pattern or a directory's files.

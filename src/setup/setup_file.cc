@@ -1,5 +1,8 @@
 #include "setup/setup_file.h"
 
+#include <string_view>
+#include <utility>
+
 #include "file_numbers.h"
 #include "platform/fault.h"
 #include "platform/text.h"
@@ -11,6 +14,8 @@ namespace {
 
 constexpr int kMaxNameLength = 30;
 constexpr int kMaxBulletinNameLength = 12;
+constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
+constexpr std::string_view kBlanks = " \t";
 
 // The presence test: opening in Probe mode creates a missing file, so a missing and an empty
 // setup file look alike, and both are deleted: the one file measured, and only while the name
@@ -29,10 +34,11 @@ bool SetupFileIsPresent(const std::string& setupFileName) {
   return !empty;
 }
 
-void ApplySetting(const std::string& line, SetupConfig& config) {
+// Sets what the line sets and gives its key.
+std::string ApplySetting(const std::string& line, SetupConfig& config) {
   const int equals = platform::FindText(1, line, "=");
   // A line that is neither empty, a comment nor a setting asks LeftText for -1 bytes: fault 5.
-  const std::string key = platform::UpperCase(platform::LeftText(line, equals - 1));
+  std::string key = platform::UpperCase(platform::LeftText(line, equals - 1));
   const std::string value = platform::MidText(line, equals + 1);
   if (key == "OSTREL") {
     config.hostDirectory = value;
@@ -47,39 +53,74 @@ void ApplySetting(const std::string& line, SetupConfig& config) {
   } else if (key == "SYSOP") {
     config.sysop = platform::LeftText(value, kMaxNameLength);
   }
+  return key;
 }
 
-SetupConfig ReadSettings(const std::string& setupFileName) {
+// The settings, and for each required one the first line meant for it that sets nothing.
+struct SettingsRead {
   SetupConfig config;
+  SetupLine hostDirectoryNearMiss;
+  SetupLine bulletinNameNearMiss;
+};
+
+// Notes `line` when its key is a required setting's name with blanks or tabs around it, which
+// the key must match exactly: what the line was meant for, though it sets nothing.
+void NoteNearMiss(std::string_view key, const SetupLine& line, SettingsRead& read) {
+  const std::size_t first = key.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) {
+    return;
+  }
+  const std::string_view name = key.substr(first, key.find_last_not_of(kBlanks) + 1 - first);
+  if (name.size() == key.size() || (name != "OSTREL" && name != "TEXT")) {
+    return;
+  }
+  SetupLine& note = name == "OSTREL" ? read.hostDirectoryNearMiss : read.bulletinNameNearMiss;
+  if (note.number == 0) {
+    note = line;
+  }
+}
+
+SettingsRead ReadSettings(const std::string& setupFileName, SetupLine& lineInHand) {
+  SettingsRead read;
   platform::OpenFile(kSetupFile, setupFileName, platform::FileMode::Read);
   platform::RequireAdministratorsOwn(kSetupFile);  // the file read, whatever the name names now
+  lineInHand = SetupLine{};
   while (!platform::AtEndOfFile(kSetupFile)) {
+    lineInHand = SetupLine{lineInHand.number + 1, ""};
     // An editor on Linux ends the lines in LF. No value can hold a line end, so ending lines
     // there too changes no setting that CR LF or CR lines give.
-    const std::string line =
-        platform::ReadLine(kSetupFile, platform::LineEnds::CarriageReturnOrLineFeed);
+    std::string& line = lineInHand.text;
+    line = platform::ReadLine(kSetupFile, platform::LineEnds::CarriageReturnOrLineFeed);
+    // Some editors open a file they save in UTF-8 with a byte-order mark, which is no part of
+    // the first setting; anywhere else the same bytes are the line's own.
+    if (lineInHand.number == 1 && line.starts_with(kByteOrderMark)) {
+      line.erase(0, kByteOrderMark.size());
+    }
     if (line.empty() || line.front() == ';') {
       continue;
     }
-    ApplySetting(line, config);
+    NoteNearMiss(ApplySetting(line, read.config), lineInHand, read);
   }
+  lineInHand = SetupLine{};
   platform::CloseFile(kSetupFile);
-  return config;
+  return read;
 }
 
 }  // namespace
 
-SetupResult ReadSetupFile(const std::string& setupFileName) {
+SetupResult ReadSetupFile(const std::string& setupFileName, SetupLine& lineInHand) {
   SetupResult result;
   if (!SetupFileIsPresent(setupFileName)) {
     result.outcome = SetupOutcome::NotSetUp;
     return result;
   }
-  result.config = ReadSettings(setupFileName);
+  SettingsRead read = ReadSettings(setupFileName, lineInHand);
+  result.config = std::move(read.config);
   SetupConfig& config = result.config;
   result.outcome = SetupOutcome::MissingSetting;
   if (config.hostDirectory.empty()) {
     result.missingKey = "OSTREL";
+    result.nearMiss = std::move(read.hostDirectoryNearMiss);
     return result;
   }
   if (config.bbsId.empty()) {
@@ -87,6 +128,7 @@ SetupResult ReadSetupFile(const std::string& setupFileName) {
   }
   if (config.bulletinName.empty()) {
     result.missingKey = "TEXT";
+    result.nearMiss = std::move(read.bulletinNameNearMiss);
     return result;
   }
   if (config.sysop.empty()) {
@@ -94,6 +136,11 @@ SetupResult ReadSetupFile(const std::string& setupFileName) {
   }
   result.outcome = SetupOutcome::Ready;
   return result;
+}
+
+SetupResult ReadSetupFile(const std::string& setupFileName) {
+  SetupLine lineInHand;
+  return ReadSetupFile(setupFileName, lineInHand);
 }
 
 }  // namespace wendrop::setup

@@ -1,9 +1,10 @@
 #pragma once
 
 // The setup file: KEY=value lines that name the host's tree, the bulletin and the names in its
-// header. Lines end in CR LF, CR or LF. Lines that are empty or start with ";" are skipped; the
-// key is everything before the first "=", upper-cased, blanks kept; the value everything after
-// it. A line with no "=" is fault 5. The last occurrence of a key wins.
+// header. Lines end in CR LF, CR or LF, and a UTF-8 byte-order mark before the first one is
+// skipped. Lines that are empty or start with ";" are skipped; the key is everything before the
+// first "=", upper-cased, blanks kept; the value everything after it. A line with no "=" is
+// fault 5. The last occurrence of a key wins.
 
 #include <string>
 
@@ -24,16 +25,29 @@ enum class SetupOutcome {
   MissingSetting,  // missingKey names the first required setting left empty
 };
 
+// A line of the setup file, for the words about it.
+struct SetupLine {
+  int number = 0;    // from 1, counting every line, empty ones and comments too; 0 for none
+  std::string text;  // as read, without its line end or a byte-order mark
+};
+
 struct SetupResult {
   SetupOutcome outcome = SetupOutcome::NotSetUp;
   SetupConfig config;
   std::string missingKey;  // "OSTREL" or "TEXT"
+  // For MissingSetting: the first line whose key is the missing setting's name with blanks or
+  // tabs around it ("TEXT = x"), which sets nothing; number 0 when there is none.
+  SetupLine nearMiss;
 };
 
 // Reads the setup file as file 1 and closes it again. An absent or empty file is deleted (a
 // read-only empty one is fault 75). Defaults are applied to BBSID and SYSOP. A run as root
 // takes only a file of root's that nobody else may write: any other is fault 75, and nothing
-// is deleted.
+// is deleted. While the lines are read, `lineInHand` holds the one being read, so that it
+// names the line a fault came from (fault 5 for one that is neither a setting nor a comment);
+// it is the caller's, to outlive the fault, and is empty again once the file is read.
+SetupResult ReadSetupFile(const std::string& setupFileName, SetupLine& lineInHand);
+// The same, for a caller that asks for no line.
 SetupResult ReadSetupFile(const std::string& setupFileName);
 
 }  // namespace wendrop::setup

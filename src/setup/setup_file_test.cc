@@ -128,6 +128,13 @@ TEST_F(SetupFileTest, DefaultsAndMissingSettings) {
       {"comments and empty lines only", "; a\r\n\r\n;b\r\n", SetupOutcome::MissingSetting,
        "OSTREL"},
       {"Ctrl-Z first", "\x1aOSTREL=C:\r\n", SetupOutcome::MissingSetting, "OSTREL"},
+      {"a byte-order mark first", "\xef\xbb\xbfOSTREL=C:\r\nTEXT=T\r\n", SetupOutcome::Ready, ""},
+      {"a byte-order mark before a comment", "\xef\xbb\xbf;a\r\nOSTREL=C:\r\nTEXT=T\r\n",
+       SetupOutcome::Ready, ""},
+      {"a byte-order mark on the second line", "OSTREL=C:\r\n\xef\xbb\xbfTEXT=T\r\n",
+       SetupOutcome::MissingSetting, "TEXT"},
+      {"two byte-order marks first", "\xef\xbb\xbf\xef\xbb\xbfOSTREL=C:\r\nTEXT=T\r\n",
+       SetupOutcome::MissingSetting, "OSTREL"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -141,13 +148,65 @@ TEST_F(SetupFileTest, DefaultsAndMissingSettings) {
   EXPECT_EQ("Unnamed Sysop", defaults.config.sysop);
 }
 
+// A line that is neither a setting nor a comment is fault 5, and the caller is left the line
+// that raised it, numbered as the lines end.
 TEST_F(SetupFileTest, MalformedLinesAreFault5) {
-  const char* lines[] = {"junk\r\n", "   \r\n", " ; not a comment\r\n", "junk\n"};
-  for (const char* line : lines) {
-    SCOPED_TRACE(line);
-    WriteHostFile("setup.cfg", std::string("OSTREL=C:\r\n") + line + "TEXT=T\r\n");
-    EXPECT_EQ(5, FaultNumberOf([] { ReadSetupFile("SETUP.CFG"); }));
+  const struct {
+    const char* bytes;
+    int number;
+    const char* text;
+  } cases[] = {
+      {"OSTREL=C:\r\njunk\r\nTEXT=T\r\n", 2, "junk"},
+      {"OSTREL=C:\r\n   \r\nTEXT=T\r\n", 2, "   "},
+      {"OSTREL=C:\r\n ; not a comment\r\nTEXT=T\r\n", 2, " ; not a comment"},
+      {"OSTREL=C:\r\njunk\nTEXT=T\r\n", 2, "junk"},
+      {"OSTREL=C:\r\n;c\n\rjunk\rTEXT=T\r\n", 4, "junk"},
+      {"\xef\xbb\xbfjunk\r\n", 1, "junk"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    WriteHostFile("setup.cfg", c.bytes);
+    SetupLine lineInHand;
+    EXPECT_EQ(5, FaultNumberOf([&lineInHand] { ReadSetupFile("SETUP.CFG", lineInHand); }));
+    EXPECT_EQ(c.number, lineInHand.number);
+    EXPECT_EQ(c.text, lineInHand.text);
     platform::CloseAllFiles();
+  }
+  WriteHostFile("setup.cfg", "OSTREL=C:\r\nTEXT=T\r\n");
+  SetupLine lineInHand{7, "a line from before"};
+  EXPECT_EQ(SetupOutcome::Ready, ReadSetupFile("SETUP.CFG", lineInHand).outcome);
+  EXPECT_EQ(0, lineInHand.number);
+  EXPECT_EQ("", lineInHand.text);
+}
+
+// A required setting that is missing comes with the first line meant for it, whose key has
+// blanks or tabs around the setting's name; near misses of other keys are not noted.
+TEST_F(SetupFileTest, AMissingSettingNotesTheFirstLineMeantForIt) {
+  const struct {
+    const char* name;
+    const char* bytes;
+    const char* missingKey;
+    int number;
+    const char* text;
+  } cases[] = {
+      {"a blank before =", "OSTREL=C:\r\n; c\r\n\r\nTEXT = x\r\n", "TEXT", 4, "TEXT = x"},
+      {"a blank before the key", " ostrel=C:\nTEXT=T\n", "OSTREL", 1, " ostrel=C:"},
+      {"tabs, after a byte-order mark", "\xef\xbb\xbf\tText\t=T\r\nOSTREL=C:\r", "TEXT", 1,
+       "\tText\t=T"},
+      {"the first of two", "OSTREL=C:\r\nTEXT =a\n\rTEXT  =b\r\n", "TEXT", 2, "TEXT =a"},
+      {"before the last TEXT, which is empty", "TEXT =a\r\nOSTREL=C:\r\nTEXT=T\r\nTEXT=\r\n",
+       "TEXT", 1, "TEXT =a"},
+      {"none", "OSTREL=C:\r\n", "TEXT", 0, ""},
+      {"another key's", "OSTREL=C:\r\nBBSID = x\r\nOSTREL =D:\r\n", "TEXT", 0, ""},
+      {"a blank inside the name", "OSTREL=C:\r\nTE XT=T\r\n", "TEXT", 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SetupResult result = ReadFrom(c.bytes);
+    EXPECT_EQ(SetupOutcome::MissingSetting, result.outcome);
+    EXPECT_EQ(c.missingKey, result.missingKey);
+    EXPECT_EQ(c.number, result.nearMiss.number);
+    EXPECT_EQ(c.text, result.nearMiss.text);
   }
 }
 

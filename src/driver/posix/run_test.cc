@@ -39,6 +39,89 @@ TEST_F(ProgramTest, SetupFileWithLfLineEndsGivesTheExampleBulletin) {
   EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
 }
 
+// As an editor that marks its UTF-8 files saves it: the byte-order mark before the first line,
+// a comment or a setting, is no part of it.
+TEST_F(ProgramTest, SetupFileWithAByteOrderMarkGivesTheExampleBulletin) {
+  const std::string setup = ReadHostFile("wendrop.cfg");
+  const std::string settings = setup.substr(setup.find("Ostrel="));
+  for (const std::string& lines : {setup, settings}) {
+    SCOPED_TRACE(lines.substr(0, 10));
+    SetUp();  // a fresh copy of the board for each case
+    WriteHostFile("wendrop.cfg", "\xef\xbb\xbf" + lines);
+    const ProgramRun run = Run();
+    EXPECT_EQ(0, run.exitStatus);
+    EXPECT_EQ(ExampleBulletin(), ReadStamped(kBulletin, ExampleBulletin()));
+    EXPECT_EQ("", run.error);
+    EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
+    TearDown();
+  }
+}
+
+// An editor's trailing blank or dot in a name finds the file that the name means, as DOS finds
+// it, in every name the run takes: the bulletin the callers see is written, no file is made
+// beside it, and the screen shows TEXT as the setup file gives it, upper-cased.
+TEST_F(ProgramTest, ATrailingBlankOrDotInANameFindsTheFileItMeans) {
+  const auto setupWith = [](const std::string& key, const std::string& value) {
+    std::string setup = ReadHostFile("wendrop.cfg");
+    const std::size_t at = setup.find(key + "=") + key.size() + 1;
+    return setup.replace(at, setup.find("\r\n", at) - at, value);
+  };
+  const auto treeNames = [] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(".")) {
+      names.push_back(entry.path().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::string lowerCaseBulletin = "c/ostrel/display/callers.bbs";
+  const struct {
+    const char* name;
+    std::string setupFile;
+    std::string setup;  // written to wendrop.cfg when not empty
+    std::string bulletin;
+    const char* shownName;  // on the plain screen, whose rows end at their last character
+    bool bulletinThere;     // as callers.bbs, from an earlier run
+  } cases[] = {
+      {"TEXT ending in a blank", "wendrop.cfg", setupWith("Text", "callers.bbs "),
+       lowerCaseBulletin, "CALLERS.BBS", true},
+      {"TEXT ending in a dot and a blank", "wendrop.cfg", setupWith("Text", "Callers. "),
+       "c/ostrel/display/CALLERS", "CALLERS.", false},
+      {"OSTREL ending in a blank", "wendrop.cfg", setupWith("Ostrel", "C:\\OSTREL "), kBulletin,
+       "CALLERS.BBS", false},
+      {"OSTREL with parts ending in dots", "wendrop.cfg", setupWith("Ostrel", "C:\\.\\Ostrel..\\"),
+       lowerCaseBulletin, "CALLERS.BBS", true},
+      {"the setup file's name ending in a blank", "wendrop.cfg ", "", kBulletin, "CALLERS.BBS",
+       false},
+      {"the setup file's name ending in dots", "wendrop.cfg..", "", kBulletin, "CALLERS.BBS",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();  // a fresh copy of the board for each case
+    if (!c.setup.empty()) {
+      WriteHostFile("wendrop.cfg", c.setup);
+    }
+    if (c.bulletinThere) {
+      WriteHostFile(lowerCaseBulletin, "yesterday's bulletin\r\n");
+    }
+    std::vector<std::string> names = treeNames();
+    if (!c.bulletinThere) {
+      names.push_back("./" + c.bulletin);
+      std::sort(names.begin(), names.end());
+    }
+    const ProgramRun run = Run(c.setupFile);
+    EXPECT_EQ(0, run.exitStatus);
+    EXPECT_EQ(ExampleBulletin(), ReadStamped(c.bulletin, ExampleBulletin()));
+    EXPECT_EQ(names, treeNames());
+    EXPECT_NE(std::string::npos,
+              run.output.find(std::string("Writing Output File ") + c.shownName + "\n"))
+        << run.output;
+    EXPECT_EQ("", run.error);
+    TearDown();
+  }
+}
+
 // A text that does not reach standard output is no success: a script would take the empty
 // output for the answer. A standard output the program was started without takes no text.
 TEST_F(ProgramTest, AFailedWriteOfAnOptionsTextIsExit1WithTheReason) {
@@ -604,7 +687,8 @@ TEST_F(ProgramTest, EveryFailingRunSaysWhyOnStandardError) {
        "wendrop: setup.cfg: TEXT is not defined; add a TEXT= line naming the bulletin\n",
        [] { WriteHostFile("setup.cfg", "OSTREL=C:\\OSTREL\r\n"); }},
       {"a setup line without =", "wendrop.cfg", 0, 2, FaultScreen(""), 5, "",
-       "wendrop: setup file wendrop.cfg: a line is neither a setting nor a comment (fault 5); "
+       "wendrop: setup file wendrop.cfg: line 2, `bad line`, is neither a setting nor a comment "
+       "(fault 5); "
        "write each setting as KEY=value, and start comments with ;\n",
        [] { WriteHostFile("wendrop.cfg", "OSTREL=C:\\OSTREL\r\nbad line\r\n"); }},
       {"no callers log", "wendrop.cfg", 0, 2, FaultScreen(""), 53, "",
@@ -632,6 +716,13 @@ TEST_F(ProgramTest, EveryFailingRunSaysWhyOnStandardError) {
        [] {
          std::string setup = ReadHostFile("wendrop.cfg");
          WriteHostFile("wendrop.cfg", setup.replace(setup.find("Callers.bbs"), 11, "Call*.bbs"));
+       }},
+      {"a bulletin name of blanks", "wendrop.cfg", 0, 2, FaultScreen(""), 64, "",
+       "wendrop: bulletin C:\\Ostrel\\display\\   : a part of the name is empty without the "
+       "blanks and dots at its end (fault 64); check TEXT in wendrop.cfg\n",
+       [] {
+         std::string setup = ReadHostFile("wendrop.cfg");
+         WriteHostFile("wendrop.cfg", setup.replace(setup.find("Callers.bbs"), 11, "   "));
        }},
       {"a callers-log line too long", "wendrop.cfg", 0, 2, FaultScreen("   2"), 15, "",
        "wendrop: callers log {root}/c/ostrel/mwork/callers.log: a line longer than 32,750 bytes "
@@ -670,6 +761,107 @@ TEST_F(ProgramTest, EveryFailingRunSaysWhyOnStandardError) {
     } else {
       EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
     }
+    TearDown();
+  }
+}
+
+// A line meant for a required setting that has blanks around the setting's name sets nothing;
+// when that setting is missing, the line on standard error names the line and says why, while
+// the screen and the error log say what they always did.
+TEST_F(ProgramTest, ALineMeantForAMissingSettingIsNamedWithTheBlanksThatSpoilIt) {
+  const std::string textCure = "; start the line with TEXT= and the value right after it\n";
+  const struct {
+    const char* name;
+    std::string setup;
+    const char* missingKey;
+    std::string line;
+  } cases[] = {
+      {"a blank before =", "; the board\r\nOSTREL=C:\\OSTREL\r\nTEXT = CALLERS.BBS\r\n", "TEXT",
+       "wendrop: setup.cfg: TEXT is not defined; line 3, `TEXT = CALLERS.BBS`, is not read as "
+       "TEXT: no blank may stand before =" +
+           textCure},
+      {"a blank before the key, in lower case", " ostrel=C:\\OSTREL\nTEXT=CALLERS.BBS\n", "OSTREL",
+       "wendrop: setup.cfg: OSTREL is not defined; line 1, ` ostrel=C:\\OSTREL`, is not read as "
+       "OSTREL: no blank may stand before the key; start the line with OSTREL= and the value "
+       "right after it\n"},
+      {"tabs on both sides, the first of two lines", "OSTREL=C:\\OSTREL\r\tText\t=a\rTEXT =b\r",
+       "TEXT",
+       "wendrop: setup.cfg: TEXT is not defined; line 2, `\\x09Text\\x09=a`, is not read as TEXT: "
+       "no blank may stand before the key or before =" +
+           textCure},
+      {"a long line, cut", "OSTREL=C:\\OSTREL\r\nTEXT =" + std::string(70, 'x') + "\r\n", "TEXT",
+       "wendrop: setup.cfg: TEXT is not defined; line 2, `TEXT =" + std::string(51, 'x') +
+           "...`, is not read as TEXT: no blank may stand before =" + textCure},
+      {"another key's blanks", "OSTREL=C:\\OSTREL\r\nBBSID = x\r\n", "TEXT",
+       "wendrop: setup.cfg: TEXT is not defined; add a TEXT= line naming the bulletin\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();  // a fresh copy of the board for each case
+    WriteHostFile("setup.cfg", c.setup);
+    const ProgramRun run = Run("setup.cfg");
+    EXPECT_EQ(1, run.exitStatus);
+    const std::string missing = std::string(c.missingKey) + " is not defined in SETUP.CFG";
+    EXPECT_EQ(BannerRows() + std::string(25, ' ') + "Processing Caller Log:\n\n\n" + missing +
+                  "\nPlease correct and try again!\n",
+              run.output);
+    const std::string log = kHeading + kEntryStart + missing + "\r\n";
+    EXPECT_EQ(log, ReadStamped("WENDROP.ERR", log));
+    EXPECT_EQ(c.line, run.error);
+    TearDown();
+  }
+}
+
+// A line that is neither a setting nor a comment is named by its number, as the lines end, and
+// by its text in the visible form, cut to fit the line on standard error.
+TEST_F(ProgramTest, ALineThatIsNeitherASettingNorACommentIsNamed) {
+  const std::string cure =
+      " is neither a setting nor a comment (fault 5); write each setting as KEY=value, and "
+      "start comments with ;\n";
+  const auto repeated = [](const std::string& text, int times) {
+    std::string result;
+    for (int i = 0; i < times; ++i) {
+      result += text;
+    }
+    return result;
+  };
+  const std::string settings = "OSTREL=C:\\OSTREL\r\nTEXT=CALLERS.BBS\r\n";
+  const std::string sixty = std::string(59, 'y') + "z";
+  const struct {
+    const char* name;
+    std::string setup;
+    std::string line;
+  } cases[] = {
+      {"after a comment and an empty line", "; the board\r\n\r\n" + settings + "junk\r\n",
+       "wendrop: setup file setup.cfg: line 5, `junk`," + cure},
+      {"lines ended by LF and CR", "OSTREL=C:\\OSTREL\n;c\n\r   \rTEXT=CALLERS.BBS\r",
+       "wendrop: setup file setup.cfg: line 4, `   `," + cure},
+      {"a comment's ; after a blank", " ; not a comment\r\n" + settings,
+       "wendrop: setup file setup.cfg: line 1, ` ; not a comment`," + cure},
+      {"after a byte-order mark", "\xef\xbb\xbfjunk\r\n" + settings,
+       "wendrop: setup file setup.cfg: line 1, `junk`," + cure},
+      {"60 characters, whole", settings + sixty + "\r\n",
+       "wendrop: setup file setup.cfg: line 3, `" + sixty + "`," + cure},
+      {"61 characters, cut", settings + sixty + "z\r\n",
+       "wendrop: setup file setup.cfg: line 3, `" + std::string(57, 'y') + "...`," + cure},
+      {"control bytes, cut whole", settings + "\x1b[2J" + std::string(20, '\a') + "\r\n",
+       "wendrop: setup file setup.cfg: line 3, `\\x1b[2J" + repeated("\\x07", 12) + "...`," + cure},
+      {"UTF-8, cut by characters", settings + repeated("\xc3\xa9", 70) + "\r\n",
+       "wendrop: setup file setup.cfg: line 3, `" + repeated("\xc3\xa9", 57) + "...`," + cure},
+      {"invalid UTF-8", settings + "caf\xff\r\n",
+       "wendrop: setup file setup.cfg: line 3, `caf\\xff`," + cure},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();  // a fresh copy of the board for each case
+    WriteHostFile("setup.cfg", c.setup);
+    const ProgramRun run = Run("setup.cfg");
+    EXPECT_EQ(2, run.exitStatus);
+    EXPECT_EQ(FaultScreen(""), run.output);
+    const std::string log = kHeading + kEntryStart + "Error 5 at address 601 \r\n";
+    EXPECT_EQ(log, ReadStamped("WENDROP.ERR", log));
+    EXPECT_EQ(c.line, run.error);
+    EXPECT_FALSE(HostFileExists(kBulletin));
     TearDown();
   }
 }
