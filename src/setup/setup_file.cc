@@ -54,10 +54,7 @@ SetupConfig ReadSettings(const std::string& setupFileName) {
   platform::OpenFile(kSetupFile, setupFileName, platform::FileMode::Read);
   platform::RequireAdministratorsOwn(kSetupFile);  // the file read, whatever the name names now
   while (!platform::AtEndOfFile(kSetupFile)) {
-    // An editor on Linux ends the lines in LF. No value can hold a line end, so ending lines
-    // there too changes no setting that CR LF or CR lines give.
-    const std::string line =
-        platform::ReadLine(kSetupFile, platform::LineEnds::CarriageReturnOrLineFeed);
+    const std::string line = platform::ReadLine(kSetupFile);
     if (line.empty() || line.front() == ';') {
       continue;
     }
