@@ -1,9 +1,8 @@
 // Writes any bytes to a file and reads it back line by line, as the program reads its files:
 // an end test, then a line, in each of the reader's three forms. Every line must be the one
-// the file's bytes spell: CR or CR LF ends it, a lone LF is one of its bytes, a Ctrl-Z ends the
-// text. A line past 32,750 bytes must be fault 15, and a read after the last line fault 62.
-// Anything else stops the run. Inputs past the reader's block size need -max_len: the CI run
-// allows 140,000 bytes.
+// the file's bytes spell: CR LF, CR or a lone LF ends it, and a Ctrl-Z ends the text. A line past
+// 32,750 bytes must be fault 15, and a read after the last line fault 62. Anything else stops the
+// run. Inputs past the reader's block size need -max_len: the CI run allows 140,000 bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -29,7 +28,7 @@ constexpr char kEndOfText = 26;
 // The lines the reader must give, worked out from the bytes alone.
 std::vector<std::string_view> ExpectedLines(std::string_view bytes) {
   std::vector<std::string_view> lines;
-  const std::string_view lineEnds("\r\x1a", 2);
+  const std::string_view lineEnds("\r\n\x1a", 3);
   std::size_t at = 0;
   while (at < bytes.size() && bytes[at] != kEndOfText) {
     const std::size_t stop = bytes.find_first_of(lineEnds, at);
@@ -39,7 +38,9 @@ std::vector<std::string_view> ExpectedLines(std::string_view bytes) {
     }
     lines.push_back(bytes.substr(at, stop - at));
     at = stop;
-    if (bytes[at] == '\r') {
+    if (bytes[at] == '\n') {
+      ++at;
+    } else if (bytes[at] == '\r') {
       ++at;
       if (at < bytes.size() && bytes[at] == '\n') {
         ++at;
@@ -84,7 +85,7 @@ void CheckReadBack(const std::vector<std::string_view>& expected, ReadForm form)
     }
     wendrop::fuzz::Require(fault == 0);
     wendrop::fuzz::Require(line.size() <= kMaxLineLength);
-    wendrop::fuzz::Require(line.find('\r') == std::string::npos);
+    wendrop::fuzz::Require(line.find_first_of("\r\n") == std::string::npos);
     wendrop::fuzz::Require(line == want);
   }
   wendrop::fuzz::Require(wendrop::platform::AtEndOfFile(wendrop::kCallersLogFile));

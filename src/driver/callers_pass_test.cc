@@ -78,7 +78,7 @@ TEST_F(CallersPassTest, CallsAreNumberedInLogOrder) {
        "*\r\nOld Caller logged in on 01-01-90 08:15 with 2400 baud to node 1\r\n",
        1,
        {"1|Old Caller"}},
-      {"a lone LF ends no line: one opener", "*\n" + LogOn("Jane Doe"), 1, {}},
+      {"a lone LF ends a line", "*\n" + LogOn("Jane Doe"), 1, {"1|Jane Doe"}},
   };
   setup::SetupConfig config;
   config.exclude = "TEST USER";

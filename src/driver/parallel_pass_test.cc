@@ -18,7 +18,7 @@ using ParallelPassTest = TempDirTest;
 
 namespace {
 
-// A log of `lines` lines of every kind, ended in CR LF, CR or not at all, with lone LFs, blank
+// A log of `lines` lines of every kind, ended in CR LF, CR, LF, LF LF or not at all, with blank
 // and long lines among them, and now and then a Ctrl-Z with more behind it.
 std::string RandomLog(std::uint32_t seed, int lines) {
   std::mt19937 random(seed);
@@ -56,12 +56,14 @@ std::string RandomLog(std::uint32_t seed, int lines) {
         log += "Ann logged in on 12-22-26 08:15 with 2400 baud to node " + std::to_string(i);
         break;
     }
-    const auto end = pick(8);
-    log += end == 0 ? "\r" : end == 1 ? "\r\r\n" : "\r\n";
+    const char* const ends[] = {"\r", "\r\r\n", "\n", "\n\n", "\r\n", "\r\n", "\r\n", "\r\n"};
+    log += ends[pick(8)];
   }
   switch (pick(4)) {
     case 0:
-      log.resize(log.size() - (log.back() == '\n' ? 2 : 1));  // the last line unended
+      while (!log.empty() && (log.back() == '\r' || log.back() == '\n')) {
+        log.pop_back();  // the last line unended
+      }
       break;
     case 1:
       log += "\x1a*\r\nWren logged in on 12-22-26 08:15 with 2400 baud to node 1\r\n";
@@ -83,13 +85,20 @@ TEST_F(ParallelPassTest, RandomLogsGiveTheBulletinAndScreenOfTheLineByLinePass) 
   config.exclude = "TEST USER";
   config.local = "NO";
   for (std::uint32_t seed = 1; seed <= 8; ++seed) {
-    const std::string log = RandomLog(seed, 300);
-    const PassEnd lineByLine = RunPass(log, config, 0, platform::kReadBlockSize);
-    for (const std::size_t readSize : kReadSizes) {
-      for (const int workers : {1, 3}) {
-        SCOPED_TRACE("seed " + std::to_string(seed) + ", reads of " + std::to_string(readSize) +
-                     ", " + std::to_string(workers) + " workers");
-        ExpectSameEnd(lineByLine, RunPass(log, config, workers, readSize));
+    // Its lines ended in every way, and in LFs alone, as a tool of the host's would leave them.
+    const std::string mixed = RandomLog(seed, 300);
+    std::string lineFeeds = mixed;
+    std::erase(lineFeeds, '\r');
+    const std::string* const logs[] = {&mixed, &lineFeeds};
+    for (const std::string* log : logs) {
+      const PassEnd lineByLine = RunPass(*log, config, 0, platform::kReadBlockSize);
+      for (const std::size_t readSize : kReadSizes) {
+        for (const int workers : {1, 3}) {
+          SCOPED_TRACE("seed " + std::to_string(seed) + (log == &mixed ? "" : ", LFs alone") +
+                       ", reads of " + std::to_string(readSize) + ", " + std::to_string(workers) +
+                       " workers");
+          ExpectSameEnd(lineByLine, RunPass(*log, config, workers, readSize));
+        }
       }
     }
   }
@@ -129,7 +138,9 @@ TEST_F(ParallelPassTest, ALineOverTheTextLimitEndsThePassWhereOnePassEnds) {
       {"over the limit, unended", before + "\r\n" + rows + overLimit},
       {"over the limit, ended by a Ctrl-Z", before + "\r\n" + overLimit + "\x1a" + rows},
       {"over the limit, its CR last", before + "\r\n" + overLimit + "\r"},
+      {"over the limit, ended by a LF", before + "\n" + overLimit + "\n" + rows},
       {"at the limit", before + "\r\n" + atLimit + "\r\n" + rows + atLimit + "\r" + atLimit},
+      {"at the limit, ended by LFs", before + "\n" + atLimit + "\n\n" + rows + atLimit + "\n"},
   };
   for (const auto& c : cases) {
     const PassEnd lineByLine = RunPass(c.log, {}, 0, platform::kReadBlockSize);
@@ -173,7 +184,8 @@ TEST_F(ParallelPassTest, RowsAWorkerHasNoMemoryForComeFromTheHandOver) {
 }
 
 TEST_F(ParallelPassTest, EmptyAndShortLogs) {
-  for (const char* log : {"", "\x1a", "\x1a*\r\n", "\r\n", "\r", "*", "*\r\n\n", "\n\r\n\r"}) {
+  for (const char* log : {"", "\x1a", "\x1a*\r\n", "\r\n", "\r", "\n", "\n\n", "*", "*\r\n\n",
+                          "\n\r\n\r", "*\n*\r"}) {
     SCOPED_TRACE(log);
     const PassEnd lineByLine = RunPass(log, {}, 0, platform::kReadBlockSize);
     for (const std::size_t readSize : {std::size_t{1}, std::size_t{4096}}) {

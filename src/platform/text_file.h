@@ -3,10 +3,10 @@
 // Numbered text files: a file is opened under a small number in one of four modes, and every
 // read and write names that number.
 //
-// Lines end in CR or CR LF, as in the host's own files; a lone LF is an ordinary byte of the
-// line, unless the reader is asked to end lines at a LF too. A byte 26 (Ctrl-Z) ends the text
-// data and is never read past. Written lines end in CR LF. Each open file counts the
-// bytes written since its last line end (its column), which TabTo works from.
+// Lines end in CR LF, CR or a lone LF, as a text written on any system ends them: a LF right
+// after a CR belongs to that line end, and a LF after a LF ends an empty line. A byte 26
+// (Ctrl-Z) ends the text data and is never read past. Written lines end in CR LF. Each open file
+// counts the bytes written since its last line end (its column), which TabTo works from.
 //
 // Output is gathered and handed to the host in large blocks, and every way the run ends hands
 // over what is gathered first, so each file holds exactly the bytes written before that moment.
@@ -79,13 +79,6 @@ std::string_view ReadLineView(int fileNumber);
 // The same line as a string of its own, and into `line`, reusing its storage.
 std::string ReadLine(int fileNumber);
 void ReadLine(int fileNumber, std::string& line);
-// What ends a line that is read.
-enum class LineEnds {
-  CarriageReturn,            // CR or CR LF: a lone LF is a byte of the line
-  CarriageReturnOrLineFeed,  // CR LF, CR or a lone LF, as a text typed on any system ends them
-};
-// The next line as ReadLine gives it, ended as `lineEnds` says.
-std::string ReadLine(int fileNumber, LineEnds lineEnds);
 // True when no byte is left or the next one is a Ctrl-Z. Fault 54 on other modes.
 bool AtEndOfFile(int fileNumber);
 

@@ -115,13 +115,15 @@ void EndReading(FileParts& parts) {
   parts.partWorked.notify_one();
 }
 
-// Where the part is cut: after the last CR whose next byte has been read, and the LF after it.
-// A CR that came last is left with its line for the next read, which tells whether a LF follows
-// and whether the line can be read at all. 0 when there is no such CR.
+// Where the part is cut: after the last line end that is whole, a LF (alone or after its CR) or
+// a CR whose next byte has been read and is no LF. A CR that came last is left with its line for
+// the next read, which tells whether a LF follows and whether the line can be read at all. 0
+// when there is no such line end.
 std::size_t CutAfterLastLineEnd(const char* bytes, std::size_t filled) {
-  for (std::size_t at = filled > 0 ? filled - 1 : 0; at-- > 0;) {
-    if (bytes[at] == '\r') {
-      return at + 1 + (bytes[at + 1] == '\n' ? 1 : 0);
+  std::size_t at = filled > 0 && bytes[filled - 1] == '\r' ? filled - 1 : filled;
+  while (at-- > 0) {
+    if (bytes[at] == '\r' || bytes[at] == '\n') {
+      return at + 1;
     }
   }
   return 0;
@@ -285,20 +287,18 @@ bool NextLineOfPart(FilePart& part, std::string_view& line) {
   if (part.next >= part.end) {
     return false;
   }
-  const char* const start = part.bytes.get() + part.next;
-  const std::size_t available = part.end - part.next;
-  const char* const cr = static_cast<const char*>(std::memchr(start, '\r', available));
-  const std::size_t length = cr != nullptr ? static_cast<std::size_t>(cr - start) : available;
+  const std::string_view text(part.bytes.get() + part.next, part.end - part.next);
+  const std::size_t length = scan::LengthBeforeLineEnd(text);
   if (length > kMaxTextLength) {
     part.end = part.next;
     part.endFault = RuntimeFault{kFaultStringTooLong, kLocationReadLineTooLong};
     return false;
   }
-  line = std::string_view(start, length);
+  line = text.substr(0, length);
   part.next += length;
-  if (cr != nullptr) {
+  if (length < text.size()) {
     ++part.next;
-    if (part.next < part.end && part.bytes[part.next] == '\n') {
+    if (text[length] == '\r' && part.next < part.end && part.bytes[part.next] == '\n') {
       ++part.next;
     }
   }

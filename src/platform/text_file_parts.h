@@ -5,12 +5,12 @@
 // the order of the lines, byte for byte as one thread reading line by line would write it.
 //
 // Reading: a thread of its own reads the file from its first byte, in the blocks ReadLineView
-// reads, and cuts what it has read into parts of whole lines. A part ends after a line end whose
-// next byte has been read, so no line and no CR LF is split between two parts. The lines of the
-// parts, in order, are the lines ReadLineView would give, and they stop where ReadLineView would
-// raise a fault (a line past the text limit, a read the host refuses): the part whose lines stop
-// there carries that fault, and no part follows it. A file that grows or shrinks while it is read
-// is read as ReadLineView reads it.
+// reads, and cuts what it has read into parts of whole lines. A part ends after a whole line end,
+// a LF or a CR whose next byte has been read, so no line and no CR LF is split between two
+// parts. The lines of the parts, in order, are the lines ReadLineView would give, and they stop
+// where ReadLineView would raise a fault (a line past the text limit, a read the host refuses):
+// the part whose lines stop there carries that fault, and no part follows it. A file that grows
+// or shrinks while it is read is read as ReadLineView reads it.
 //
 // Each part goes to one worker (TakePartToWork), comes back in order once worked
 // (TakeWorkedPart) for its output to go to the file, and is then released to be read into again.

@@ -50,7 +50,7 @@ TEST_F(TextFilePartsTest, LineFeedArrivingAfterItsCarriageReturnIsDropped) {
     ASSERT_EQ(part, TakeWorkedPart(parts));
     ReleasePart(parts, *part);
   }
-  EXPECT_EQ((std::vector<std::string>{"second", "\nthird"}), lines);
+  EXPECT_EQ((std::vector<std::string>{"second", "", "third"}), lines);
   EXPECT_EQ(nullptr, TakeWorkedPart(parts));
   StopReadingInParts(parts);
 }
@@ -63,7 +63,11 @@ TEST_F(TextFilePartsTest, EveryRingSizeGivesEveryLineInOrder) {
   for (int line = 0; line < 6000; ++line) {
     expected.push_back(std::string(static_cast<std::size_t>(line % 23), 'x') +
                        std::to_string(line));
-    log += expected.back() + (line % 5 == 0 ? "\r" : "\r\n");
+    const char* const ends[] = {"\r", "\r\n", "\n", "\r\n", "\n\n"};
+    log += expected.back() + ends[line % 5];
+    if (line % 5 == 4) {
+      expected.emplace_back();  // the second LF ends an empty line
+    }
   }
   WriteHostFile("log.txt", log);
   SetPartReadSize(2000);

@@ -1,8 +1,8 @@
 // The line reader of Read files: blocks read from the host, lines found in them.
 
-#include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "host/files.h"
 #include "platform/fault.h"
@@ -10,6 +10,7 @@
 #include "platform/text.h"
 #include "platform/text_file.h"
 #include "platform/text_file_table.h"
+#include "scan/byte_search.h"
 
 namespace wendrop::platform {
 
@@ -32,7 +33,7 @@ namespace {
       slot.index = 1;
     }
     slot.lineFeedMayFollow = false;
-    // Looked for once a block, so that each line needs one scan, for its CR.
+    // Looked for once a block, so that each line needs one scan, for its CR or LF.
     const auto* mark =
         static_cast<const char*>(std::memchr(slot.block.get(), kEndOfText, slot.fill));
     slot.textEnd = mark != nullptr ? static_cast<std::size_t>(mark - slot.block.get()) : slot.fill;
@@ -45,40 +46,20 @@ bool HasNextByte(FileSlot& slot) {
   return slot.index < slot.fill || ReadNextBlock(slot);
 }
 
-// Where the line at the reader's index ends within its block: how many bytes come before its CR
-// or Ctrl-Z, and which of the two it is; none when the block ends first.
+// Where the line at the reader's index ends within its block: how many bytes come before its CR,
+// LF or Ctrl-Z, and which of the three it is; none when the block ends first.
 struct LineEnd {
   std::size_t length = 0;
   char byte = '\0';
 };
 
-// The first CR among the `available` bytes from `start`.
-const char* FindCarriageReturn(const char* start, std::size_t available) {
-  return static_cast<const char*>(std::memchr(start, '\r', available));
-}
-
-// The first CR or LF among the `available` bytes from `start`. A plain loop: only the setup file
-// is read this way, and it is short.
-const char* FindCarriageReturnOrLineFeed(const char* start, std::size_t available) {
-  const char* const end = start + available;
-  const char* const found = std::find_if(start, end, [](char c) { return c == '\r' || c == '\n'; });
-  return found != end ? found : nullptr;
-}
-
-// Each line-end rule has a reader of its own, so that the callers log's, which runs for every
-// line of a large log, does no work for the other.
-template <LineEnds kLineEnds>
 LineEnd FindLineEnd(const FileSlot& slot) {
-  const char* start = slot.block.get() + slot.index;
-  const std::size_t available = slot.textEnd - slot.index;
-  if constexpr (kLineEnds == LineEnds::CarriageReturn) {
-    if (const char* cr = FindCarriageReturn(start, available)) {
-      return {static_cast<std::size_t>(cr - start), '\r'};
-    }
-  } else if (const char* found = FindCarriageReturnOrLineFeed(start, available)) {
-    return {static_cast<std::size_t>(found - start), *found};
+  const std::string_view text(slot.block.get() + slot.index, slot.textEnd - slot.index);
+  const std::size_t length = scan::LengthBeforeLineEnd(text);
+  if (length < text.size()) {
+    return {length, text[length]};
   }
-  return {available, slot.textEnd < slot.fill ? kEndOfText : '\0'};
+  return {length, slot.textEnd < slot.fill ? kEndOfText : '\0'};
 }
 
 bool AtEndOfText(FileSlot& slot) {
@@ -112,7 +93,6 @@ std::string_view TakeToLineEnd(FileSlot& slot, const LineEnd& end, std::size_t b
 }
 
 // A line that does not end in its block, with what ends it: gathered in the slot, block by block.
-template <LineEnds kLineEnds>
 [[gnu::noinline]] std::string_view ReadLineAcrossBlocks(FileSlot& slot, LineEnd end) {
   slot.line.clear();
   while (true) {
@@ -124,48 +104,39 @@ template <LineEnds kLineEnds>
     if (!HasNextByte(slot)) {
       return slot.line;  // the data ended without a line end
     }
-    end = FindLineEnd<kLineEnds>(slot);
+    end = FindLineEnd(slot);
   }
 }
 
-template <LineEnds kLineEnds>
 std::string_view NextLine(FileSlot& slot) {
   if (AtEndOfText(slot)) {
     RaiseFaultOf(slot, kFaultInputPastEnd, kLocationReadPastEnd);
   }
-  const LineEnd end = FindLineEnd<kLineEnds>(slot);
+  const LineEnd end = FindLineEnd(slot);
   // Most lines lie whole in their block, with what ends them, and are handed out from there. The
   // byte after a CR must lie there too: passing the CR reads it, and reading the next block
   // would write over the line.
-  if (end.byte == kEndOfText ||
-      (kLineEnds == LineEnds::CarriageReturnOrLineFeed && end.byte == '\n') ||
+  if (end.byte == '\n' || end.byte == kEndOfText ||
       (end.byte == '\r' && slot.index + end.length + 1 < slot.fill)) {
     const std::string_view line = TakeToLineEnd(slot, end, 0);
     PassLineEnd(slot, end.byte);
     return line;
   }
-  return ReadLineAcrossBlocks<kLineEnds>(slot, end);
+  return ReadLineAcrossBlocks(slot, end);
 }
 
 }  // namespace
 
 std::string_view ReadLineView(int fileNumber) {
-  return NextLine<LineEnds::CarriageReturn>(ReadSlot(fileNumber, kLocationReadLineViewFileNumber));
+  return NextLine(ReadSlot(fileNumber, kLocationReadLineViewFileNumber));
 }
 
 std::string ReadLine(int fileNumber) {
-  return std::string(ReadLineView(fileNumber));
+  return std::string(NextLine(ReadSlot(fileNumber, kLocationReadLineFileNumber)));
 }
 
 void ReadLine(int fileNumber, std::string& line) {
-  line.assign(ReadLineView(fileNumber));
-}
-
-std::string ReadLine(int fileNumber, LineEnds lineEnds) {
-  FileSlot& slot = ReadSlot(fileNumber, kLocationReadLineFileNumber);
-  return std::string(lineEnds == LineEnds::CarriageReturn
-                         ? NextLine<LineEnds::CarriageReturn>(slot)
-                         : NextLine<LineEnds::CarriageReturnOrLineFeed>(slot));
+  line.assign(NextLine(ReadSlot(fileNumber, kLocationReadLineFileNumber)));
 }
 
 bool AtEndOfFile(int fileNumber) {

@@ -88,7 +88,11 @@ TEST_F(TextFileTest, LineEndsAndEndOfText) {
   } cases[] = {
       {"CR LF", "one\r\ntwo\r\n", {"one", "two"}},
       {"CR alone", "one\rtwo\r", {"one", "two"}},
-      {"LF alone stays in the line", "one\ntwo\n", {"one\ntwo\n"}},
+      {"LF alone", "one\ntwo\n", {"one", "two"}},
+      {"each end once", "a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+      {"LF LF is an empty line", "a\n\nb\n\n", {"a", "", "b", ""}},
+      {"a LF after a CR belongs to it", "a\r\n\nb\r\r\nc", {"a", "", "b", "", "c"}},
+      {"LF CR is two ends", "\n\r", {"", ""}},
       {"CR CR LF", "a\r\r\nb", {"a", "", "b"}},
       {"last line without an end", "a\r\nlast", {"a", "last"}},
       {"empty line", "\r\n", {""}},
@@ -97,6 +101,10 @@ TEST_F(TextFileTest, LineEndsAndEndOfText) {
        "a\r\nb\x1a"
        "c\r\nd\r\n",
        {"a", "b"}},
+      {"Ctrl-Z after a LF",
+       "a\n\x1a"
+       "c\n",
+       {"a"}},
       {"Ctrl-Z first",
        "\x1a"
        "a\r\n",
@@ -120,87 +128,33 @@ TEST_F(TextFileTest, LineEndsAndEndOfText) {
   }
 }
 
-// A CR at the edge of a block, with and without its LF, and more than a block of other lines
+// A line end at the edge of a block, CR LF, CR or LF, and more than a block of other lines
 // behind it: a reader that read the next block before handing the line out would find those
 // lines' bytes where the line was.
 TEST_F(TextFileTest, ALineEndAtTheBlockEdgeKeepsItsLine) {
-  const struct {
-    std::size_t crAt;
-    const char* afterCr;
-  } cases[] = {
-      {kReadBlockSize - 1, "\n"}, {kReadBlockSize - 1, ""},   {kReadBlockSize, "\n"},
-      {kReadBlockSize, ""},       {kReadBlockSize + 1, "\n"}, {kReadBlockSize + 1, ""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.crAt) + (*c.afterCr != '\0' ? " CR LF" : " CR"));
-    std::string bytes;
-    std::vector<std::string> lines;
-    while (c.crAt - bytes.size() > 30000) {
-      lines.emplace_back(29998, 'a');
-      bytes += lines.back() + "\r\n";
+  for (const std::size_t endAt : {kReadBlockSize - 1, kReadBlockSize, kReadBlockSize + 1}) {
+    for (const char* lineEnd : {"\r\n", "\r", "\n"}) {
+      SCOPED_TRACE(std::to_string(endAt) + (lineEnd[0] == '\n'   ? " LF"
+                                            : lineEnd[1] == '\n' ? " CR LF"
+                                                                 : " CR"));
+      std::string bytes;
+      std::vector<std::string> lines;
+      while (endAt - bytes.size() > 30000) {
+        lines.emplace_back(29998, 'a');
+        bytes += lines.back() + "\r\n";
+      }
+      lines.emplace_back(endAt - bytes.size(), 'z');
+      bytes += lines.back() + lineEnd;
+      while (bytes.size() < endAt + 2 * kReadBlockSize) {
+        lines.emplace_back(777, 'q');
+        bytes += lines.back() + "\r\n";
+      }
+      ASSERT_EQ(lineEnd[0], bytes[endAt]);
+      WriteHostFile("in.txt", bytes);
+      EXPECT_EQ(lines, ReadAllLines("in.txt"));
+      EXPECT_EQ(lines, ReadAllLines("in.txt", true));
     }
-    lines.emplace_back(c.crAt - bytes.size(), 'z');
-    bytes += lines.back() + "\r" + c.afterCr;
-    while (bytes.size() < c.crAt + 2 * kReadBlockSize) {
-      lines.emplace_back(777, 'q');
-      bytes += lines.back() + "\r\n";
-    }
-    ASSERT_EQ('\r', bytes[c.crAt]);
-    WriteHostFile("in.txt", bytes);
-    EXPECT_EQ(lines, ReadAllLines("in.txt"));
-    EXPECT_EQ(lines, ReadAllLines("in.txt", true));
   }
-}
-
-TEST_F(TextFileTest, LinesMayAlsoEndInALoneLineFeed) {
-  using Lines = std::vector<std::string>;
-  // LF lines up to a CR that is the last byte of the first block, its LF the next block's first.
-  std::string crAtBlockEnd;
-  Lines crAtBlockEndLines;
-  while (kReadBlockSize - crAtBlockEnd.size() - 1 > 30000) {
-    crAtBlockEnd += std::string(30000, 'x') + "\n";
-    crAtBlockEndLines.emplace_back(30000, 'x');
-  }
-  const std::string lastOfBlock(kReadBlockSize - crAtBlockEnd.size() - 1, 'z');
-  const std::string lfAtBlockEnd = crAtBlockEnd + lastOfBlock + "\nlast";
-  crAtBlockEnd += lastOfBlock + "\r\nlast";
-  ASSERT_EQ('\r', crAtBlockEnd[kReadBlockSize - 1]);
-  crAtBlockEndLines.insert(crAtBlockEndLines.end(), {lastOfBlock, "last"});
-  const struct {
-    const char* name;
-    std::string bytes;
-    Lines lines;
-  } cases[] = {
-      {"LF", "one\ntwo\n", {"one", "two"}},
-      {"each end once", "a\r\nb\rc\nd", {"a", "b", "c", "d"}},
-      {"a LF after a CR belongs to it", "a\r\n\nb\r\r\nc", {"a", "", "b", "", "c"}},
-      {"LF CR is two ends", "\n\r", {"", ""}},
-      {"Ctrl-Z ends the text",
-       "a\nb\x1a"
-       "c\n",
-       {"a", "b"}},
-      {"CR LF across a block end", crAtBlockEnd, crAtBlockEndLines},
-      {"LF at a block end", lfAtBlockEnd, crAtBlockEndLines},
-  };
-  const auto readAll = [] {
-    OpenFile(1, "in.txt", FileMode::Read);
-    Lines lines;
-    while (!AtEndOfFile(1)) {
-      lines.push_back(ReadLine(1, LineEnds::CarriageReturnOrLineFeed));
-    }
-    CloseFile(1);
-    return lines;
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    WriteHostFile("in.txt", c.bytes);
-    EXPECT_EQ(c.lines, readAll());
-  }
-  const std::string longest(32750, 'x');
-  WriteHostFile("in.txt", longest + "\n" + longest + "y\n");
-  OpenFile(1, "in.txt", FileMode::Read);
-  EXPECT_EQ(longest, ReadLine(1, LineEnds::CarriageReturnOrLineFeed));
-  EXPECT_EQ(15, FaultNumberOf([] { ReadLine(1, LineEnds::CarriageReturnOrLineFeed); }));
 }
 
 TEST_F(TextFileTest, ReadingPastTheEndIsFault62AndKeepsFailing) {
@@ -215,8 +169,9 @@ TEST_F(TextFileTest, ReadingPastTheEndIsFault62AndKeepsFailing) {
 
 TEST_F(TextFileTest, LongestLineIsReadWhole) {
   const std::string longest(32750, 'x');
-  WriteHostFile("in.txt", longest + "\r\n" + longest + "y");
+  WriteHostFile("in.txt", longest + "\r\n" + longest + "\n" + longest + "y\n");
   OpenFile(1, "in.txt", FileMode::Read);
+  EXPECT_EQ(longest, ReadLine(1));
   EXPECT_EQ(longest, ReadLine(1));
   EXPECT_EQ(15, FaultNumberOf([] { ReadLine(1); }));
 }

@@ -32,6 +32,14 @@ std::size_t SplitAtByte(std::string_view text, char delimiter, std::span<ByteRun
   return count;
 }
 
+std::size_t LengthBeforeLineEnd(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size() && text[at] != '\r' && text[at] != '\n') {
+    ++at;
+  }
+  return at;
+}
+
 bool ContainsFourBytes(std::string_view text, std::string_view pattern) {
   return text.find(pattern) != std::string_view::npos;
 }
@@ -132,6 +140,31 @@ std::size_t SplitAtByte(std::string_view text, char delimiter, std::span<ByteRun
   return count;
 }
 
+// 16 bytes at a time, CR and LF found together; the last bytes are looked at as the tail of the
+// 16 that end with them, so nothing past the text is read.
+std::size_t LengthBeforeLineEnd(std::string_view text) {
+  const char* const bytes = text.data();
+  const std::size_t size = text.size();
+  const auto lineEndsAt = [bytes](std::size_t at) {
+    const __m128i chunk = Load16(bytes + at);
+    return Equal16(chunk, _mm_set1_epi8('\r')) | Equal16(chunk, _mm_set1_epi8('\n'));
+  };
+  std::size_t at = 0;
+  for (; at + 16 <= size; at += 16) {
+    if (const std::uint32_t found = lineEndsAt(at); found != 0) {
+      return at + static_cast<std::size_t>(std::countr_zero(found));
+    }
+  }
+  if (at == size) {
+    return size;
+  }
+  if (size < 16) {  // a text shorter than 16 bytes
+    return plain::LengthBeforeLineEnd(text);
+  }
+  const std::uint32_t found = lineEndsAt(size - 16) >> (16 - (size - at));
+  return found != 0 ? at + static_cast<std::size_t>(std::countr_zero(found)) : size;
+}
+
 // Eight bytes are looked at at once: the places where the frame byte stands three bytes before
 // another are found together, and only those are compared whole. A line holds many blanks, and
 // a search that stops at each costs more.
@@ -192,6 +225,10 @@ std::optional<std::size_t> LengthBeforeMarkIfPrintable(std::span<const char> win
 }
 
 #else
+
+std::size_t LengthBeforeLineEnd(std::string_view text) {
+  return plain::LengthBeforeLineEnd(text);
+}
 
 std::size_t SplitAtByte(std::string_view text, char delimiter, std::span<ByteRun> runs) {
   return plain::SplitAtByte(text, delimiter, runs);

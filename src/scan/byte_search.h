@@ -29,6 +29,10 @@ struct ByteRun {
 // is read.
 std::size_t SplitAtByte(std::string_view text, char delimiter, std::span<ByteRun> runs);
 
+// How many bytes of `text` come before its first CR or LF: all of them when it holds neither.
+// Reads nothing past `text`.
+std::size_t LengthBeforeLineEnd(std::string_view text);
+
 // Whether `text` holds `pattern`, which is four bytes whose first and last are the same (as in
 // " on "). Reads nothing past `text`.
 bool ContainsFourBytes(std::string_view text, std::string_view pattern);
@@ -63,6 +67,7 @@ inline void CopyBytes(char* to, std::string_view bytes) {
 namespace plain {
 
 std::size_t SplitAtByte(std::string_view text, char delimiter, std::span<ByteRun> runs);
+std::size_t LengthBeforeLineEnd(std::string_view text);
 bool ContainsFourBytes(std::string_view text, std::string_view pattern);
 std::optional<std::size_t> LengthBeforeMarkIfPrintable(std::span<const char> window,
                                                        std::size_t size, char markA, char markB);

@@ -127,6 +127,66 @@ TEST(ByteSearch, SplitAtByteAgreesWithTheDefinition) {
   }
 }
 
+// Whether both forms find in `text` what the definition finds: the place of the first CR or LF,
+// else the size. Millions of texts are tried, so only a failure forms a message.
+bool BothFindTheLineEnd(std::string_view text) {
+  const std::size_t expected = std::min({text.find('\r'), text.find('\n'), text.size()});
+  const std::size_t fast = LengthBeforeLineEnd(text);
+  const std::size_t slow = plain::LengthBeforeLineEnd(text);
+  if (fast == expected && slow == expected) {
+    return true;
+  }
+  ADD_FAILURE() << "expected " << expected << ", fast " << fast << ", plain " << slow;
+  return false;
+}
+
+// Every byte at every place of texts of every length and start, with a CR at the very end that
+// the line end found first must hide, and random texts of lines ended in CR, LF or both.
+TEST(ByteSearch, LengthBeforeLineEndAgreesWithTheDefinition) {
+  for (int code = 0; code < 256; ++code) {
+    for (std::size_t size = 0; size <= kLongest; ++size) {
+      std::string text(size + 1, 'w');
+      text[size] = '\n';  // past the text: never to be found
+      for (std::size_t place = 0; place <= size; ++place) {
+        if (place < size) {
+          text[place] = static_cast<char>(code);
+        }
+        if (place + 1 < size) {
+          text[size - 1] = '\r';
+        }
+        for (const std::size_t offset : {std::size_t{0}, std::size_t{3}}) {
+          if (offset <= size &&
+              !BothFindTheLineEnd(std::string_view(text).substr(offset, size - offset))) {
+            FAIL() << "byte " << code << ", size " << size << ", place " << place << ", offset "
+                   << offset;
+          }
+        }
+        text.replace(0, size, size, 'w');
+      }
+    }
+  }
+  std::uint32_t seed = 54321;
+  const auto next = [&seed](std::uint32_t below) {
+    seed = seed * 1103515245 + 12345;
+    return (seed >> 16) % below;
+  };
+  const char* const ends[] = {"\r", "\n", "\r\n", "\n\n"};
+  for (int round = 0; round < 1000; ++round) {
+    std::string text;
+    const std::size_t length = next(300);
+    while (text.size() < length) {
+      text.append(next(3) == 0 ? next(70) : next(4), 'w');
+      text.append(ends[next(4)]);
+    }
+    text.resize(length);
+    for (std::size_t at = 0; at <= text.size(); ++at) {
+      if (!BothFindTheLineEnd(std::string_view(text).substr(at))) {
+        FAIL() << "round " << round << ", from " << at;
+      }
+    }
+  }
+}
+
 // The pattern at every place of texts of every length and start, among bytes that are the frame
 // byte or not, cut short at the end, and with a frame byte above 127.
 TEST(ByteSearch, ContainsFourBytesFindsThePatternAnywhere) {

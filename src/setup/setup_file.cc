@@ -87,10 +87,8 @@ SettingsRead ReadSettings(const std::string& setupFileName, SetupLine& lineInHan
   lineInHand = SetupLine{};
   while (!platform::AtEndOfFile(kSetupFile)) {
     lineInHand = SetupLine{lineInHand.number + 1, ""};
-    // An editor on Linux ends the lines in LF. No value can hold a line end, so ending lines
-    // there too changes no setting that CR LF or CR lines give.
     std::string& line = lineInHand.text;
-    line = platform::ReadLine(kSetupFile, platform::LineEnds::CarriageReturnOrLineFeed);
+    line = platform::ReadLine(kSetupFile);
     // Some editors open a file they save in UTF-8 with a byte-order mark, which is no part of
     // the first setting; anywhere else the same bytes are the line's own.
     if (lineInHand.number == 1 && line.starts_with(kByteOrderMark)) {

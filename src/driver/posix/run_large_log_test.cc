@@ -43,9 +43,29 @@ std::string WithLineAt(const std::string& log, std::size_t at, std::size_t lengt
   return log.substr(0, at) + std::string(length, 'x') + "\r\n" + log.substr(at);
 }
 
-// The start of the first line at or after `at`.
+// The start of the line after the line end found at `end`.
+std::size_t AfterLineEnd(const std::string& log, std::size_t end) {
+  return end + (log.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+}
+
+// The start of the first line after `at`, and of the last line that starts at or before it.
 std::size_t LineStartFrom(const std::string& log, std::size_t at) {
-  return log.find("\r\n", at) + 2;
+  return AfterLineEnd(log, log.find_first_of("\r\n", at));
+}
+
+std::size_t LineStartBefore(const std::string& log, std::size_t at) {
+  return AfterLineEnd(log, log.find_last_of("\r\n", at - 2));
+}
+
+// `log`, whose lines all end, with each line end (CR LF, CR or LF) made `lineEnd`.
+std::string WithLineEnds(const std::string& log, const std::string& lineEnd) {
+  std::string changed;
+  for (std::size_t at = 0; at < log.size();) {
+    const std::size_t end = log.find_first_of("\r\n", at);
+    changed += log.substr(at, end - at) + lineEnd;
+    at = AfterLineEnd(log, end);
+  }
+  return changed;
 }
 
 // The bulletin after its title line, which carries the day's date, and the error log's one entry
@@ -70,10 +90,14 @@ class LargeLogProgramTest : public TempDirTest {
     const std::filesystem::path examples = std::filesystem::path(WENDROP_SOURCE_DIR) / "examples";
     std::filesystem::copy(examples / "c", "c", std::filesystem::copy_options::recursive);
     std::filesystem::copy(examples / "wendrop.cfg", "wendrop.cfg");
+    // Runs of days, each run's lines ended in one way, longer than a read: every part is cut
+    // after every kind of line end, and some of them only after one kind.
     const std::string day = ReadHostFile(kCallersLog);
+    const std::string days[] = {day, WithLineEnds(day, "\n"), WithLineEnds(day, "\r"),
+                                WithLineEnds(day, "\n\n"), WithLineEnds(day, "\r\n\n")};
     std::string log;
-    while (log.size() < kLargeLogSize) {
-      log += day;
+    for (std::size_t i = 0; log.size() < kLargeLogSize; ++i) {
+      log += days[i / 300 % std::size(days)];
     }
     WriteHostFile(kCallersLog, log);
   }
@@ -120,10 +144,13 @@ using ShortHostProgramTest = LargeLogProgramTest;
 
 }  // namespace
 
+// The log's lines ended their own ways give the run of the same lines ended in CR LF, too.
 TEST_F(LargeLogProgramTest, TheBulletinAndScreenAreThoseOfTheRunOnOneProcessor) {
   const std::string inParts = RunInParts();
   EXPECT_EQ(0u, inParts.find("status 0\n"));
   EXPECT_TRUE(inParts == RunOnOneProcessor());
+  WriteHostFile(kCallersLog, WithLineEnds(ReadHostFile(kCallersLog), "\r\n"));
+  EXPECT_TRUE(inParts == RunInParts());
 }
 
 // The disk fills in the first rows, at a hand-over's edge or past one, in the middle of a
@@ -171,7 +198,7 @@ TEST_F(LargeLogProgramTest, LinesAtAndOverTheTextLimitEndTheRunAsOnOneProcessor)
   ASSERT_EQ(middle / kBlock, (middle + 40002) / kBlock);  // inside one read
   // A filler line up to where the line at the limit starts, so that its CR ends a read.
   const std::size_t crLast = 13 * kBlock - 1 - kLimit;
-  const std::size_t fillerAt = log.rfind("\r\n", crLast - 100) + 2;
+  const std::size_t fillerAt = LineStartBefore(log, crLast - 100);
   const std::string withFiller = log.substr(0, fillerAt) + std::string(crLast - fillerAt - 2, '*') +
                                  "\r\n" + log.substr(fillerAt);
   const struct {
@@ -179,8 +206,7 @@ TEST_F(LargeLogProgramTest, LinesAtAndOverTheTextLimitEndTheRunAsOnOneProcessor)
     std::string log;
     int faultNumber;
   } cases[] = {
-      {"over the limit, late", WithLineAt(log, log.rfind("\r\n", log.size() - 5000) + 2, 40000),
-       15},
+      {"over the limit, late", WithLineAt(log, LineStartBefore(log, log.size() - 5000), 40000), 15},
       {"over the limit, in the middle", WithLineAt(log, middle, 40000), 15},
       {"at the limit, in the middle", WithLineAt(log, middle, kLimit), 0},
       {"at the limit, its CR the last byte of a read", WithLineAt(withFiller, crLast, kLimit), 0},

@@ -122,6 +122,49 @@ TEST_F(ProgramTest, ATrailingBlankOrDotInANameFindsTheFileItMeans) {
   }
 }
 
+// A log that went through a tool of the host's, or whose lines end each their own way: a LF or a
+// CR ends a line as a CR LF does, a LF after a CR belongs to it and a LF after a LF ends an empty
+// line, so the run writes the bulletin and the screen of the same lines ended in CR LF.
+TEST_F(ProgramTest, CallersLogWithLfOrMixedLineEndsGivesTheRunOfItsCrLfTwin) {
+  const std::string day = ReadHostFile(kCallersLog);
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < day.size(); at = day.find("\r\n", at) + 2) {
+    lines.push_back(day.substr(at, day.find("\r\n", at) - at));
+  }
+  const auto ended = [&lines](const std::vector<std::string>& ends) {
+    std::string log;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      log += lines[i] + ends[i % ends.size()];
+    }
+    return log;
+  };
+  const struct {
+    const char* name;
+    std::vector<std::string> ends;
+    std::vector<std::string> twinEnds;
+  } cases[] = {
+      {"LF", {"\n"}, {"\r\n"}},
+      {"mixed",
+       {"\n", "\r\n", "\r", "\n\n", "\r\n\n", "\n\r"},
+       {"\r\n", "\r\n", "\r", "\r\n\r\n", "\r\n\r\n", "\r\n\r\n"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteHostFile(kCallersLog, ended(c.twinEnds));
+    const ProgramRun twin = Run();
+    ASSERT_EQ(0, twin.exitStatus);
+    const std::string twinBulletin = ReadStamped(kBulletin, ExampleBulletin());
+    WriteHostFile(kCallersLog, ended(c.ends));
+    const ProgramRun run = Run();
+    EXPECT_EQ(0, run.exitStatus);
+    EXPECT_EQ(twinBulletin, ReadStamped(kBulletin, ExampleBulletin()));
+    EXPECT_EQ(twin.output, run.output);
+    EXPECT_EQ("", run.error);
+    EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
+  }
+  EXPECT_EQ(day, ended({"\r\n"}));  // the LF log's twin is the example log
+}
+
 // A text that does not reach standard output is no success: a script would take the empty
 // output for the answer. A standard output the program was started without takes no text.
 TEST_F(ProgramTest, AFailedWriteOfAnOptionsTextIsExit1WithTheReason) {

@@ -129,15 +129,21 @@ TEST_F(TextFileTest, PipesSocketsAndDevicesAreFault75AtOnce) {
 }
 
 // A log the host is still writing: its last line's CR came first, its LF with the next line.
+// A LF that came last is a whole line end: a LF arriving after it ends an empty line.
 TEST_F(TextFileTest, LineFeedArrivingAfterItsCarriageReturnIsDropped) {
   WriteHostFile("log.txt", "first\r");
   OpenFile(1, "log.txt", FileMode::Read);
   EXPECT_EQ("first", ReadLineView(1));
   EXPECT_TRUE(AtEndOfFile(1));
-  std::ofstream("log.txt", std::ios::binary | std::ios::app) << "\nsecond\r\n\nthird";
+  std::ofstream("log.txt", std::ios::binary | std::ios::app) << "\nsecond\r\n\nthird\n";
   EXPECT_FALSE(AtEndOfFile(1));
   EXPECT_EQ("second", ReadLineView(1));
-  EXPECT_EQ("\nthird", ReadLine(1));  // a LF after a CR LF is a byte of the line
+  EXPECT_EQ("", ReadLine(1));  // a LF after a CR LF ends a line of its own
+  EXPECT_EQ("third", ReadLine(1));
+  EXPECT_TRUE(AtEndOfFile(1));
+  std::ofstream("log.txt", std::ios::binary | std::ios::app) << "\nfourth";
+  EXPECT_EQ("", ReadLineView(1));
+  EXPECT_EQ("fourth", ReadLineView(1));
   CloseFile(1);
 }
 
