@@ -45,7 +45,7 @@ struct FaultedFile {
   bool inSlot = false;    // the name and the host path are the slot's; else these:
   std::string name;       // the DOS name given to OpenFile or DeleteFile
   std::string hostPath;   // the host path it reached; empty until then
-  int hostError = 0;      // the host's code behind the fault; 0 for the program's own rules
+  host::Refusal refusal;  // the host's refusal behind the fault; none for the program's own rules
   std::string_view rule;  // the words for a rule of the numbered files' own that refused it
   std::optional<FileOwner> foreignOwner;  // whose a file is that the administrator refused
 };
@@ -59,10 +59,10 @@ void TakeInHand(int fileNumber, std::string_view name) {
   faulted.name = name;
 }
 
-// The host's code behind `faultNumber`, when its last refusal is what gave that fault.
-int HostErrorBehind(std::int16_t faultNumber) {
-  const host::Refusal refusal = host::TakeRefusal();
-  return refusal.faultNumber == faultNumber ? refusal.hostError : 0;
+// The host's refusal behind `faultNumber`, when its last refusal is what gave that fault.
+host::Refusal RefusalBehind(std::int16_t faultNumber) {
+  host::Refusal refusal = host::TakeRefusal();
+  return refusal.faultNumber == faultNumber ? refusal : host::Refusal{};
 }
 
 // A file that is not there takes its last part as given: the spelling the host used for it
@@ -136,8 +136,10 @@ std::int16_t SeekToEndOfText(host::Handle handle) {
 }
 
 // Probe falls back from read-write to write-only to read-only and fails only when all three
-// are refused, with the first refusal's fault. A file it makes is writable by its owner alone,
-// so that a run as the administrator takes it as its own whatever the umask.
+// are refused, with the first refusal's fault and the host's reason for it: a file that is not
+// there and cannot be created is told as that, not as the missing file the last try found. A
+// file it makes is writable by its owner alone, so that a run as the administrator takes it as
+// its own whatever the umask.
 std::int16_t OpenForProbe(std::string_view dosName, host::Handle& handle) {
   constexpr host::Create kCreate = host::Create::IfAbsentForOwner;
   const auto fault = host::Open(dosName, host::Access::ReadWrite, kCreate, handle);
@@ -145,10 +147,12 @@ std::int16_t OpenForProbe(std::string_view dosName, host::Handle& handle) {
       fault == kFaultBadFileName) {
     return fault;
   }
+  const host::Refusal first = host::TakeRefusal();
   if (host::Open(dosName, host::Access::WriteOnly, kCreate, handle) == 0 ||
       host::Open(dosName, host::Access::ReadOnly, host::Create::No, handle) == 0) {
     return 0;
   }
+  host::KeepRefusal(first);
   return fault;
 }
 
@@ -303,7 +307,7 @@ void NoteFaultOf(const FileSlot& slot, std::int16_t faultNumber) {
   faulted.concerned = true;
   faulted.fileNumber = static_cast<int>(&slot - openFiles.data());
   faulted.inSlot = true;
-  faulted.hostError = HostErrorBehind(faultNumber);
+  faulted.refusal = RefusalBehind(faultNumber);
 }
 
 FileSlot& OpenSlot(int fileNumber, std::int32_t location) {
@@ -351,9 +355,9 @@ void OpenFile(int fileNumber, std::string_view name, FileMode mode) {
   host::TakeRefusal();
   host::Handle handle = -1;
   const auto fault = OpenInMode(dosName, mode, handle);
-  faulted.hostError = HostErrorBehind(fault);
+  faulted.refusal = RefusalBehind(fault);
   if (fault != 0) {
-    if (fault == kFaultFileNotFound) {
+    if (fault == kFaultFileNotFound || faulted.refusal.absent) {
       faulted.hostPath = WithLastPartAsGiven(faulted.hostPath, name);
     }
     RaiseFault(fault, kLocationOpenRefused);
@@ -460,7 +464,7 @@ void DeleteFile(std::string_view name, const FileIdentity& measured) {
   const std::string dosName = FileNameOf(name, kLocationDeleteName);
   const auto fault = host::Remove(dosName, measured);
   if (fault != 0) {
-    faulted.hostError = HostErrorBehind(fault);
+    faulted.refusal = RefusalBehind(fault);
     faulted.hostPath = host::PathOf(dosName);
     RaiseFault(fault, kLocationDeleteRefused);
   }
@@ -477,12 +481,17 @@ FileFaultReport LastFileFault() {
   const bool inSlot = faulted.inSlot && faulted.fileNumber >= 1;
   report.name = inSlot ? openFiles[faulted.fileNumber].name : faulted.name;
   report.hostPath = inSlot ? openFiles[faulted.fileNumber].hostPath : faulted.hostPath;
-  if (faulted.hostError != 0) {
-    report.reason = host::ErrorText(faulted.hostError);
+  const host::Refusal& refusal = faulted.refusal;
+  if (refusal.hostError != 0) {
+    report.reason = host::ErrorText(refusal.hostError);
   } else {
     report.reason = faulted.rule;
   }
   report.foreignOwner = faulted.foreignOwner;
+  report.cause = refusal.cause;
+  report.absent = refusal.absent;
+  report.causePath = refusal.path;
+  report.owner = refusal.owner;
   return report;
 }
 
