@@ -196,6 +196,9 @@ bool RunsAsAdministrator();
 // Gives `path` to `account`, a link itself rather than what it names, and for a directory
 // everything under it. Linux only, and for root alone.
 void GiveToAccount(const std::string& path, int account);
+// Whose the file at `path` is and its permission bits, as the line on standard error names
+// them: "root, mode 0644", the owner "uid N" where the host has no name for it. Linux only.
+std::string OwnerAndModeOf(const std::string& path);
 // Sets the permission bits of `path`, as chmod does. Linux only.
 void SetPermissions(const std::string& path, unsigned mode);
 // A FIFO, and a socket that nothing listens on, at `path`. Linux only.

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -76,6 +77,16 @@ void GiveToAccount(const std::string& path, int account) {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
     ASSERT_EQ(0, lchown(entry.path().c_str(), id, id)) << entry.path();
   }
+}
+
+std::string OwnerAndModeOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(0, stat(path.c_str(), &info)) << path;
+  const passwd* const account = getpwuid(info.st_uid);
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+  return (account != nullptr ? account->pw_name : "uid " + std::to_string(info.st_uid)) +
+         ", mode " + mode;
 }
 
 void SetPermissions(const std::string& path, unsigned mode) {
