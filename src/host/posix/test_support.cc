@@ -51,10 +51,14 @@ void ClearDriveVariables() {
   }
 }
 
+// A link is passed over: chmod would change what it names, which may lie outside the tree, a
+// device such as /dev/zero among them.
 void MakeTreeWritable(const std::string& root) {
   std::error_code ignored;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root, ignored)) {
-    chmod(entry.path().c_str(), entry.is_directory(ignored) ? 0755 : 0644);
+    if (!entry.is_symlink(ignored)) {
+      chmod(entry.path().c_str(), entry.is_directory(ignored) ? 0755 : 0644);
+    }
   }
 }
 
