@@ -15,17 +15,23 @@
 #include "host/errors.h"
 #include "host/files.h"
 #include "host/names.h"
+#include "identity.h"
+#include "platform/console.h"
 #include "platform/fault.h"
 #include "platform/fault_locations.h"
 #include "platform/text.h"
 #include "platform/text_file_output.h"
 #include "platform/text_file_table.h"
+#include "platform/visible_name.h"
 
 namespace wendrop::platform {
 
 namespace {
 
 constexpr std::int64_t kAppendSearchLength = 256;
+// A wait for another run's lock says which file it waits for once it has lasted this long: the
+// turns of runs started together are shorter, and say nothing.
+constexpr int kQuietLockWaitMilliseconds = 1000;
 
 std::array<FileSlot, kHighestFileNumber + 1> openFiles;
 int lockPatienceMilliseconds = kLockPatienceMilliseconds;
@@ -233,6 +239,34 @@ std::int16_t RefuseFileLeftAlone(FileMode mode, host::Handle handle) {
   return 0;
 }
 
+// "wendrop: waiting for another run to finish with PATH (at most 60 seconds)".
+std::string LockWaitNote(std::string_view hostPath) {
+  return std::string(kProgramName) + ": waiting for another run to finish with " +
+         VisibleName(hostPath) + " (at most " + std::to_string(lockPatienceMilliseconds / 1000) +
+         " seconds)";
+}
+
+// Takes the lock at once when no other run holds it. A run that has to wait first draws its
+// screen as it stands, so that the terminal does not stay blank meanwhile, and once the wait has
+// lasted a second it says on a terminal's standard error which file it waits for. A refused try
+// is never 70 but for the wait's own end, so 70 is another run's hold.
+std::int16_t LockTakingTurns(host::Handle handle, std::string_view hostPath) {
+  auto fault = host::LockForWriting(handle, 0);
+  if (fault != kFaultPermissionDenied) {
+    return fault;
+  }
+  BringScreenUpToDate();
+  const int quiet = std::min(lockPatienceMilliseconds, kQuietLockWaitMilliseconds);
+  fault = host::LockForWriting(handle, quiet);
+  if (fault != kFaultPermissionDenied || quiet == lockPatienceMilliseconds) {
+    return fault;
+  }
+  ShowNoteWhileWaiting(LockWaitNote(hostPath));
+  fault = host::LockForWriting(handle, lockPatienceMilliseconds - quiet);
+  EndNoteWhileWaiting();
+  return fault;
+}
+
 // Write and Append files are the run's alone among the runs that write them: the lock is taken
 // before anything in the file changes, so two runs at once take turns and neither tears the
 // other's output. A file to write is compared with those kept first, as soon as it is open: one
@@ -246,7 +280,7 @@ std::int16_t OpenForWriting(std::string_view dosName, FileMode mode, host::Handl
   }
   auto fault = RefuseFileLeftAlone(mode, handle);
   if (fault == 0) {
-    fault = host::LockForWriting(handle, lockPatienceMilliseconds);
+    fault = LockTakingTurns(handle, faulted.hostPath);  // the path OpenFile has in hand
   }
   if (fault == 0) {
     fault = mode == FileMode::Write ? host::Cut(handle, 0) : SeekToEndOfText(handle);

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "platform/code_page.h"
 #include "platform/posix/terminal_picture_test_support.h"
@@ -109,6 +110,67 @@ TEST_F(ConsoleTest, TerminalShowsTheModelAndIsRestoredAtTheEnd) {
   EXPECT_EQ(12, picture.row);
   EXPECT_EQ(1, picture.column);
   EXPECT_EQ("\x1b[0m\x1b[?25h", run.output.substr(run.output.size() - 10));
+}
+
+// A note while the run waits stands in the screen's last rows, each a column short of the edge
+// and a character of three bytes counted two columns wide, a long note cut to four rows with
+// "...", so that nothing wraps or scrolls the screen. Once the wait ends every cell is drawn
+// anew: the terminal shows the model cell for cell.
+TEST_F(ConsoleTest, ANoteWhileWaitingTakesTheLastRowsUntilTheWaitEnds) {
+  const std::string longNote = std::string(78, 'a') + "\xe2\x95\x90" + std::string(400, 'b');
+  const struct {
+    const char* name;
+    std::string note;
+    bool waitEnds;
+    std::vector<std::string> noteRows;  // the rows the note shows in, to the bottom one
+  } cases[] = {
+      {"a short note", "wendrop: waiting", false, {"wendrop: waiting"}},
+      {"a long note",
+       longNote,
+       false,
+       {std::string(78, 'a'), "\xcd" + std::string(77, 'b'), std::string(79, 'b'),
+        std::string(76, 'b') + "..."}},
+      {"a long note, the wait over", longNote, true, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChildConditions conditions;
+    conditions.output = ChildOutput::Terminal;
+    conditions.errorOnTerminal = true;
+    conditions.environment = {"TERM=xterm", "NO_COLOR"};
+    const ProgramRun run = RunInChild(
+        [&c] {
+          StartConsole();
+          DrawAFramedScreen();
+          BringScreenUpToDate();
+          ShowNoteWhileWaiting(c.note);
+          if (c.waitEnds) {
+            EndNoteWhileWaiting();
+          }
+          FinishConsole();
+          return 0;
+        },
+        conditions);
+    ASSERT_EQ(0, run.exitStatus);
+    const TerminalPicture picture = PictureOf(run.output);
+    EXPECT_EQ("", picture.stray);
+    ResetConsole();
+    DrawAFramedScreen();
+    const int firstNoteRow = kScreenRows - static_cast<int>(c.noteRows.size()) + 1;
+    for (int row = 1; row <= kScreenRows; ++row) {
+      SCOPED_TRACE(row);
+      std::string shown;
+      for (const ScreenCell& cell : picture.cells[row - 1]) {
+        shown += static_cast<char>(cell.character);
+      }
+      std::string expected = ScreenRowText(row);
+      if (row >= firstNoteRow) {
+        expected = c.noteRows[row - firstNoteRow];
+        expected.resize(kScreenColumns, ' ');
+      }
+      EXPECT_EQ(expected, shown);
+    }
+  }
 }
 
 void PresentOnce() {
