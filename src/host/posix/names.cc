@@ -143,7 +143,8 @@ std::string Descend(const std::string& path, std::string_view name) {
   return name == "." ? path : JoinPath(path, name);
 }
 
-// The link at `path`, owned by `owner`, refused with 75 for `cause`.
+// Refuses with 75 for `cause` the link at `path` that `info` describes, its place and owner
+// kept with the refusal.
 std::int16_t RefuseLink(RefusalCause cause, const std::string& path, const struct stat& info) {
   const auto fault = RefuseAs(cause);
   LastRefusal().path = path;
@@ -315,7 +316,7 @@ std::int16_t WalkToPlace(std::string_view dosName, LastLink lastLink, Place& pla
   }
   place.path = start;
   PushParts(rest, true, walk.parts);
-  PushParts(start, false, walk.parts, true);
+  PushParts(start, false, walk.parts, !walk.driveDirectory.empty());
   if (!start.empty() && start.front() == '/') {
     const int root = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (root < 0) {
