@@ -8,6 +8,8 @@
 
 namespace wendrop {
 
+// The program's name, which each of its lines on standard error starts with.
+inline constexpr std::string_view kProgramName = "wendrop";
 inline constexpr std::string_view kTitleText = "Wendrop - The Ostrel Callers Log Bulletin";
 inline constexpr std::string_view kVersionText = "1.02";
 // One line of exactly 58 bytes, under the bulletin's table and in the closing frame.

@@ -151,6 +151,21 @@ ProgramRun RunProgramOnTerminal(const std::string& program,
                                 const std::vector<std::string>& environment = {},
                                 const std::string& heldFile = "", int signalNumber = 0);
 
+// Which of a program's standard streams RunProgramWatched puts on a pseudo-terminal of 80 by 25
+// cells, in raw mode, as on a sysop's terminal; both share the one terminal. What comes out
+// there is the run's `output` when standard output is there, else its `error`. A stream not on
+// it goes to a pipe of its own.
+struct TerminalStreams {
+  bool output = true;
+  bool error = false;
+};
+// The same with standard output and standard error where `streams` puts them, and `watch` called
+// with the run so far (what came out on each) about every 10 milliseconds until the program
+// ends. Linux only.
+ProgramRun RunProgramWatched(const std::string& program, const std::vector<std::string>& arguments,
+                             const std::vector<std::string>& environment, TerminalStreams streams,
+                             const std::function<void(const ProgramRun&)>& watch);
+
 // While it lives, the reads through the open file `handle` give `bytes` and are then refused,
 // as by a disk that cannot read past them (an I/O error): the process's own memory is read in
 // place of the file, up to a page that has nothing to give. Linux only.
@@ -197,6 +212,9 @@ struct ChildConditions {
   ChildOutput output = ChildOutput::Pipe;
   unsigned short rows = 25;
   unsigned short columns = 80;
+  // Standard error on the terminal too, as on a sysop's, with ChildOutput::Terminal; else it is
+  // captured apart.
+  bool errorOnTerminal = false;
   // The child's own variables: "NAME=value" sets one, "NAME" alone unsets it.
   std::vector<std::string> environment{};
   bool asBoardAccount = false;  // runs as kBoardAccount, when the test runs as root
@@ -222,6 +240,9 @@ bool RunsAsAdministrator();
 // Gives `path` to `account`, a link itself rather than what it names, and for a directory
 // everything under it. Linux only, and for root alone.
 void GiveToAccount(const std::string& path, int account);
+// Whose the file at `path` is and its permission bits, as the line on standard error names
+// them: "root, mode 0644", the owner "uid N" where the host has no name for it. Linux only.
+std::string OwnerAndModeOf(const std::string& path);
 // Sets the permission bits of `path`, as chmod does. Linux only.
 void SetPermissions(const std::string& path, unsigned mode);
 // A FIFO, and a socket that nothing listens on, at `path`. Linux only.

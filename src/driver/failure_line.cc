@@ -95,11 +95,6 @@ char DriveOf(std::string_view name) {
                   : '\0';
 }
 
-// The host's or the numbered files' words for the refusal, else the fault's meaning.
-std::string ReasonOf(const platform::RuntimeFault& fault, const platform::FileFaultReport& file) {
-  return file.reason.empty() ? std::string(MeaningOf(fault.faultNumber)) : file.reason;
-}
-
 // Four octal digits, as chmod takes a mode: 0664.
 std::string OctalText(std::uint32_t permissions) {
   std::string text;
@@ -107,6 +102,68 @@ std::string OctalText(std::uint32_t permissions) {
     text += static_cast<char>('0' + ((permissions >> shift) & 7));
   }
   return text;
+}
+
+// The owner by the host's name for it, else by number.
+std::string OwnerNameText(const platform::FileOwner& owner) {
+  return owner.userName.empty() ? "uid " + std::to_string(owner.userId) : owner.userName;
+}
+
+// The words for the rule of the host's own that refused the file, with the place and the owner
+// of a link; "" when no such rule did.
+std::string CauseText(const platform::FileFaultReport& file) {
+  const std::string owner = file.owner ? OwnerNameText(*file.owner) : std::string("another user");
+  switch (file.cause) {
+    case platform::RefusalCause::Directory:
+      return "a directory, not a file";
+    case platform::RefusalCause::Pipe:
+      return "a pipe, not a file";
+    case platform::RefusalCause::Socket:
+      return "a socket, not a file";
+    case platform::RefusalCause::Device:
+      return "a device, not a file";
+    case platform::RefusalCause::NotADiskFile:
+      return "a pipe, console or device, not a file on a disk";
+    case platform::RefusalCause::HiddenOrSystemFile:
+      return "a hidden or system file, which wendrop never deletes";
+    case platform::RefusalCause::ReadOnlyFile:
+      return "a read-only file, which wendrop never writes or deletes";
+    case platform::RefusalCause::ForeignLink:
+      return file.causePath + " is a symbolic link owned by " + owner +
+             ", which a run as root does not follow";
+    case platform::RefusalCause::TooManyLinks:
+      return "more than 40 symbolic links on the way, the 41st at " + file.causePath;
+    case platform::RefusalCause::UnreadableLink:
+      return file.causePath + " is a symbolic link whose target cannot be read";
+    case platform::RefusalCause::LinkInPlace:
+      return "a symbolic link took the file's place as the run looked, which a run as root "
+             "does not follow";
+    case platform::RefusalCause::None:
+    case platform::RefusalCause::MissingDriveDirectory:
+      return "";
+  }
+  return "";
+}
+
+// Whose the file is, after the host's refusal of permission for a file that exists: who owns
+// it is what the sysop changes, or whom to run as.
+std::string OwnerOfRefusedText(const platform::FileFaultReport& file) {
+  if (!file.owner || file.cause != platform::RefusalCause::None) {
+    return "";
+  }
+  return "; the file is owned by " + OwnerNameText(*file.owner) + ", mode " +
+         OctalText(file.owner->permissions);
+}
+
+// The host's or the numbered files' words for the refusal, else the fault's meaning.
+std::string ReasonOf(const platform::RuntimeFault& fault, const platform::FileFaultReport& file) {
+  if (!file.reason.empty()) {
+    return file.reason + OwnerOfRefusedText(file);
+  }
+  if (std::string cause = CauseText(file); !cause.empty()) {
+    return cause;
+  }
+  return std::string(MeaningOf(fault.faultNumber));
 }
 
 // Why root does not take the file as its own: the owner, when that is not root, else the mode.
@@ -122,10 +179,30 @@ std::string FileNameText(const platform::FileFaultReport& file) {
   return file.hostPath.empty() ? file.name : file.hostPath;
 }
 
+// The file as the line names it. The setup file's name is the one the user typed: it stands as
+// given, with the host path the run tried beside it where the two differ.
+std::string NamedFileText(const RunProgress& progress, const platform::FileFaultReport& file) {
+  if (progress.stage != RunStage::Setup || file.hostPath.empty() || file.hostPath == file.name) {
+    return FileNameText(file);
+  }
+  return file.name + " (" + file.hostPath + ")";
+}
+
+// The cure for a walk that found the drive's own directory missing: the variable that names it.
+std::string DriveDirectoryCure(const platform::FileFaultReport& file) {
+  const char drive = DriveOf(file.name);
+  if (file.cause != platform::RefusalCause::MissingDriveDirectory || drive == '\0') {
+    return "";
+  }
+  return std::string("; check WENDROP_DRIVE_") + drive + "=" + file.causePath +
+         ", the directory that stands for drive " + drive + ":";
+}
+
 // "ROLE PATH: REASON (fault N)" and the cure, for a fault about a numbered file.
 std::string FileFaultText(const RunProgress& progress, const platform::RuntimeFault& fault,
                           const platform::FileFaultReport& file) {
-  const std::string what = RoleOf(progress.stage, file.fileNumber) + " " + FileNameText(file);
+  const std::string what =
+      RoleOf(progress.stage, file.fileNumber) + " " + NamedFileText(progress, file);
   const std::string number = FaultNumberText(fault);
   // The callers log and the bulletin lie under the host directory, OSTREL.
   const bool underHostDirectory = progress.stage == RunStage::Files;
@@ -147,7 +224,16 @@ std::string FileFaultText(const RunProgress& progress, const platform::RuntimeFa
       !file.name.empty() && host::IsDosSeparator(file.name.back())) {
     return what + ": the name ends in a separator, so it names a directory" + number;
   }
+  if (file.absent) {
+    return what + " does not exist and cannot be created there: " + ReasonOf(fault, file) + number;
+  }
+  if (file.cause == platform::RefusalCause::ForeignLink) {
+    return what + ": " + ReasonOf(fault, file) + number + "; run as the board's account";
+  }
   std::string text = what + ": " + ReasonOf(fault, file) + number;
+  if (const std::string cure = DriveDirectoryCure(file); !cure.empty()) {
+    return text + cure;
+  }
   if (underHostDirectory && fault.faultNumber == platform::kFaultPathNotFound) {
     text += "; check OSTREL in " + progress.setupHostPath;
   }
@@ -235,6 +321,11 @@ std::string NearMissText(const RunProgress& progress) {
          progress.missingKey + "= and the value right after it";
 }
 
+// For a setup file's name that looks like an option, as "-v" does: the options there are.
+std::string_view OptionsHint(std::string_view setupFileName) {
+  return setupFileName.starts_with('-') ? " (options: --help, --version)" : "";
+}
+
 // "<setup file>: KEY is not defined; add a KEY= line ...", without the lead.
 std::string MissingSettingText(const RunProgress& progress) {
   if (progress.nearMiss.number != 0) {
@@ -254,8 +345,9 @@ std::string SetupEndLine(const RunProgress& progress) {
   if (progress.stage == RunStage::MissingSetting) {
     return LineOf(MissingSettingText(progress));
   }
-  return LineOf("setup file " + progress.setupFileName +
-                " is missing or empty; write one with OSTREL= and TEXT= lines (see wendrop(1))");
+  return LineOf("setup file " + progress.setupFileName + " is missing or empty" +
+                std::string(OptionsHint(progress.setupFileName)) +
+                "; write one with OSTREL= and TEXT= lines (see wendrop(1))");
 }
 
 std::string FaultLine(const RunProgress& progress, const platform::RuntimeFault& fault,

@@ -36,6 +36,10 @@ bool DrawsWithControlSequences();
 void StartDrawing(bool inColor);
 // Draws the runs, each from its first cell.
 void DrawCells(std::span<const CellRun> runs);
+// Blanks `row` and puts the cursor at its first column, in the terminal's own colours, for text
+// that standard error writes there while the run waits; the drawing covers it again once every
+// cell is drawn anew.
+void ReadyRowForText(int row);
 // Puts the terminal back as it was before StartDrawing (colours, the cursor shown), the cursor
 // at `row`, `column`.
 void EndDrawing(int row, int column);

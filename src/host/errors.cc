@@ -2,6 +2,10 @@
 
 #include "host/errors.h"
 
+#include <utility>
+
+#include "platform/fault.h"
+
 namespace wendrop::host {
 
 namespace {
@@ -13,14 +17,31 @@ thread_local Refusal lastRefusal;
 }  // namespace
 
 std::int16_t FaultForError(int hostError, std::int16_t faultNumber) {
-  lastRefusal = {hostError, faultNumber};
+  lastRefusal = {};
+  lastRefusal.hostError = hostError;
+  lastRefusal.faultNumber = faultNumber;
   return faultNumber;
 }
 
 Refusal TakeRefusal() {
-  const Refusal refusal = lastRefusal;
+  Refusal refusal = std::move(lastRefusal);
   lastRefusal = {};
   return refusal;
+}
+
+Refusal& LastRefusal() {
+  return lastRefusal;
+}
+
+void KeepRefusal(const Refusal& refusal) {
+  lastRefusal = refusal;
+}
+
+std::int16_t RefuseAs(RefusalCause cause) {
+  lastRefusal = {};
+  lastRefusal.faultNumber = platform::kFaultPathFileAccessError;
+  lastRefusal.cause = cause;
+  return lastRefusal.faultNumber;
 }
 
 }  // namespace wendrop::host

@@ -5,7 +5,10 @@
 // kept for the line that says what made a run fail.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "host/file_owner.h"
 
 namespace wendrop::host {
 
@@ -23,13 +26,47 @@ std::int16_t FaultForError(int hostError);
 // directory is missing too): keeps the code as the host's last refusal and gives `faultNumber`.
 std::int16_t FaultForError(int hostError, std::int16_t faultNumber);
 
-// The host's last refusal: its code and the fault it gave. Taking it forgets it, so that a
-// refusal is told with the one fault it caused and never with a later one.
+// What the host found where it refused, beyond its error code: the program's own rule that
+// refused a file (no error code then), or what explains the host's refusal.
+enum class RefusalCause {
+  None,
+  Directory,  // a directory where a file should be
+  Pipe,       // a FIFO
+  Socket,
+  Device,                 // a character or block device
+  NotADiskFile,           // on Windows, a pipe, console or device that is not a file on a disk
+  HiddenOrSystemFile,     // on Windows, a file that DOS did not take as a normal one
+  ReadOnlyFile,           // the read-only attribute, for a file to be written or deleted
+  ForeignLink,            // a symbolic link the administrator's walk does not follow
+  TooManyLinks,           // more links in one name than the host follows
+  UnreadableLink,         // a link whose target cannot be read
+  LinkInPlace,            // a link that took the file's place once the walk had looked
+  MissingDriveDirectory,  // the drive's own directory is missing, or no directory
+};
+
+// The host's last refusal: its code and the fault it gave, and what the host found there.
+// Taking it forgets it, so that a refusal is told with the one fault it caused and never with a
+// later one.
 struct Refusal {
-  int hostError = 0;
+  int hostError = 0;  // 0 for a refusal by a rule of the program's own
   std::int16_t faultNumber = 0;
+  RefusalCause cause = RefusalCause::None;
+  // The file was not there, and the host refused to create it for the reason its code gives.
+  bool absent = false;
+  // Where the cause lies: the link that was not followed or could not be read, or the drive's
+  // directory (its WENDROP_DRIVE_ value) that is missing.
+  std::string path;
+  // Whose the link is that was not followed, or the file that a refusal of permission concerns.
+  std::optional<FileOwner> owner;
 };
 Refusal TakeRefusal();
+// The refusal just given, for the call that gave it to add what it found.
+Refusal& LastRefusal();
+// Puts a refusal taken earlier back as the last one: a call that tries again in another way
+// tells the first refusal, not the last.
+void KeepRefusal(const Refusal& refusal);
+// Refuses by a rule of the program's own: 75, kept as the last refusal with its cause.
+std::int16_t RefuseAs(RefusalCause cause);
 
 // The host's own words for one of its error codes, as its tools print them: strerror's text on
 // Linux ("No such file or directory"), the system's message on Windows, without its full stop.

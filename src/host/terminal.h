@@ -19,4 +19,9 @@ struct TerminalReport {
 };
 TerminalReport ReportOnTerminal();
 
+// What standard error is: no terminal (a pipe, a file, a scheduled job's mail), the very
+// terminal standard output is (on Windows, the console both write to), or a terminal of its own.
+enum class ErrorStream { NotATerminal, OutputsTerminal, OtherTerminal };
+ErrorStream ReportOnErrorStream();
+
 }  // namespace wendrop::host

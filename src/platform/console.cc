@@ -198,6 +198,12 @@ void Beep() {
   }
 }
 
+void BringScreenUpToDate() {
+  if (IsDrawingLive()) {
+    DrawNow();
+  }
+}
+
 void WaitSeconds(int seconds) {
   if (IsDrawingLive()) {
     DrawNow();

@@ -71,6 +71,17 @@ void Beep();
 // drawn live.
 void WaitSeconds(int seconds);
 
+// Draws what the model holds at once when drawing live, as before a wait: a run that waits for
+// another shows its screen meanwhile, not the last drawing of a moment before.
+void BringScreenUpToDate();
+// Says `note`, one line, on standard error while the run waits, when standard error is a
+// terminal and the console has started: on the terminal that shows the live screen, in the
+// screen's last rows (cut to fit four), until EndNoteWhileWaiting draws every cell again, so
+// that the final screen is the model's cell for cell; on any other terminal as a line of its
+// own. A scheduled job's standard error gets nothing: a wait that ends well is no failure.
+void ShowNoteWhileWaiting(std::string_view note);
+void EndNoteWhileWaiting();
+
 // Picks the form above from what standard output is, its size, NO_COLOR and TERM.
 void StartConsole();
 // Ends the console's part of the run: draws the final state and restores the terminal

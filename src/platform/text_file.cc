@@ -15,17 +15,23 @@
 #include "host/errors.h"
 #include "host/files.h"
 #include "host/names.h"
+#include "identity.h"
+#include "platform/console.h"
 #include "platform/fault.h"
 #include "platform/fault_locations.h"
 #include "platform/text.h"
 #include "platform/text_file_output.h"
 #include "platform/text_file_table.h"
+#include "platform/visible_name.h"
 
 namespace wendrop::platform {
 
 namespace {
 
 constexpr std::int64_t kAppendSearchLength = 256;
+// A wait for another run's lock says which file it waits for once it has lasted this long: the
+// turns of runs started together are shorter, and say nothing.
+constexpr int kQuietLockWaitMilliseconds = 1000;
 
 std::array<FileSlot, kHighestFileNumber + 1> openFiles;
 int lockPatienceMilliseconds = kLockPatienceMilliseconds;
@@ -45,7 +51,7 @@ struct FaultedFile {
   bool inSlot = false;    // the name and the host path are the slot's; else these:
   std::string name;       // the DOS name given to OpenFile or DeleteFile
   std::string hostPath;   // the host path it reached; empty until then
-  int hostError = 0;      // the host's code behind the fault; 0 for the program's own rules
+  host::Refusal refusal;  // the host's refusal behind the fault; none for the program's own rules
   std::string_view rule;  // the words for a rule of the numbered files' own that refused it
   std::optional<FileOwner> foreignOwner;  // whose a file is that the administrator refused
 };
@@ -59,10 +65,10 @@ void TakeInHand(int fileNumber, std::string_view name) {
   faulted.name = name;
 }
 
-// The host's code behind `faultNumber`, when its last refusal is what gave that fault.
-int HostErrorBehind(std::int16_t faultNumber) {
-  const host::Refusal refusal = host::TakeRefusal();
-  return refusal.faultNumber == faultNumber ? refusal.hostError : 0;
+// The host's refusal behind `faultNumber`, when its last refusal is what gave that fault.
+host::Refusal RefusalBehind(std::int16_t faultNumber) {
+  host::Refusal refusal = host::TakeRefusal();
+  return refusal.faultNumber == faultNumber ? refusal : host::Refusal{};
 }
 
 // The words for a name that the rule below leaves with an empty part.
@@ -176,8 +182,10 @@ std::int16_t SeekToEndOfText(host::Handle handle) {
 }
 
 // Probe falls back from read-write to write-only to read-only and fails only when all three
-// are refused, with the first refusal's fault. A file it makes is writable by its owner alone,
-// so that a run as the administrator takes it as its own whatever the umask.
+// are refused, with the first refusal's fault and the host's reason for it: a file that is not
+// there and cannot be created is told as that, not as the missing file the last try found. A
+// file it makes is writable by its owner alone, so that a run as the administrator takes it as
+// its own whatever the umask.
 std::int16_t OpenForProbe(std::string_view dosName, host::Handle& handle) {
   constexpr host::Create kCreate = host::Create::IfAbsentForOwner;
   const auto fault = host::Open(dosName, host::Access::ReadWrite, kCreate, handle);
@@ -185,10 +193,12 @@ std::int16_t OpenForProbe(std::string_view dosName, host::Handle& handle) {
       fault == kFaultBadFileName) {
     return fault;
   }
+  const host::Refusal first = host::TakeRefusal();
   if (host::Open(dosName, host::Access::WriteOnly, kCreate, handle) == 0 ||
       host::Open(dosName, host::Access::ReadOnly, host::Create::No, handle) == 0) {
     return 0;
   }
+  host::KeepRefusal(first);
   return fault;
 }
 
@@ -269,6 +279,34 @@ std::int16_t RefuseFileLeftAlone(FileMode mode, host::Handle handle) {
   return 0;
 }
 
+// "wendrop: waiting for another run to finish with PATH (at most 60 seconds)".
+std::string LockWaitNote(std::string_view hostPath) {
+  return std::string(kProgramName) + ": waiting for another run to finish with " +
+         VisibleName(hostPath) + " (at most " + std::to_string(lockPatienceMilliseconds / 1000) +
+         " seconds)";
+}
+
+// Takes the lock at once when no other run holds it. A run that has to wait first draws its
+// screen as it stands, so that the terminal does not stay blank meanwhile, and once the wait has
+// lasted a second it says on a terminal's standard error which file it waits for. A refused try
+// is never 70 but for the wait's own end, so 70 is another run's hold.
+std::int16_t LockTakingTurns(host::Handle handle, std::string_view hostPath) {
+  auto fault = host::LockForWriting(handle, 0);
+  if (fault != kFaultPermissionDenied) {
+    return fault;
+  }
+  BringScreenUpToDate();
+  const int quiet = std::min(lockPatienceMilliseconds, kQuietLockWaitMilliseconds);
+  fault = host::LockForWriting(handle, quiet);
+  if (fault != kFaultPermissionDenied || quiet == lockPatienceMilliseconds) {
+    return fault;
+  }
+  ShowNoteWhileWaiting(LockWaitNote(hostPath));
+  fault = host::LockForWriting(handle, lockPatienceMilliseconds - quiet);
+  EndNoteWhileWaiting();
+  return fault;
+}
+
 // Write and Append files are the run's alone among the runs that write them: the lock is taken
 // before anything in the file changes, so two runs at once take turns and neither tears the
 // other's output. A file to write is compared with those kept first, as soon as it is open: one
@@ -284,7 +322,7 @@ std::int16_t OpenForWriting(std::string_view dosName, FileMode mode, host::Handl
   }
   auto fault = RefuseFileLeftAlone(mode, handle);
   if (fault == 0) {
-    fault = host::LockForWriting(handle, lockPatienceMilliseconds);
+    fault = LockTakingTurns(handle, faulted.hostPath);  // the path OpenFile has in hand
   }
   if (fault == 0) {
     fault = mode == FileMode::Write ? host::Cut(handle, 0) : SeekToEndOfText(handle);
@@ -353,7 +391,7 @@ void NoteFaultOf(const FileSlot& slot, std::int16_t faultNumber) {
   faulted.concerned = true;
   faulted.fileNumber = static_cast<int>(&slot - openFiles.data());
   faulted.inSlot = true;
-  faulted.hostError = HostErrorBehind(faultNumber);
+  faulted.refusal = RefusalBehind(faultNumber);
 }
 
 FileSlot& OpenSlot(int fileNumber, std::int32_t location) {
@@ -401,9 +439,9 @@ void OpenFile(int fileNumber, std::string_view name, FileMode mode) {
   host::TakeRefusal();
   host::Handle handle = -1;
   const auto fault = OpenInMode(dosName, mode, handle);
-  faulted.hostError = HostErrorBehind(fault);
+  faulted.refusal = RefusalBehind(fault);
   if (fault != 0) {
-    if (fault == kFaultFileNotFound) {
+    if (fault == kFaultFileNotFound || faulted.refusal.absent) {
       faulted.hostPath = WithLastPartAsGiven(faulted.hostPath, name);
     }
     RaiseFault(fault, kLocationOpenRefused);
@@ -510,7 +548,7 @@ void DeleteFile(std::string_view name, const FileIdentity& measured) {
   const std::string dosName = FileNameOf(name, kLocationDeleteName);
   const auto fault = host::Remove(dosName, measured);
   if (fault != 0) {
-    faulted.hostError = HostErrorBehind(fault);
+    faulted.refusal = RefusalBehind(fault);
     faulted.hostPath = host::PathOf(dosName);
     RaiseFault(fault, kLocationDeleteRefused);
   }
@@ -527,12 +565,17 @@ FileFaultReport LastFileFault() {
   const bool inSlot = faulted.inSlot && faulted.fileNumber >= 1;
   report.name = inSlot ? openFiles[faulted.fileNumber].name : faulted.name;
   report.hostPath = inSlot ? openFiles[faulted.fileNumber].hostPath : faulted.hostPath;
-  if (faulted.hostError != 0) {
-    report.reason = host::ErrorText(faulted.hostError);
+  const host::Refusal& refusal = faulted.refusal;
+  if (refusal.hostError != 0) {
+    report.reason = host::ErrorText(refusal.hostError);
   } else {
     report.reason = faulted.rule;
   }
   report.foreignOwner = faulted.foreignOwner;
+  report.cause = refusal.cause;
+  report.absent = refusal.absent;
+  report.causePath = refusal.path;
+  report.owner = refusal.owner;
   return report;
 }
 

@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/errors.h"
 #include "host/file_identity.h"
 #include "host/file_owner.h"
 
@@ -30,6 +31,8 @@ namespace wendrop::platform {
 using FileIdentity = host::FileIdentity;
 // Whose a file is, for the files a run as the administrator takes orders from.
 using FileOwner = host::FileOwner;
+// What the host found where it refused a file, beyond its error code.
+using RefusalCause = host::RefusalCause;
 
 // The block a file is read in and the output gathered for a file before it is handed over, in
 // bytes: large, so that a log of millions of lines costs few host calls.
@@ -137,10 +140,19 @@ struct FileFaultReport {
   // file that is not there has its last part as given, not upper-cased.
   std::string hostPath;
   // The host's own words for its refusal, or the numbered files' for a rule of their own that
-  // refused it (a file the run reads, opened to be cut); empty when the fault says all.
+  // refused it (a file the run reads, opened to be cut); empty when the fault says all or the
+  // cause below does.
   std::string reason;
   // For a file refused as not the administrator's own (RequireAdministratorsOwn): whose it is.
   std::optional<FileOwner> foreignOwner;
+  // What the host found where it refused (host/errors.h): the rule of its own that refused the
+  // file (a directory, a read-only file, a link under root), or what explains its error (the
+  // drive's own directory missing).
+  RefusalCause cause = RefusalCause::None;
+  bool absent = false;    // the file was not there, and the host refused to create it
+  std::string causePath;  // the link not followed, or the drive's directory that is missing
+  // Whose the link not followed is, or the file that a refusal of permission concerns.
+  std::optional<FileOwner> owner;
 };
 // Formed when asked, so that raising a fault costs nothing more.
 FileFaultReport LastFileFault();

@@ -1,6 +1,9 @@
 // End-to-end: runs of the built program at once, on one board, taking turns on its files.
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -9,6 +12,8 @@
 
 #include "driver/posix/run_test_support.h"
 #include "driver/run.h"
+#include "identity.h"
+#include "platform/posix/terminal_picture_test_support.h"
 
 namespace wendrop::driver {
 
@@ -96,6 +101,124 @@ TEST_F(ProgramTest, ABulletinHeldTooLongIsFault70AndStaysAsItWas) {
                 "(fault 70)\n",
             run.error);
   EXPECT_EQ(otherRuns, ReadHostFile(kBulletin));
+}
+
+namespace {
+
+// The wait's note as the program words it, on the example board at `root`.
+std::string LockWaitNote(const std::string& root) {
+  return "wendrop: waiting for another run to finish with " + root +
+         "/c/ostrel/display/CALLERS.BBS (at most 60 seconds)";
+}
+
+// The text of rows `first` to the last, each but the last cut at the column a note's row stops
+// short of the edge, so that a note cut into rows reads whole.
+std::string NoteRowsText(const platform::TerminalPicture& picture, int first) {
+  std::string text;
+  for (int row = first; row <= platform::kScreenRows; ++row) {
+    for (int column = 1; column < platform::kScreenColumns; ++column) {
+      text += static_cast<char>(picture.cells[row - 1][column - 1].character);
+    }
+  }
+  return text;
+}
+
+std::string RowText(const platform::TerminalPicture& picture, int row) {
+  std::string text;
+  for (const platform::ScreenCell& cell : picture.cells[row - 1]) {
+    text += static_cast<char>(cell.character);
+  }
+  return text;
+}
+
+}  // namespace
+
+// A run that waits for another run's lock draws its screen before the wait, so that the
+// terminal is not left blank meanwhile, and once it has waited a second it says which file it
+// waits for, in the screen's last rows. When the lock comes the screen is drawn whole again:
+// the final screen is a run's without a wait, cell for cell.
+TEST_F(ProgramTest, ALockWaitOnATerminalShowsTheBannerAndWhatItWaitsFor) {
+  const std::vector<std::string> environment = {"WENDROP_DRIVE_C=" + Root() + "/c", "TERM=xterm",
+                                                "NO_COLOR="};
+  const auto runOnTerminal = [&](const std::function<void(const ProgramRun&)>& watch) {
+    return RunProgramWatched(WENDROP_BINARY, {"wendrop.cfg"}, environment,
+                             {.output = true, .error = true}, watch);
+  };
+  const ProgramRun unheld = runOnTerminal([](const ProgramRun&) {});
+  ASSERT_EQ(0, unheld.exitStatus);
+  const platform::TerminalPicture expected = platform::PictureOf(unheld.output);
+
+  WriteHostFile(kBulletin, "the other run's bulletin\r\n");
+  std::optional<HeldLock> holder(std::in_place, kBulletin);
+  bool bannerWhileHeld = false;
+  bool noteWhileHeld = false;
+  const auto started = std::chrono::steady_clock::now();
+  const ProgramRun run = runOnTerminal([&](const ProgramRun& soFar) {
+    if (!holder) {
+      return;
+    }
+    const platform::TerminalPicture picture = platform::PictureOf(soFar.output);
+    bannerWhileHeld = RowText(picture, 2).find(kTitleText) != std::string::npos;
+    noteWhileHeld = NoteRowsText(picture, 20).find(LockWaitNote(Root())) != std::string::npos;
+    // Let go once both show, or after long enough for them to have shown.
+    if ((bannerWhileHeld && noteWhileHeld) ||
+        std::chrono::steady_clock::now() - started > std::chrono::seconds(10)) {
+      holder.reset();
+    }
+  });
+  EXPECT_EQ(0, run.exitStatus);
+  EXPECT_TRUE(bannerWhileHeld);
+  EXPECT_TRUE(noteWhileHeld);
+  const platform::TerminalPicture picture = platform::PictureOf(run.output);
+  EXPECT_EQ("", picture.stray);
+  for (int row = 1; row <= platform::kScreenRows; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(RowText(expected, row), RowText(picture, row));
+    for (int column = 1; column <= platform::kScreenColumns; ++column) {
+      EXPECT_EQ(expected.cells[row - 1][column - 1].attribute,
+                picture.cells[row - 1][column - 1].attribute);
+    }
+  }
+  EXPECT_EQ(ExampleBulletin(), WithExampleStamps(ReadHostFile(kBulletin), ExampleBulletin(), run));
+}
+
+// A wait that ends well is no failure: nothing of it reaches a standard error that is no
+// terminal, such as a scheduled job's mail, whether the screen goes to a pipe or is drawn live;
+// standard error on a terminal of its own, beside a screen that goes to a log, gets the note as
+// a line.
+TEST_F(ProgramTest, ALockWaitThatEndsWellIsToldOnATerminalsStandardErrorAlone) {
+  const std::vector<std::string> environment = {"WENDROP_DRIVE_C=" + Root() + "/c", "TERM=xterm"};
+  const struct {
+    const char* name;
+    TerminalStreams streams;
+    std::string error;
+  } cases[] = {
+      {"screen and standard error to pipes", {.output = false, .error = false}, ""},
+      {"the screen live, standard error to a pipe", {.output = true, .error = false}, ""},
+      {"the screen to a pipe, standard error on a terminal",
+       {.output = false, .error = true},
+       LockWaitNote(Root()) + "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteHostFile(kBulletin, "the other run's bulletin\r\n");
+    std::optional<HeldLock> holder(std::in_place, kBulletin);
+    const auto started = std::chrono::steady_clock::now();
+    const ProgramRun run = RunProgramWatched(
+        WENDROP_BINARY, {"wendrop.cfg"}, environment, c.streams, [&](const ProgramRun& soFar) {
+          // Well past the quiet second of the wait, or once the note is there.
+          const bool noted = !c.error.empty() && soFar.error == c.error;
+          if (holder && (noted || std::chrono::steady_clock::now() - started >
+                                      std::chrono::milliseconds(2500))) {
+            holder.reset();
+          }
+        });
+    EXPECT_EQ(0, run.exitStatus);
+    EXPECT_EQ(c.error, run.error);
+    EXPECT_EQ(ExampleBulletin(),
+              WithExampleStamps(ReadHostFile(kBulletin), ExampleBulletin(), run));
+    EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
+  }
 }
 
 }  // namespace wendrop::driver

@@ -674,7 +674,7 @@ TEST_F(ProgramTest, ReadOnlyErrorLogEndsWithTheConsoleLineAlone) {
   // The handler's try at the same log is the same refusal, told once.
   EXPECT_EQ(std::string("wendrop: setup.cfg: OSTREL is not defined; add an OSTREL= line naming ") +
                 "the host's directory; the error log WENDROP.ERR got no entry: " +
-                ReadOnlyReason() + " (fault 75)\n",
+                WithOwners(ReadOnlyReason("WENDROP.ERR")) + " (fault 75)\n",
             run.error);
 }
 
@@ -721,7 +721,7 @@ TEST_F(ProgramTest, EveryFailingRunSaysWhyOnStandardError) {
        "(fault 75)\n",
        [] {}},
       {"an empty read-only setup file", "empty.cfg", 0, 2, FaultScreen(""), 75, "",
-       std::string("wendrop: setup file empty.cfg: ") + kRefusedByRule + " (fault 75)\n",
+       std::string("wendrop: setup file empty.cfg: ") + kReadOnlyByRule + " (fault 75)\n",
        [] {
          WriteHostFile("empty.cfg", "");
          MakeReadOnly("empty.cfg");
@@ -747,7 +747,7 @@ TEST_F(ProgramTest, EveryFailingRunSaysWhyOnStandardError) {
        "(fault 76); check OSTREL in wendrop.cfg\n",
        [] { std::filesystem::remove_all("c/ostrel/display"); }},
       {"a read-only bulletin", "wendrop.cfg", 0, 2, FaultScreen(""), 75, "",
-       std::string("wendrop: bulletin {root}/c/ostrel/display/CALLERS.BBS: ") + ReadOnlyReason() +
+       "wendrop: bulletin {root}/c/ostrel/display/CALLERS.BBS: " + ReadOnlyReason(kBulletin) +
            " (fault 75)\n",
        [] {
          WriteHostFile(kBulletin, "yesterday's bulletin");
@@ -781,7 +781,7 @@ TEST_F(ProgramTest, EveryFailingRunSaysWhyOnStandardError) {
        FaultScreen("") + "Error 75 at pgm-ctr: 618\n", 0, "earlier entries\r\n",
        std::string("wendrop: callers log {root}/c/ostrel/mwork/callers.log: No such file or "
                    "directory (fault 53); the error log WENDROP.ERR got no entry: ") +
-           ReadOnlyReason() + " (fault 75)\n",
+           ReadOnlyReason("WENDROP.ERR") + " (fault 75)\n",
        [] {
          std::filesystem::remove(kCallersLog);
          WriteHostFile("WENDROP.ERR", "earlier entries\r\n");
@@ -796,7 +796,7 @@ TEST_F(ProgramTest, EveryFailingRunSaysWhyOnStandardError) {
         c.setupFile.empty() ? RunWith({}) : RunWith({c.setupFile}, c.fileSizeLimit);
     EXPECT_EQ(c.exitStatus, run.exitStatus);
     EXPECT_EQ(c.screen, run.output);
-    EXPECT_EQ(AtRoot(c.line), run.error);
+    EXPECT_EQ(ExpectedLine(c.line), run.error);
     if (c.faultNumber != 0) {
       ExpectFaultEntry(c.faultNumber);
     } else if (!c.log.empty()) {
@@ -905,6 +905,202 @@ TEST_F(ProgramTest, ALineThatIsNeitherASettingNorACommentIsNamed) {
     EXPECT_EQ(log, ReadStamped("WENDROP.ERR", log));
     EXPECT_EQ(c.line, run.error);
     EXPECT_FALSE(HostFileExists(kBulletin));
+    TearDown();
+  }
+}
+
+// An everyday slip gets words that point at the fix: a setup file's name that cannot be
+// created where it was typed, a file of another account's, a drive whose own directory is
+// missing, a name that looks like an option. Where the host's permissions matter, root runs it
+// as the board's account. "{root}" in a line stands for the board's directory, "{owned PATH}"
+// for whose the file at PATH is and its mode.
+TEST_F(ProgramTest, EverydaySlipsGetWordsThatPointAtTheFix) {
+  const std::string notSetUp = BannerRows() + "      Please set up the program!ing Caller Log:\n";
+  const struct {
+    const char* name;
+    std::string setupFile;
+    std::string driveVariable;  // for a run of the test's own with drive C mapped so
+    int exitStatus;
+    std::string screen;
+    int faultNumber;  // of the one entry in a new error log, or 0 for none
+    std::string line;
+    std::function<void()> prepare;
+  } cases[] = {
+      {"a setup file's name in a directory the run cannot write", "{root}/etc/wendrop.cf", "", 2,
+       FaultScreen(""), 75,
+       "wendrop: setup file {root}/etc/wendrop.cf does not exist and cannot be created there: "
+       "Permission denied (fault 75)\n",
+       [] {
+         MakeHostDirectory("etc");
+         SetPermissions("etc", 0555);
+       }},
+      {"the same, spelled otherwise than the host", "ETC/Wendrop.cf", "", 2, FaultScreen(""), 75,
+       "wendrop: setup file ETC/Wendrop.cf (etc/Wendrop.cf) does not exist and cannot be created "
+       "there: Permission denied (fault 75)\n",
+       [] {
+         MakeHostDirectory("etc");
+         SetPermissions("etc", 0555);
+       }},
+      {"a bulletin of another account's", "wendrop.cfg", "", 2, FaultScreen(""), 75,
+       "wendrop: bulletin {root}/c/ostrel/display/CALLERS.BBS: Permission denied{owned " +
+           std::string(kBulletin) + "} (fault 75)\n",
+       [] {
+         WriteHostFile(kBulletin, "a root run's bulletin\r\n");
+         if (!RunsAsAdministrator()) {
+           MakeReadOnly(kBulletin);  // the board's account cannot own another's file
+         }
+       }},
+      {"an error log of another account's", "wendrop.cfg", "", 2,
+       FaultScreen("") + "Error 75 at pgm-ctr: 618\n", 0,
+       "wendrop: callers log {root}/c/ostrel/mwork/callers.log: No such file or directory (fault "
+       "53); the error log WENDROP.ERR got no entry: Permission denied{owned WENDROP.ERR} (fault "
+       "75)\n",
+       [] {
+         std::filesystem::remove(kCallersLog);
+         WriteHostFile("WENDROP.ERR", "a root run's entries\r\n");
+         if (!RunsAsAdministrator()) {
+           MakeReadOnly("WENDROP.ERR");
+         }
+       }},
+      {"a drive mapped to a missing directory", "wendrop.cfg", "WENDROP_DRIVE_C={root}/gone", 2,
+       FaultScreen(""), 76,
+       "wendrop: callers log {root}/gone/OSTREL/MWORK/CALLERS.LOG: No such file or directory "
+       "(fault 76); check WENDROP_DRIVE_C={root}/gone, the directory that stands for drive C:\n",
+       [] {}},
+      {"a drive mapped to a file", "wendrop.cfg", "WENDROP_DRIVE_C={root}/wendrop.cfg", 2,
+       FaultScreen(""), 76,
+       "wendrop: callers log {root}/wendrop.cfg/OSTREL/MWORK/CALLERS.LOG: Not a directory (fault "
+       "76); check WENDROP_DRIVE_C={root}/wendrop.cfg, the directory that stands for drive C:\n",
+       [] {}},
+      {"a drive mapped under a missing directory", "wendrop.cfg", "WENDROP_DRIVE_C={root}/gone/c",
+       2, FaultScreen(""), 76,
+       "wendrop: callers log {root}/gone/c/OSTREL/MWORK/CALLERS.LOG: No such file or directory "
+       "(fault 76); check WENDROP_DRIVE_C={root}/gone/c, the directory that stands for drive "
+       "C:\n",
+       [] {}},
+      {"a short option", "-v", "", 1, notSetUp, 0,
+       "wendrop: setup file -v is missing or empty (options: --help, --version); write one with "
+       "OSTREL= and TEXT= lines (see wendrop(1))\n",
+       [] {}},
+      {"a long option", "--verbose", "", 1, notSetUp, 0,
+       "wendrop: setup file --verbose is missing or empty (options: --help, --version); write one "
+       "with OSTREL= and TEXT= lines (see wendrop(1))\n",
+       [] {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();                       // a fresh copy of the board for each case
+    SetPermissions(Root(), 0777);  // for the board's account's error log
+    c.prepare();
+    const std::string tree = TreeListing(".");
+    const std::string setupFile = AtRoot(c.setupFile);
+    const ProgramRun run = c.driveVariable.empty() ? RunAsBoardAccount(setupFile)
+                                                   : RunWithDrive(setupFile, c.driveVariable);
+    EXPECT_EQ(c.exitStatus, run.exitStatus);
+    EXPECT_EQ(c.screen, run.output);
+    EXPECT_EQ(ExpectedLine(c.line), run.error);
+    if (c.faultNumber != 0) {
+      ExpectFaultEntry(c.faultNumber);
+      std::filesystem::remove("WENDROP.ERR");
+    }
+    EXPECT_EQ(tree, TreeListing("."));
+    TearDown();
+  }
+}
+
+// Each rule of the program's own that refuses a file says which it is, whoever runs it.
+TEST_F(ProgramTest, EachRuleThatRefusesAFileSaysWhichItIs) {
+  const struct {
+    const char* name;
+    std::string line;
+    std::function<void()> prepare;
+  } cases[] = {
+      {"a directory as the callers log",
+       "wendrop: callers log {root}/c/ostrel/mwork/callers.log: a directory, not a file (fault "
+       "75)\n",
+       [] {
+         std::filesystem::remove(kCallersLog);
+         MakeHostDirectory(kCallersLog);
+       }},
+      {"a pipe as the callers log",
+       "wendrop: callers log {root}/c/ostrel/mwork/callers.log: a pipe, not a file (fault 75)\n",
+       [] {
+         std::filesystem::remove(kCallersLog);
+         MakeFifo(kCallersLog);
+       }},
+      {"a pipe as the bulletin",
+       "wendrop: bulletin {root}/c/ostrel/display/CALLERS.BBS: a pipe, not a file (fault 75)\n",
+       [] { MakeFifo(kBulletin); }},
+      {"a socket as the bulletin",
+       "wendrop: bulletin {root}/c/ostrel/display/CALLERS.BBS: a socket, not a file (fault 75)\n",
+       [] { MakeSocket(kBulletin); }},
+      {"a device as the bulletin",
+       "wendrop: bulletin {root}/c/ostrel/display/CALLERS.BBS: a device, not a file (fault 75)\n",
+       [] { std::filesystem::create_symlink("/dev/zero", kBulletin); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();  // a fresh copy of the board for each case
+    std::filesystem::remove(kBulletin);
+    c.prepare();
+    const ProgramRun run = Run();
+    EXPECT_EQ(2, run.exitStatus);
+    EXPECT_EQ(FaultScreen(""), run.output);
+    ExpectFaultEntry(75);
+    EXPECT_EQ(AtRoot(c.line), run.error);
+    TearDown();
+  }
+}
+
+// Under root, a link the walk does not follow is named, with whose it is and the cure; so is
+// the link that goes past the most a name may hold.
+TEST_F(ProgramTest, UnderRootALinkNotFollowedIsNamedWithItsOwner) {
+  if (!RunsAsAdministrator()) {
+    GTEST_SKIP() << "concerns runs as root";
+  }
+  const std::string notFollowed =
+      ", which a run as root does not follow (fault 75); run as the board's account\n";
+  const struct {
+    const char* name;
+    const char* setupFile;
+    std::string line;
+    std::function<void()> prepare;
+  } cases[] = {
+      {"the board's account's link on the way", "wendrop.cfg",
+       "wendrop: bulletin {root}/c/ostrel/display/CALLERS.BBS: {root}/c/ostrel/display is a "
+       "symbolic link owned by nobody" +
+           notFollowed,
+       [] {
+         std::filesystem::rename("c/ostrel/display", "elsewhere");
+         std::filesystem::create_directory_symlink("../../elsewhere", "c/ostrel/display");
+         GiveToBoardAccount("c/ostrel/display");
+       }},
+      {"a setup file that is a link of an account without a name", "link.cfg",
+       "wendrop: setup file link.cfg: link.cfg is a symbolic link owned by uid 4242" + notFollowed,
+       [] {
+         std::filesystem::create_symlink("wendrop.cfg", "link.cfg");
+         GiveToAccount("link.cfg", 4242);
+       }},
+      {"root's own links, one more than a name may hold", "l1",
+       "wendrop: setup file l1: more than 40 symbolic links on the way, the 41st at l41 (fault "
+       "75)\n",
+       [] {
+         for (int link = 1; link <= 41; ++link) {
+           std::filesystem::create_symlink(
+               link == 41 ? "wendrop.cfg" : "l" + std::to_string(link + 1),
+               "l" + std::to_string(link));
+         }
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();  // a fresh copy of the board for each case
+    c.prepare();
+    const ProgramRun run = Run(c.setupFile);
+    EXPECT_EQ(2, run.exitStatus);
+    EXPECT_EQ(FaultScreen(""), run.output);
+    ExpectFaultEntry(75);
+    EXPECT_EQ(AtRoot(c.line), run.error);
     TearDown();
   }
 }

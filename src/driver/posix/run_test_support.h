@@ -19,15 +19,26 @@ inline const std::string kHeading =
     "Wendrop - The Ostrel Callers Log Bulletin v1.02\r\n" + std::string(79, '-') +
     "\r\nDate          Time      Error Description\r\n" + std::string(79, '-') + "\r\n";
 inline const std::string kEntryStart = std::string(kExampleDate) + "  " + kExampleTime + "    ";
-// A refusal by the program's own rule, in the line's words.
-inline constexpr char kRefusedByRule[] =
-    "refused: a read-only file, a directory, a pipe, socket or device, or under root a symbolic "
-    "link that root does not own";
+// The program's own rule for a read-only file, in the line's words.
+inline constexpr char kReadOnlyByRule[] = "a read-only file, which wendrop never writes or deletes";
 
-// Why a file without write permission bits cannot be opened for writing: the host refuses
-// anyone but root itself, and root the program's own rule.
-inline std::string ReadOnlyReason() {
-  return !RunsAsAdministrator() ? "Permission denied" : kRefusedByRule;
+// Why the file at `path`, without write permission bits, cannot be opened for writing: the host
+// refuses anyone but root itself, and the line adds whose the file is ("{owned PATH}", see
+// WithOwners); root is refused by the program's own rule.
+inline std::string ReadOnlyReason(const std::string& path) {
+  return !RunsAsAdministrator() ? "Permission denied{owned " + path + "}" : kReadOnlyByRule;
+}
+
+// `text` with each "{owned PATH}" what the line adds to the host's refusal of permission for
+// the file at PATH, relative to the current directory: its owner and mode as it stands now.
+inline std::string WithOwners(std::string text) {
+  constexpr std::string_view kStart = "{owned ";
+  for (auto at = text.find(kStart); at != std::string::npos; at = text.find(kStart, at)) {
+    const std::size_t end = text.find('}', at);
+    const std::string path = text.substr(at + kStart.size(), end - at - kStart.size());
+    text.replace(at, end + 1 - at, "; the file is owned by " + OwnerAndModeOf(path));
+  }
+  return text;
 }
 
 inline constexpr char kBulletin[] = "c/ostrel/display/CALLERS.BBS";
@@ -100,6 +111,12 @@ class ProgramTest : public TempDirTest {
     return run_;
   }
 
+  // A run with drive C mapped by `driveVariable`, "WENDROP_DRIVE_C=..." with its "{root}".
+  ProgramRun RunWithDrive(const std::string& setupFile, const std::string& driveVariable) {
+    run_ = RunProgram(WENDROP_BINARY, {setupFile}, {AtRoot(driveVariable)});
+    return run_;
+  }
+
   // `text` with each "{root}" the temporary directory's path.
   std::string AtRoot(std::string text) {
     for (auto at = text.find("{root}"); at != std::string::npos; at = text.find("{root}", at)) {
@@ -107,6 +124,9 @@ class ProgramTest : public TempDirTest {
     }
     return text;
   }
+
+  // An expected line with its "{root}" and "{owned PATH}" (WithOwners) filled in.
+  std::string ExpectedLine(const std::string& text) { return WithOwners(AtRoot(text)); }
 
   // A file the last run wrote, its date and time texts checked against the run's clock and
   // shown as the example stamps where `expected` has them.

@@ -93,9 +93,8 @@ TEST_F(ProgramTest, ReadOnlyBulletinIsFault75AndStaysAsItWas) {
   EXPECT_EQ(start, WithExampleStamps(entry.substr(0, start.size()), start, run)) << log;
   // The host path is the name the program gave the system, upper-cased as DOS names are.
   EXPECT_EQ("wendrop: bulletin " + UpperCased(Root()) +
-                "\\C\\OSTREL\\DISPLAY\\CALLERS.BBS: refused: a read-only file, a directory, a "
-                "pipe, socket or device, or under root a symbolic link that root does not own "
-                "(fault 75)\n",
+                "\\C\\OSTREL\\DISPLAY\\CALLERS.BBS: a read-only file, which wendrop never "
+                "writes or deletes (fault 75)\n",
             run.error);
 }
 

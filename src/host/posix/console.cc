@@ -87,6 +87,16 @@ void DrawCells(std::span<const CellRun> runs) {
   WriteToOutput(bytes);
 }
 
+// The colours go back to the terminal's own, so that the next cell drawn sets its own again.
+void ReadyRowForText(int row) {
+  std::string bytes;
+  if (terminal.inColor) {
+    bytes = "\x1b[0m";
+    terminal.attribute = -1;
+  }
+  WriteToOutput(bytes + CursorSequence(row, 1) + "\x1b[2K");
+}
+
 void EndDrawing(int row, int column) {
   WriteToOutput(CursorSequence(row, column) +
                 (terminal.inColor ? "\x1b[0m\x1b[?25h" : "\x1b[?25h"));

@@ -1,13 +1,11 @@
 #include "host/files.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <vector>
 
 #include "host/errors.h"
 #include "host/lock_wait.h"
@@ -19,14 +17,47 @@ namespace wendrop::host {
 
 namespace {
 
+// Which rule refuses what is not a regular file.
+RefusalCause CauseForNotAFile(mode_t mode) {
+  if (S_ISDIR(mode)) {
+    return RefusalCause::Directory;
+  }
+  if (S_ISFIFO(mode)) {
+    return RefusalCause::Pipe;
+  }
+  if (S_ISSOCK(mode)) {
+    return RefusalCause::Socket;
+  }
+  return RefusalCause::Device;
+}
+
+// What the place's last part names now, followed as the open follows it.
+bool LookAtPlace(const Place& place, struct stat& info) {
+  return fstatat(place.directory, place.name.c_str(), &info,
+                 place.guardsLinks ? AT_SYMLINK_NOFOLLOW : 0) == 0;
+}
+
 // A refused open. A pipe without a reader and a socket answer a non-blocking open this way:
 // neither is a file. Under the administrator, a link where the walk found none has taken the
-// file's place since.
-std::int16_t FaultForOpen(int hostError, const Place& place) {
-  if (hostError == ENXIO || (hostError == ELOOP && place.guardsLinks)) {
-    return platform::kFaultPathFileAccessError;
+// file's place since. A file that was not there could not be created; a refusal of permission
+// for one that was is told with its owner, whose it is being what the sysop changes.
+std::int16_t FaultForOpen(int hostError, const Place& place, Create create) {
+  struct stat info {};
+  if (hostError == ENXIO) {
+    return RefuseAs(LookAtPlace(place, info) ? CauseForNotAFile(info.st_mode)
+                                             : RefusalCause::Device);
   }
-  return FaultForError(hostError);
+  if (hostError == ELOOP && place.guardsLinks) {
+    return RefuseAs(RefusalCause::LinkInPlace);
+  }
+  const auto fault = FaultForError(hostError);
+  if (!place.exists && create != Create::No) {
+    LastRefusal().absent = true;
+  } else if ((hostError == EACCES || hostError == EPERM) && place.exists &&
+             LookAtPlace(place, info)) {
+    LastRefusal().owner = OwnerOf(info);
+  }
+  return fault;
 }
 
 // No write bit means read-only even for root: that is what the DOS attribute promised the
@@ -38,20 +69,6 @@ bool HasReadOnlyAttribute(const struct stat& info) {
 // What a run as root takes orders from: a file of root's that nobody else may change.
 bool IsAdministratorsOwn(const struct stat& info) {
   return info.st_uid == 0 && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
-
-// The host's name for a user, "" when it knows none.
-std::string UserNameOf(uid_t user) {
-  const long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 1024);
-  passwd entry{};
-  passwd* found = nullptr;
-  constexpr std::size_t kLargestEntry = 1 << 20;
-  while (getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
-         buffer.size() < kLargestEntry) {
-    buffer.resize(buffer.size() * 2);
-  }
-  return found != nullptr ? std::string(found->pw_name) : std::string();
 }
 
 FileIdentity IdentityOf(const struct stat& info) {
@@ -99,13 +116,20 @@ std::int16_t Open(std::string_view dosName, Access access, Create create, Handle
   const int descriptor = RetryAfterSignal(
       -1, [&] { return openat(place.directory, place.name.c_str(), flags, mode); });
   if (descriptor < 0) {
-    return FaultForOpen(errno, place);
+    return FaultForOpen(errno, place, create);
   }
   struct stat info {};
-  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) ||
-      (place.exists && access != Access::ReadOnly && HasReadOnlyAttribute(info))) {
+  std::int16_t fault = 0;
+  if (fstat(descriptor, &info) != 0) {
+    fault = FaultForError(errno);
+  } else if (!S_ISREG(info.st_mode)) {
+    fault = RefuseAs(CauseForNotAFile(info.st_mode));
+  } else if (place.exists && access != Access::ReadOnly && HasReadOnlyAttribute(info)) {
+    fault = RefuseAs(RefusalCause::ReadOnlyFile);
+  }
+  if (fault != 0) {
     close(descriptor);
-    return platform::kFaultPathFileAccessError;
+    return fault;
   }
   fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
   handle = descriptor;
@@ -212,10 +236,7 @@ std::int16_t ForeignToAdministrator(Handle handle, bool& foreign, FileOwner& own
     return 0;
   }
   foreign = true;
-  owner.administrators = info.st_uid == 0;
-  owner.userId = static_cast<std::uint32_t>(info.st_uid);
-  owner.userName = UserNameOf(info.st_uid);
-  owner.permissions = static_cast<std::uint32_t>(info.st_mode & 07777);
+  owner = OwnerOf(info);
   return 0;
 }
 
@@ -244,8 +265,11 @@ std::int16_t Remove(std::string_view dosName, const FileIdentity& measured) {
   if (S_ISLNK(info.st_mode) || (S_ISREG(info.st_mode) && IdentityOf(info) != measured)) {
     return 0;  // not the file that was measured, whatever it names
   }
-  if (!S_ISREG(info.st_mode) || HasReadOnlyAttribute(info)) {
-    return platform::kFaultPathFileAccessError;
+  if (!S_ISREG(info.st_mode)) {
+    return RefuseAs(CauseForNotAFile(info.st_mode));
+  }
+  if (HasReadOnlyAttribute(info)) {
+    return RefuseAs(RefusalCause::ReadOnlyFile);
   }
   return unlinkat(place.directory, place.name.c_str(), 0) == 0 ? 0 : FaultForError(errno);
 }

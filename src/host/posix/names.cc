@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +28,7 @@ struct WalkPart {
   std::string name;
   bool fromDosName = false;  // spelled case-blind and shown in the path; the drive's directory
                              // and link targets are host spellings already
+  bool fromDrive = false;    // a part of the drive's own directory
 };
 
 // DOS upper-cases the letters a to z of a name alone.
@@ -64,7 +66,8 @@ std::string DriveDirectory(char letter) {
 }
 
 // Puts the parts of `text` on the walk's stack, the first on top, above those already there.
-void PushParts(std::string_view text, bool fromDosName, std::vector<WalkPart>& stack) {
+void PushParts(std::string_view text, bool fromDosName, std::vector<WalkPart>& stack,
+               bool fromDrive = false) {
   std::vector<WalkPart> parts;
   while (!text.empty()) {
     std::size_t end = 0;
@@ -72,7 +75,7 @@ void PushParts(std::string_view text, bool fromDosName, std::vector<WalkPart>& s
       ++end;
     }
     if (end > 0) {
-      parts.push_back({std::string(text.substr(0, end)), fromDosName});
+      parts.push_back({std::string(text.substr(0, end)), fromDosName, fromDrive});
     }
     text.remove_prefix(end == text.size() ? end : end + 1);
   }
@@ -126,10 +129,28 @@ void MoveTo(Place& place, int directory) {
 struct Walk {
   Place& place;
   LastLink lastLink;
-  std::vector<WalkPart> parts;  // still to walk, the next one at the back
+  std::vector<WalkPart> parts{};  // still to walk, the next one at the back
   int linksFollowed = 0;
   bool done = false;
+  // The host path of the directory the walk stands in, as walked, link targets too: where a
+  // link refused there is.
+  std::string directoryPath{};
+  std::string driveDirectory{};  // the drive's directory the walk started from, if any
 };
+
+// `path` one part further on; "." stays where it is.
+std::string Descend(const std::string& path, std::string_view name) {
+  return name == "." ? path : JoinPath(path, name);
+}
+
+// Refuses with 75 for `cause` the link at `path` that `info` describes, its place and owner
+// kept with the refusal.
+std::int16_t RefuseLink(RefusalCause cause, const std::string& path, const struct stat& info) {
+  const auto fault = RefuseAs(cause);
+  LastRefusal().path = path;
+  LastRefusal().owner = OwnerOf(info);
+  return fault;
+}
 
 // Opens `part` in the directory reached, as a place on the walk rather than a file to read:
 // nothing is read, no pipe is waited for and only the right to search is needed. A part of the
@@ -160,17 +181,22 @@ std::int16_t OpenPart(const Walk& walk, WalkPart& part, bool hostFollows, int& e
   return 0;
 }
 
-// Walks on through `link`, a symbolic link, when the administrator owns it, else 75. The owner
-// and the target are read from the one descriptor, so no other link can take its place in
-// between. A relative target goes on from the link's own directory, where the walk stands.
-std::int16_t FollowAdministratorsLink(Walk& walk, int link, const struct stat& info, bool last) {
-  if (info.st_uid != 0 || ++walk.linksFollowed > kMostLinksFollowed) {
-    return platform::kFaultPathFileAccessError;
+// Walks on through `link`, a symbolic link at `linkPath`, when the administrator owns it, else
+// 75. The owner and the target are read from the one descriptor, so no other link can take its
+// place in between. A relative target goes on from the link's own directory, where the walk
+// stands.
+std::int16_t FollowAdministratorsLink(Walk& walk, int link, const struct stat& info, bool last,
+                                      const std::string& linkPath) {
+  if (info.st_uid != 0) {
+    return RefuseLink(RefusalCause::ForeignLink, linkPath, info);
+  }
+  if (++walk.linksFollowed > kMostLinksFollowed) {
+    return RefuseLink(RefusalCause::TooManyLinks, linkPath, info);
   }
   char target[PATH_MAX];
   const ssize_t length = readlinkat(link, "", target, sizeof target);
   if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) {
-    return platform::kFaultPathFileAccessError;
+    return RefuseLink(RefusalCause::UnreadableLink, linkPath, info);
   }
   if (target[0] == '/') {
     const int root = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -178,12 +204,24 @@ std::int16_t FollowAdministratorsLink(Walk& walk, int link, const struct stat& i
       return FaultForError(errno);
     }
     MoveTo(walk.place, root);
+    walk.directoryPath = "/";
   }
   PushParts(std::string_view(target, static_cast<std::size_t>(length)), false, walk.parts);
   if (last && walk.parts.empty()) {
     walk.parts.push_back({".", false});  // a target of no parts ("/") is the place itself
   }
   return 0;
+}
+
+// A part of the drive's own directory that is missing, or no directory, is the drive's fault
+// rather than the DOS name's: the refusal names the drive's directory.
+std::int16_t BlameDriveFor(const Walk& walk, const WalkPart& part, std::int16_t fault) {
+  const Refusal& refusal = LastRefusal();
+  if (part.fromDrive && (refusal.hostError == ENOENT || refusal.hostError == ENOTDIR)) {
+    LastRefusal().cause = RefusalCause::MissingDriveDirectory;
+    LastRefusal().path = walk.driveDirectory;
+  }
+  return fault;
 }
 
 // One step of the walk, onto `part` in the directory reached.
@@ -207,30 +245,56 @@ std::int16_t Step(Walk& walk, WalkPart part) {
       return 0;
     }
     // A missing directory on the way: 76, with the host's own words for it.
-    return error == ENOENT ? FaultForError(error, platform::kFaultPathNotFound)
-                           : FaultForError(error);
+    return BlameDriveFor(walk, part,
+                         error == ENOENT ? FaultForError(error, platform::kFaultPathNotFound)
+                                         : FaultForError(error));
   }
   struct stat info {};
   std::int16_t stepFault = 0;
   if (fstat(entry, &info) != 0) {
     stepFault = FaultForError(errno);
   } else if (S_ISLNK(info.st_mode) && !keepLink) {
-    stepFault = FollowAdministratorsLink(walk, entry, info, last);
+    stepFault =
+        FollowAdministratorsLink(walk, entry, info, last, Descend(walk.directoryPath, part.name));
   } else if (last) {
     place.name = part.name;
     place.exists = true;
     walk.done = true;
   } else if (S_ISDIR(info.st_mode)) {
     MoveTo(place, entry);
+    walk.directoryPath = Descend(walk.directoryPath, part.name);
     return 0;
   } else {
-    stepFault = FaultForError(ENOTDIR);  // a file where a directory should be: 76
+    // A file where a directory should be: 76.
+    stepFault = BlameDriveFor(walk, part, FaultForError(ENOTDIR));
   }
   close(entry);
   return stepFault;
 }
 
 }  // namespace
+
+std::string UserNameOf(uid_t user) {
+  const long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 1024);
+  passwd entry{};
+  passwd* found = nullptr;
+  constexpr std::size_t kLargestEntry = 1 << 20;
+  while (getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
+         buffer.size() < kLargestEntry) {
+    buffer.resize(buffer.size() * 2);
+  }
+  return found != nullptr ? std::string(found->pw_name) : std::string();
+}
+
+FileOwner OwnerOf(const struct stat& info) {
+  FileOwner owner;
+  owner.administrators = info.st_uid == 0;
+  owner.userId = static_cast<std::uint32_t>(info.st_uid);
+  owner.userName = UserNameOf(info.st_uid);
+  owner.permissions = static_cast<std::uint32_t>(info.st_mode & 07777);
+  return owner;
+}
 
 Place::~Place() {
   if (directory >= 0) {
@@ -240,24 +304,26 @@ Place::~Place() {
 
 std::int16_t WalkToPlace(std::string_view dosName, LastLink lastLink, Place& place) {
   place.guardsLinks = geteuid() == 0;
-  Walk walk{place, lastLink, {}};
+  Walk walk{place, lastLink};
   std::string_view rest = dosName;
   std::string start;
   if (rest.size() >= 2 && IsDriveLetter(rest[0]) && rest[1] == ':') {
     start = DriveDirectory(rest[0]);
+    walk.driveDirectory = start;
     rest.remove_prefix(2);
   } else if (!rest.empty() && IsDosSeparator(rest[0])) {
     start = "/";
   }
   place.path = start;
   PushParts(rest, true, walk.parts);
-  PushParts(start, false, walk.parts);
+  PushParts(start, false, walk.parts, !walk.driveDirectory.empty());
   if (!start.empty() && start.front() == '/') {
     const int root = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (root < 0) {
       return FaultForError(errno);
     }
     MoveTo(place, root);
+    walk.directoryPath = "/";
   }
   while (!walk.parts.empty() && !walk.done) {
     WalkPart part = std::move(walk.parts.back());

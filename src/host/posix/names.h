@@ -6,10 +6,14 @@
 // it reached.
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "host/file_owner.h"
 
 namespace wendrop::host {
 
@@ -45,6 +49,11 @@ enum class LastLink {
   Kept,      // the link is the place itself: for removing a name, never what it names
 };
 
+// The host's name for a user, "" when it knows none.
+std::string UserNameOf(uid_t user);
+// Whose the file that `info` describes is, and its permission bits.
+FileOwner OwnerOf(const struct stat& info);
+
 // Walks the host path of a DOS name, as ResolvePath maps it, from its start: the drive's
 // directory, the host's root or the current directory. Each part of the DOS name takes its host
 // spelling in the directory the walk has reached; when that directory cannot be listed for it
@@ -52,8 +61,10 @@ enum class LastLink {
 // A missing directory on the way, or a file there, is 76.
 // When the effective user is the administrator, the host follows no link on the way: a link is
 // followed only when the administrator owns it, its target read from the link itself and, when
-// relative, taken from the link's own directory, at most 40 links in all; any other link is 75.
-// Other users' walks follow every link, as the host does. Raises 68 for an unmapped drive.
+// relative, taken from the link's own directory, at most 40 links in all; any other link is 75,
+// its place and owner kept with the refusal (host/errors.h). A missing part of the drive's own
+// directory is kept as that. Other users' walks follow every link, as the host does. Raises 68
+// for an unmapped drive.
 std::int16_t WalkToPlace(std::string_view dosName, LastLink lastLink, Place& place);
 
 }  // namespace wendrop::host

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -25,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include "host/clock.h"
 #include "host/errors.h"
@@ -51,6 +53,8 @@ void ClearDriveVariables() {
   }
 }
 
+// A link is passed over: chmod would change what it names, which may lie outside the tree, a
+// device such as /dev/zero among them.
 void MakeTreeWritable(const std::string& root) {
   std::error_code ignored;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root, ignored)) {
@@ -82,6 +86,16 @@ void GiveToAccount(const std::string& path, int account) {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
     ASSERT_EQ(0, lchown(entry.path().c_str(), id, id)) << entry.path();
   }
+}
+
+std::string OwnerAndModeOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(0, stat(path.c_str(), &info)) << path;
+  const passwd* const account = getpwuid(info.st_uid);
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+  return (account != nullptr ? account->pw_name : "uid " + std::to_string(info.st_uid)) +
+         ", mode " + mode;
 }
 
 void SetPermissions(const std::string& path, unsigned mode) {
@@ -450,16 +464,28 @@ void ReadUntilTheChildEnds(pid_t child, int outputEnd, int errorEnd, const std::
   NoteEnding(status, run);
 }
 
+// Where a program's standard error goes, when not to a pipe of its own: `write` is the child's
+// end, `read` the test's, -1 when the test reads it through standard output's end.
+struct ErrorEnds {
+  int read = -1;
+  int write = -1;
+};
+
 // Runs the program with standard output on `writeEnd` and gives what came out of `readEnd`, and
-// what came out on standard error.
+// what came out on standard error, on `errorEnds` when given. `watch` is called with the run so
+// far about every 10 milliseconds until the program ends.
 ProgramRun RunWithOutputOn(int readEnd, int writeEnd, const std::string& program,
                            const std::vector<std::string>& arguments,
                            const std::vector<std::string>& environment,
-                           const HostConditions& conditions,
-                           const SignalOnOpen& signalOnOpen = {}) {
+                           const HostConditions& conditions, const SignalOnOpen& signalOnOpen = {},
+                           const std::optional<ErrorEnds>& givenErrorEnds = std::nullopt,
+                           const std::function<void(const ProgramRun&)>& watch = {}) {
   ProgramRun run;
-  int errorEnds[2];
-  if (pipe2(errorEnds, O_CLOEXEC) != 0) {
+  int errorEnds[2] = {-1, -1};
+  if (givenErrorEnds) {
+    errorEnds[0] = givenErrorEnds->read;
+    errorEnds[1] = givenErrorEnds->write;
+  } else if (pipe2(errorEnds, O_CLOEXEC) != 0) {
     ADD_FAILURE() << "pipe: " << std::strerror(errno);
     close(readEnd);
     close(writeEnd);
@@ -491,7 +517,9 @@ ProgramRun RunWithOutputOn(int readEnd, int writeEnd, const std::string& program
     // process it started.
     setpgid(0, 0);
     close(readEnd);
-    close(errorEnds[0]);
+    if (errorEnds[0] >= 0) {
+      close(errorEnds[0]);
+    }
     const auto& closed = signalOnOpen.closedStreams;
     if (std::find(closed.begin(), closed.end(), STDOUT_FILENO) != closed.end()) {
       // A copy of the pipe's end far above the streams, which the program keeps: the test
@@ -499,9 +527,11 @@ ProgramRun RunWithOutputOn(int readEnd, int writeEnd, const std::string& program
       fcntl(writeEnd, F_DUPFD, 100);
     }
     dup2(writeEnd, STDOUT_FILENO);
-    close(writeEnd);
     dup2(errorEnds[1], STDERR_FILENO);
-    close(errorEnds[1]);
+    close(writeEnd);
+    if (errorEnds[1] != writeEnd) {
+      close(errorEnds[1]);
+    }
     const int input =
         conditions.input >= 0 ? static_cast<int>(conditions.input) : open("/dev/null", O_RDONLY);
     dup2(input, STDIN_FILENO);
@@ -544,7 +574,9 @@ ProgramRun RunWithOutputOn(int readEnd, int writeEnd, const std::string& program
     _exit(127);
   }
   close(writeEnd);
-  close(errorEnds[1]);
+  if (errorEnds[1] != writeEnd) {
+    close(errorEnds[1]);
+  }
   setpgid(child, child);  // also here, so the group stands before the first wait
   bool signalDue = !signalOnOpen.path.empty();
   auto signalTime = std::chrono::steady_clock::time_point::max();
@@ -575,8 +607,15 @@ ProgramRun RunWithOutputOn(int readEnd, int writeEnd, const std::string& program
     }
     return signalDue;
   };
+  const auto pokeWhileRunning = [&] {
+    const bool signalStillDue = sendSignalWhenDue();
+    if (watch) {
+      watch(run);
+    }
+    return signalStillDue || static_cast<bool>(watch);
+  };
   // A file that grows is watched without a pause: a large one is written in milliseconds.
-  ReadUntilTheChildEnds(child, readEnd, errorEnds[0], program, run, sendSignalWhenDue,
+  ReadUntilTheChildEnds(child, readEnd, errorEnds[0], program, run, pokeWhileRunning,
                         std::chrono::milliseconds(signalOnOpen.grownTo > 0 ? 0 : 10));
   if (run.exitStatus == kNotArrangedStatus && run.error.rfind(kNotArrangedMark, 0) == 0) {
     run.notArranged = run.error.substr(std::strlen(kNotArrangedMark));
@@ -667,6 +706,36 @@ ProgramRun RunProgramOnTerminal(const std::string& program,
   return RunWithOutputOn(terminal, programSide, program, arguments, environment, {}, signalOnOpen);
 }
 
+ProgramRun RunProgramWatched(const std::string& program, const std::vector<std::string>& arguments,
+                             const std::vector<std::string>& environment, TerminalStreams streams,
+                             const std::function<void(const ProgramRun&)>& watch) {
+  int terminal = -1;
+  int programSide = -1;
+  if ((streams.output || streams.error) &&
+      !OpenTerminal(kPcScreenRows, kPcScreenColumns, terminal, programSide)) {
+    return ProgramRun{};
+  }
+  int pipeEnds[2] = {-1, -1};
+  if ((!streams.output || !streams.error) && pipe2(pipeEnds, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    return ProgramRun{};
+  }
+  const int outputRead = streams.output ? terminal : pipeEnds[0];
+  const int outputWrite = streams.output ? programSide : pipeEnds[1];
+  ErrorEnds error;
+  if (streams.error) {
+    error = {streams.output ? -1 : terminal, programSide};
+  } else if (!streams.output) {
+    if (int ends[2]; pipe2(ends, O_CLOEXEC) == 0) {
+      error = {ends[0], ends[1]};
+    }
+  } else {
+    error = {pipeEnds[0], pipeEnds[1]};
+  }
+  return RunWithOutputOn(outputRead, outputWrite, program, arguments, environment, {}, {}, error,
+                         watch);
+}
+
 namespace {
 
 // In the child: the variables of `entries`, each "NAME=value" set and each "NAME" unset.
@@ -705,7 +774,10 @@ ProgramRun RunInChild(const std::function<int()>& body, const ChildConditions& c
     readEnd = ends[0];
     writeEnd = ends[1];
   }
-  if (writeEnd < 0 || pipe2(errorEnds, O_CLOEXEC) != 0) {
+  if (conditions.errorOnTerminal && conditions.output == ChildOutput::Terminal) {
+    errorEnds[0] = -1;  // read with standard output
+    errorEnds[1] = writeEnd;
+  } else if (writeEnd < 0 || pipe2(errorEnds, O_CLOEXEC) != 0) {
     ADD_FAILURE() << "pipe: " << std::strerror(errno);
     return run;
   }
@@ -720,7 +792,9 @@ ProgramRun RunInChild(const std::function<int()>& body, const ChildConditions& c
     if (readEnd >= 0) {
       close(readEnd);
     }
-    close(errorEnds[0]);
+    if (errorEnds[0] >= 0) {
+      close(errorEnds[0]);
+    }
     dup2(writeEnd, STDOUT_FILENO);
     dup2(errorEnds[1], STDERR_FILENO);
     dup2(open("/dev/null", O_RDONLY), STDIN_FILENO);
@@ -743,7 +817,9 @@ ProgramRun RunInChild(const std::function<int()>& body, const ChildConditions& c
     _exit(body());
   }
   close(writeEnd);
-  close(errorEnds[1]);
+  if (errorEnds[1] != writeEnd) {
+    close(errorEnds[1]);
+  }
   setpgid(child, child);
   ReadUntilTheChildEnds(child, readEnd, errorEnds[0], "the child", run);
   if (run.exitStatus == kNotArrangedStatus && run.error.rfind(kNotArrangedMark, 0) == 0) {

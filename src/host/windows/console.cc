@@ -92,6 +92,19 @@ void DrawCells(std::span<const CellRun> runs) {
   }
 }
 
+// The row is blanked to the buffer's right edge.
+void ReadyRowForText(int row) {
+  const COORD start = BufferCell(row, 1);
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  GetConsoleScreenBufferInfo(console.output, &info);
+  const DWORD cells = info.dwSize.X > start.X ? static_cast<DWORD>(info.dwSize.X - start.X) : 0;
+  DWORD done = 0;
+  FillConsoleOutputCharacterW(console.output, L' ', cells, start, &done);
+  FillConsoleOutputAttribute(console.output, console.plainAttribute, cells, start, &done);
+  SetConsoleTextAttribute(console.output, console.plainAttribute);
+  SetConsoleCursorPosition(console.output, start);
+}
+
 void EndDrawing(int row, int column) {
   SetConsoleTextAttribute(console.output, console.plainAttribute);
   SetConsoleCursorPosition(console.output, BufferCell(row, column));

@@ -54,6 +54,17 @@ bool IsNormalFile(DWORD attributes) {
   return (attributes & kNotNormal) == 0;
 }
 
+// Which rule refuses a file that is not a normal one.
+RefusalCause CauseForNotNormal(DWORD attributes) {
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return RefusalCause::Directory;
+  }
+  if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) {
+    return RefusalCause::Device;
+  }
+  return RefusalCause::HiddenOrSystemFile;
+}
+
 FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
   return {info.dwVolumeSerialNumber,
           (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
@@ -89,10 +100,10 @@ std::int16_t Open(std::string_view dosName, Access access, Create create, Handle
   const DWORD attributes = GetFileAttributesA(hostPath.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      return platform::kFaultPathFileAccessError;
+      return RefuseAs(RefusalCause::Directory);
     }
     if (access != Access::ReadOnly && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-      return platform::kFaultPathFileAccessError;
+      return RefuseAs(RefusalCause::ReadOnlyFile);
     }
   }
   // Others may read and write the file meanwhile, as DOS's default sharing let them.
@@ -105,7 +116,7 @@ std::int16_t Open(std::string_view dosName, Access access, Create create, Handle
   // A pipe, a console or a device is no file: it could wait for ever or take the bytes away.
   if (GetFileType(file) != FILE_TYPE_DISK) {
     CloseHandle(file);
-    return platform::kFaultPathFileAccessError;
+    return RefuseAs(RefusalCause::NotADiskFile);
   }
   handle = reinterpret_cast<Handle>(file);
   return 0;
@@ -242,9 +253,10 @@ std::int16_t Remove(std::string_view dosName, const FileIdentity& measured) {
   } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
              (IsNormalFile(info.dwFileAttributes) && IdentityOf(info) != measured)) {
     fault = 0;  // not the file that was measured, whatever it names
-  } else if (!IsNormalFile(info.dwFileAttributes) ||
-             (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
-    fault = platform::kFaultPathFileAccessError;
+  } else if (!IsNormalFile(info.dwFileAttributes)) {
+    fault = RefuseAs(CauseForNotNormal(info.dwFileAttributes));
+  } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    fault = RefuseAs(RefusalCause::ReadOnlyFile);
   } else {
     FILE_DISPOSITION_INFO disposition{};
     disposition.DeleteFile = TRUE;

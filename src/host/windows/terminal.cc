@@ -22,4 +22,14 @@ TerminalReport ReportOnTerminal() {
   return report;
 }
 
+// A process has one console at most, so two streams on a console are on the same one.
+ErrorStream ReportOnErrorStream() {
+  DWORD mode = 0;
+  if (!GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode)) {
+    return ErrorStream::NotATerminal;
+  }
+  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) ? ErrorStream::OutputsTerminal
+                                                                : ErrorStream::OtherTerminal;
+}
+
 }  // namespace wendrop::host

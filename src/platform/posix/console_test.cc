@@ -4,12 +4,12 @@
 
 #include "platform/console.h"
 
-#include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "platform/code_page.h"
+#include "platform/posix/terminal_picture_test_support.h"
 #include "test_support.h"
 
 namespace wendrop::platform {
@@ -17,124 +17,6 @@ namespace wendrop::platform {
 namespace {
 
 using ConsoleTest = TempDirTest;
-
-// A small terminal: enough of the control sequences to rebuild the screen from what live drawing
-// sent, and to tell whether anything else slipped through.
-struct TerminalPicture {
-  ScreenCell cells[kScreenRows][kScreenColumns];
-  int row = 1;
-  int column = 1;
-  unsigned char attribute = 0x07;
-  bool cursorVisible = true;
-  bool cursorHiddenWhileDrawing = true;
-  int bells = 0;
-  int colorSequences = 0;
-  std::string stray;  // bytes that are neither a known sequence nor a glyph
-};
-
-unsigned char ByteOfGlyph(std::string_view glyph) {
-  for (int byte = 1; byte < 256; ++byte) {
-    if (Cp437Glyph(static_cast<unsigned char>(byte)) == glyph) {
-      return static_cast<unsigned char>(byte);
-    }
-  }
-  return 0;
-}
-
-// PC colour of an ANSI colour offset: the terminal's order is red, green, yellow, blue.
-int PcColorOf(int ansiOffset) {
-  constexpr int kPcColors[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  return kPcColors[ansiOffset];
-}
-
-// A number parameter of a sequence; an empty one stands for `omitted`.
-int ParameterValue(std::string_view text, int omitted) {
-  return text.empty() ? omitted : std::stoi(std::string(text));
-}
-
-void ApplyColors(TerminalPicture& picture, std::string_view parameters) {
-  int foreground = picture.attribute & 0x0F;
-  int background = (picture.attribute >> 4) & 7;
-  bool blink = (picture.attribute & 0x80) != 0;
-  for (std::size_t start = 0; start <= parameters.size();) {
-    const std::size_t end = std::min(parameters.find(';', start), parameters.size());
-    const int code = ParameterValue(parameters.substr(start, end - start), 0);
-    if (code == 0) {
-      foreground = 7;
-      background = 0;
-      blink = false;
-    } else if (code == 5) {
-      blink = true;
-    } else if (code >= 30 && code <= 37) {
-      foreground = PcColorOf(code - 30);
-    } else if (code >= 90 && code <= 97) {
-      foreground = 8 + PcColorOf(code - 90);
-    } else if (code >= 40 && code <= 47) {
-      background = PcColorOf(code - 40);
-    } else {
-      picture.stray += "SGR " + std::to_string(code) + " ";
-    }
-    start = end + 1;
-  }
-  picture.attribute =
-      static_cast<unsigned char>((blink ? 0x80 : 0) | (background << 4) | foreground);
-}
-
-void ApplySequence(TerminalPicture& picture, std::string_view parameters, char final) {
-  if (final == 'H') {
-    const std::size_t semicolon = std::min(parameters.find(';'), parameters.size());
-    picture.row = ParameterValue(parameters.substr(0, semicolon), 1);
-    picture.column =
-        ParameterValue(parameters.substr(std::min(semicolon + 1, parameters.size())), 1);
-  } else if (final == 'm') {
-    ++picture.colorSequences;
-    ApplyColors(picture, parameters);
-  } else if (parameters == "?25" && (final == 'l' || final == 'h')) {
-    picture.cursorVisible = final == 'h';
-  } else if (!(final == 'J' && parameters == "2")) {
-    picture.stray += "ESC[" + std::string(parameters) + final + " ";
-  }
-}
-
-void PutGlyph(TerminalPicture& picture, std::string_view glyph) {
-  if (picture.cursorVisible) {
-    picture.cursorHiddenWhileDrawing = false;
-  }
-  if (picture.row < 1 || picture.row > kScreenRows || picture.column < 1 ||
-      picture.column > kScreenColumns) {
-    picture.stray += "glyph off the screen ";
-    return;
-  }
-  picture.cells[picture.row - 1][picture.column - 1] = {ByteOfGlyph(glyph), picture.attribute};
-  ++picture.column;
-}
-
-TerminalPicture PictureOf(std::string_view output) {
-  TerminalPicture picture;
-  for (std::size_t at = 0; at < output.size();) {
-    const auto byte = static_cast<unsigned char>(output[at]);
-    if (byte == 0x1b && at + 1 < output.size() && output[at + 1] == '[') {
-      std::size_t end = at + 2;
-      while (end < output.size() && (std::isdigit(static_cast<unsigned char>(output[end])) ||
-                                     output[end] == ';' || output[end] == '?')) {
-        ++end;
-      }
-      ApplySequence(picture, output.substr(at + 2, end - at - 2), output[end]);
-      at = end + 1;
-    } else if (byte == '\a') {
-      ++picture.bells;
-      ++at;
-    } else if (byte < 0x20 || byte == 0x7f) {
-      picture.stray += "control " + std::to_string(byte) + " ";
-      ++at;
-    } else {
-      const std::size_t length = byte < 0x80 ? 1 : byte < 0xe0 ? 2 : byte < 0xf0 ? 3 : 4;
-      PutGlyph(picture, output.substr(at, length));
-      at += length;
-    }
-  }
-  return picture;
-}
 
 // What the child's terminal says of itself; a null text leaves the variable unset.
 struct TerminalSetting {
@@ -228,6 +110,67 @@ TEST_F(ConsoleTest, TerminalShowsTheModelAndIsRestoredAtTheEnd) {
   EXPECT_EQ(12, picture.row);
   EXPECT_EQ(1, picture.column);
   EXPECT_EQ("\x1b[0m\x1b[?25h", run.output.substr(run.output.size() - 10));
+}
+
+// A note while the run waits stands in the screen's last rows, each a column short of the edge
+// and a character of three bytes counted two columns wide, a long note cut to four rows with
+// "...", so that nothing wraps or scrolls the screen. Once the wait ends every cell is drawn
+// anew: the terminal shows the model cell for cell.
+TEST_F(ConsoleTest, ANoteWhileWaitingTakesTheLastRowsUntilTheWaitEnds) {
+  const std::string longNote = std::string(78, 'a') + "\xe2\x95\x90" + std::string(400, 'b');
+  const struct {
+    const char* name;
+    std::string note;
+    bool waitEnds;
+    std::vector<std::string> noteRows;  // the rows the note shows in, to the bottom one
+  } cases[] = {
+      {"a short note", "wendrop: waiting", false, {"wendrop: waiting"}},
+      {"a long note",
+       longNote,
+       false,
+       {std::string(78, 'a'), "\xcd" + std::string(77, 'b'), std::string(79, 'b'),
+        std::string(76, 'b') + "..."}},
+      {"a long note, the wait over", longNote, true, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChildConditions conditions;
+    conditions.output = ChildOutput::Terminal;
+    conditions.errorOnTerminal = true;
+    conditions.environment = {"TERM=xterm", "NO_COLOR"};
+    const ProgramRun run = RunInChild(
+        [&c] {
+          StartConsole();
+          DrawAFramedScreen();
+          BringScreenUpToDate();
+          ShowNoteWhileWaiting(c.note);
+          if (c.waitEnds) {
+            EndNoteWhileWaiting();
+          }
+          FinishConsole();
+          return 0;
+        },
+        conditions);
+    ASSERT_EQ(0, run.exitStatus);
+    const TerminalPicture picture = PictureOf(run.output);
+    EXPECT_EQ("", picture.stray);
+    ResetConsole();
+    DrawAFramedScreen();
+    const int firstNoteRow = kScreenRows - static_cast<int>(c.noteRows.size()) + 1;
+    for (int row = 1; row <= kScreenRows; ++row) {
+      SCOPED_TRACE(row);
+      std::string shown;
+      for (const ScreenCell& cell : picture.cells[row - 1]) {
+        shown += static_cast<char>(cell.character);
+      }
+      std::string expected = ScreenRowText(row);
+      if (row >= firstNoteRow) {
+        expected = c.noteRows[row - firstNoteRow];
+        expected.resize(kScreenColumns, ' ');
+      }
+      EXPECT_EQ(expected, shown);
+    }
+  }
 }
 
 void PresentOnce() {
