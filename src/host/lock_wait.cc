@@ -44,7 +44,7 @@ std::int16_t OpenWhenNotHeld(std::string_view dosName, Access access, Create cre
                       refusal.faultNumber == fault &&
                       LockRefusalOf(refusal.hostError) == LockRefusal::TryAgain;
     if (!held) {
-      FaultForError(refusal.hostError, refusal.faultNumber);  // kept as Open left it
+      KeepRefusal(refusal);  // as Open left it
       return fault;
     }
     // The host's error stays behind the fault, so that the report names the hold.
