@@ -26,15 +26,20 @@ constexpr std::size_t kMaxLineLength = 32750;
 constexpr char kEndOfText = 26;
 
 // The fault the first bad line calls for, in the order the reader meets the lines; 0 for none.
-// Lines end at CR LF, CR or LF, and a Ctrl-Z ends the text.
+// Lines end at CR LF, CR or LF, and a Ctrl-Z ends the text. A UTF-8 byte-order mark that opens
+// the first line is no part of it, though it counts towards the line's length as read.
 int ExpectedFault(std::string_view bytes) {
   const std::string_view lineEnds("\r\n\x1a", 3);
+  const std::string_view byteOrderMark = "\xef\xbb\xbf";
   std::size_t at = 0;
   while (at < bytes.size() && bytes[at] != kEndOfText) {
     const std::size_t stop = std::min(bytes.find_first_of(lineEnds, at), bytes.size());
-    const std::string_view line = bytes.substr(at, stop - at);
+    std::string_view line = bytes.substr(at, stop - at);
     if (line.size() > kMaxLineLength) {
       return wendrop::platform::kFaultStringTooLong;
+    }
+    if (at == 0 && line.starts_with(byteOrderMark)) {
+      line.remove_prefix(byteOrderMark.size());
     }
     if (!line.empty() && line.front() != ';' && line.find('=') == std::string_view::npos) {
       return wendrop::platform::kFaultIllegalFunctionCall;
