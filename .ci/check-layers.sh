@@ -4,7 +4,7 @@
 #   - Only src/host includes an operating system's headers or reads errno or the environment.
 #     The C library's files, streams, signals and clock and std::filesystem count as the host's
 #     too, outside the tests, whose fixtures make real files.
-#   - src/host includes nothing from src/ but its own headers and platform/fault.h.
+#   - src/host includes nothing from src/ but its own headers and fault.h.
 #   - A step (setup, callers, bulletin, errors) includes neither the driver, the viewer nor the
 #     host, and of another step only the records it consumes.
 #   - src/platform includes only itself, the host, the scans and the leaves; the viewer includes
@@ -27,7 +27,7 @@ awk -v records="$records" '
       record[list[i]] = 1
     }
     step["setup"] = step["callers"] = step["bulletin"] = step["errors"] = 1
-    leaf["identity.h"] = leaf["file_numbers.h"] = leaf["release_version.h"] = 1
+    leaf["identity.h"] = leaf["file_numbers.h"] = leaf["release_version.h"] = leaf["fault.h"] = 1
     # Headers only the host includes, in every file.
     hostOnly = "^(unistd|fcntl|dirent|windows|io|termios|poll|pthread|sched|grp|pwd)\\.h$|^sys/"
     # The C library reaching the host, which the tests may use to make their fixtures.
@@ -67,7 +67,7 @@ awk -v records="$records" '
       next
     }
     if (folder == "host") {
-      if (top != "host" && name != "platform/fault.h") {
+      if (top != "host" && name != "fault.h") {
         fail("src/host includes from above it")
       }
     } else if (folder in step) {
@@ -84,7 +84,7 @@ awk -v records="$records" '
       if (top == "driver" || (top in step && name != "bulletin/bulletin_format.h")) {
         fail("the viewer includes the driver or a step")
       }
-    } else if (folder == "scan" || folder == "identity.h" || folder == "file_numbers.h") {
+    } else if (folder == "scan" || folder in leaf) {
       if (folder != "scan" || top != "scan") {
         fail("a leaf includes the program")
       }

@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "fault.h"
 #include "file_numbers.h"
 #include "fuzz_support.h"
-#include "platform/fault.h"
 #include "platform/text_file.h"
 
 namespace {

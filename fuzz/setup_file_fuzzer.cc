@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "fault.h"
 #include "fuzz_support.h"
-#include "platform/fault.h"
 #include "platform/text_file.h"
 #include "setup/setup_file.h"
 

@@ -5,9 +5,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "fault.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/fault.h"
 #include "platform/text_file.h"
 
 namespace wendrop {

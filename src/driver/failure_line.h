@@ -18,8 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include "fault.h"
 #include "file_numbers.h"
-#include "platform/fault.h"
 #include "platform/interrupts.h"
 #include "platform/text_file.h"
 #include "setup/setup_file.h"

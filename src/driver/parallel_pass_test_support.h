@@ -10,9 +10,9 @@
 
 #include "driver/callers_pass.h"
 #include "driver/parallel_pass.h"
+#include "fault.h"
 #include "file_numbers.h"
 #include "platform/console.h"
-#include "platform/fault.h"
 #include "platform/text_file.h"
 #include "platform/text_file_parts.h"
 #include "test_support.h"

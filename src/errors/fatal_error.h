@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "platform/fault.h"
+#include "fault.h"
 
 namespace wendrop::errors {
 

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "platform/fault.h"
+#include "fault.h"
 
 namespace wendrop::host {
 

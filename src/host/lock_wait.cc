@@ -1,7 +1,7 @@
 #include "host/lock_wait.h"
 
+#include "fault.h"
 #include "host/errors.h"
-#include "platform/fault.h"
 
 namespace wendrop::host {
 

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <optional>
 
+#include "fault.h"
 #include "platform/code_page.h"
 #include "platform/console_field.h"
 #include "platform/console_presentation.h"
-#include "platform/fault.h"
 #include "platform/fault_locations.h"
 #include "platform/number_field.h"
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "platform/fault.h"
+#include "fault.h"
 #include "platform/fault_locations.h"
 
 namespace wendrop::platform {

@@ -1,6 +1,6 @@
 #include "platform/text.h"
 
-#include "platform/fault.h"
+#include "fault.h"
 #include "platform/fault_locations.h"
 
 namespace wendrop::platform {

@@ -12,12 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include "fault.h"
 #include "host/errors.h"
 #include "host/files.h"
 #include "host/names.h"
 #include "identity.h"
 #include "platform/console.h"
-#include "platform/fault.h"
 #include "platform/fault_locations.h"
 #include "platform/text.h"
 #include "platform/text_file_output.h"

@@ -34,9 +34,9 @@
 #include <string_view>
 #include <vector>
 
+#include "fault.h"
 #include "host/files.h"
 #include "host/threads.h"
-#include "platform/fault.h"
 
 namespace wendrop::platform {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "fault.h"
 #include "host/files.h"
-#include "platform/fault.h"
 #include "platform/fault_locations.h"
 #include "platform/text.h"
 #include "platform/text_file.h"

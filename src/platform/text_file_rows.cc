@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "platform/fault.h"
+#include "fault.h"
 #include "platform/fault_locations.h"
 #include "platform/number_field.h"
 #include "platform/text.h"

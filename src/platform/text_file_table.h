@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
+#include "fault.h"
 #include "host/files.h"
-#include "platform/fault.h"
 #include "platform/text_file.h"
 
 namespace wendrop::platform {

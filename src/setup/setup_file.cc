@@ -3,8 +3,8 @@
 #include <string_view>
 #include <utility>
 
+#include "fault.h"
 #include "file_numbers.h"
-#include "platform/fault.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
 

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/fault.h"
+#include "fault.h"
 
 namespace wendrop::host {
 

@@ -7,11 +7,11 @@
 
 #include <cerrno>
 
+#include "fault.h"
 #include "host/errors.h"
 #include "host/lock_wait.h"
 #include "host/posix/names.h"
 #include "host/posix/retry_after_signal.h"
-#include "platform/fault.h"
 
 namespace wendrop::host {
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "fault.h"
 #include "host/errors.h"
 #include "host/fault_locations.h"
 #include "host/names.h"
-#include "platform/fault.h"
 
 namespace wendrop::host {
 

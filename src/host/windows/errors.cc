@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/fault.h"
+#include "fault.h"
 
 namespace wendrop::host {
 

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "fault.h"
 #include "host/errors.h"
 #include "host/lock_wait.h"
-#include "platform/fault.h"
 
 namespace wendrop::host {
 

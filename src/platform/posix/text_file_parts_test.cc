@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/fault.h"
+#include "fault.h"
 #include "platform/text_file.h"
 #include "test_support.h"
 

@@ -10,8 +10,8 @@
 #include <functional>
 #include <string>
 
+#include "fault.h"
 #include "host/files.h"
-#include "platform/fault.h"
 #include "platform/text_file_table.h"
 #include "test_support.h"
 
