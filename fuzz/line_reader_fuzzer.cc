@@ -68,7 +68,7 @@ int ReadOrFault(ReadForm form, std::string& line) {
         line = wendrop::platform::ReadLineView(wendrop::kCallersLogFile);
         break;
     }
-  } catch (const wendrop::platform::RuntimeFault& fault) {
+  } catch (const wendrop::RuntimeFault& fault) {
     return fault.faultNumber;
   }
   return 0;
@@ -80,7 +80,7 @@ void CheckReadBack(const std::vector<std::string_view>& expected, ReadForm form)
     wendrop::fuzz::Require(!wendrop::platform::AtEndOfFile(wendrop::kCallersLogFile));
     const int fault = ReadOrFault(form, line);
     if (want.size() > kMaxLineLength) {
-      wendrop::fuzz::Require(fault == wendrop::platform::kFaultStringTooLong);
+      wendrop::fuzz::Require(fault == wendrop::kFaultStringTooLong);
       return;  // a fault ends the run; the reader owes nothing after it
     }
     wendrop::fuzz::Require(fault == 0);
@@ -90,7 +90,7 @@ void CheckReadBack(const std::vector<std::string_view>& expected, ReadForm form)
   }
   wendrop::fuzz::Require(wendrop::platform::AtEndOfFile(wendrop::kCallersLogFile));
   for (int attempt = 0; attempt < 2; ++attempt) {
-    wendrop::fuzz::Require(ReadOrFault(form, line) == wendrop::platform::kFaultInputPastEnd);
+    wendrop::fuzz::Require(ReadOrFault(form, line) == wendrop::kFaultInputPastEnd);
     wendrop::fuzz::Require(wendrop::platform::AtEndOfFile(wendrop::kCallersLogFile));
   }
 }

@@ -36,13 +36,13 @@ int ExpectedFault(std::string_view bytes) {
     const std::size_t stop = std::min(bytes.find_first_of(lineEnds, at), bytes.size());
     std::string_view line = bytes.substr(at, stop - at);
     if (line.size() > kMaxLineLength) {
-      return wendrop::platform::kFaultStringTooLong;
+      return wendrop::kFaultStringTooLong;
     }
     if (at == 0 && line.starts_with(byteOrderMark)) {
       line.remove_prefix(byteOrderMark.size());
     }
     if (!line.empty() && line.front() != ';' && line.find('=') == std::string_view::npos) {
-      return wendrop::platform::kFaultIllegalFunctionCall;
+      return wendrop::kFaultIllegalFunctionCall;
     }
     at = stop;
     if (at < bytes.size() && bytes[at] == '\n') {
@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const wendrop::setup::SetupResult result = wendrop::setup::ReadSetupFile(kDosName);
     wendrop::fuzz::Require(expectedFault == 0);
     CheckResult(result, size);
-  } catch (const wendrop::platform::RuntimeFault& fault) {
+  } catch (const wendrop::RuntimeFault& fault) {
     wendrop::fuzz::Require(fault.faultNumber == expectedFault);
   }
   wendrop::platform::CloseAllFiles();

@@ -1,11 +1,13 @@
 #pragma once
 
 // The one run-time fault of the program: a DOS-style fault number and the place that raised it.
-// Every failing primitive throws it; only the fatal-error handler in src/errors catches it.
+// Every failing primitive throws it; only the fatal-error handler in src/errors catches it. It
+// includes nothing of the program, so that every layer, the host too, raises and names it from
+// here, in the program's own namespace.
 
 #include <cstdint>
 
-namespace wendrop::platform {
+namespace wendrop {
 
 // The fault numbers, as the error log records them.
 inline constexpr std::int16_t kFaultIllegalFunctionCall = 5;  // a count, start or code out of range
@@ -46,4 +48,4 @@ inline void RequireRange(bool inRange, std::int32_t location) {
   }
 }
 
-}  // namespace wendrop::platform
+}  // namespace wendrop

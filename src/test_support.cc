@@ -165,7 +165,7 @@ std::string WithExampleStamps(std::string actual, std::string_view expected,
 int FaultNumberOf(const std::function<void()>& action) {
   try {
     action();
-  } catch (const platform::RuntimeFault& fault) {
+  } catch (const RuntimeFault& fault) {
     return fault.faultNumber;
   }
   return 0;

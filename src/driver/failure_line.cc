@@ -41,49 +41,49 @@ std::string RoleOf(RunStage stage, int fileNumber) {
 // The fault's meaning in words, for a fault that no host refusal explains.
 std::string_view MeaningOf(std::int16_t faultNumber) {
   switch (faultNumber) {
-    case platform::kFaultIllegalFunctionCall:
+    case kFaultIllegalFunctionCall:
       return "a value out of range";
-    case platform::kFaultOutOfMemory:
+    case kFaultOutOfMemory:
       return "out of memory";
-    case platform::kFaultStringTooLong:
+    case kFaultStringTooLong:
       return "a line longer than 32,750 bytes";
-    case platform::kFaultBadFileNumber:
+    case kFaultBadFileNumber:
       return "no file open under its number";
-    case platform::kFaultFileNotFound:
+    case kFaultFileNotFound:
       return "not found";
-    case platform::kFaultBadFileMode:
+    case kFaultBadFileMode:
       return "an operation that does not suit the file's mode";
-    case platform::kFaultFileAlreadyOpen:
+    case kFaultFileAlreadyOpen:
       return "its number is in use already";
-    case platform::kFaultDeviceIoError:
+    case kFaultDeviceIoError:
       return "a device input/output error";
-    case platform::kFaultDiskFull:
+    case kFaultDiskFull:
       return "the disk is full";
-    case platform::kFaultInputPastEnd:
+    case kFaultInputPastEnd:
       return "nothing left to read";
-    case platform::kFaultBadFileName:
+    case kFaultBadFileName:
       return "not a name the host can hold: empty, with * or ?, a NUL byte, or too long";
-    case platform::kFaultTooManyFiles:
+    case kFaultTooManyFiles:
       return "too many files open";
-    case platform::kFaultDeviceUnavailable:
+    case kFaultDeviceUnavailable:
       return "the device is unavailable";
-    case platform::kFaultPermissionDenied:
+    case kFaultPermissionDenied:
       return "another run has held it locked for 60 seconds";
-    case platform::kFaultDiskNotReady:
+    case kFaultDiskNotReady:
       return "the disk is not ready";
-    case platform::kFaultDiskMediaError:
+    case kFaultDiskMediaError:
       return "a disk media error";
-    case platform::kFaultPathFileAccessError:
+    case kFaultPathFileAccessError:
       return "refused: a read-only file, a directory, a pipe, socket or device, or under root "
              "a symbolic link that root does not own";
-    case platform::kFaultPathNotFound:
+    case kFaultPathNotFound:
       return "a directory on the way is missing";
     default:
       return "a fault of its own";
   }
 }
 
-std::string FaultNumberText(const platform::RuntimeFault& fault) {
+std::string FaultNumberText(const RuntimeFault& fault) {
   return " (fault " + std::to_string(fault.faultNumber) + ")";
 }
 
@@ -156,7 +156,7 @@ std::string OwnerOfRefusedText(const platform::FileFaultReport& file) {
 }
 
 // The host's or the numbered files' words for the refusal, else the fault's meaning.
-std::string ReasonOf(const platform::RuntimeFault& fault, const platform::FileFaultReport& file) {
+std::string ReasonOf(const RuntimeFault& fault, const platform::FileFaultReport& file) {
   if (!file.reason.empty()) {
     return file.reason + OwnerOfRefusedText(file);
   }
@@ -199,7 +199,7 @@ std::string DriveDirectoryCure(const platform::FileFaultReport& file) {
 }
 
 // "ROLE PATH: REASON (fault N)" and the cure, for a fault about a numbered file.
-std::string FileFaultText(const RunProgress& progress, const platform::RuntimeFault& fault,
+std::string FileFaultText(const RunProgress& progress, const RuntimeFault& fault,
                           const platform::FileFaultReport& file) {
   const std::string what =
       RoleOf(progress.stage, file.fileNumber) + " " + NamedFileText(progress, file);
@@ -207,8 +207,7 @@ std::string FileFaultText(const RunProgress& progress, const platform::RuntimeFa
   // The callers log and the bulletin lie under the host directory, OSTREL.
   const bool underHostDirectory = progress.stage == RunStage::Files;
   const char drive = DriveOf(file.name);
-  if (fault.faultNumber == platform::kFaultDeviceUnavailable && file.reason.empty() &&
-      drive != '\0') {
+  if (fault.faultNumber == kFaultDeviceUnavailable && file.reason.empty() && drive != '\0') {
     return what + ": drive " + drive + ": is not mapped" + number + "; set WENDROP_DRIVE_" + drive +
            " to the directory that stands for it";
   }
@@ -220,8 +219,8 @@ std::string FileFaultText(const RunProgress& progress, const platform::RuntimeFa
            "; make it root's and not writable by group or others, or run wendrop as the "
            "board's account";
   }
-  if (fault.faultNumber == platform::kFaultPathFileAccessError && file.reason.empty() &&
-      !file.name.empty() && host::IsDosSeparator(file.name.back())) {
+  if (fault.faultNumber == kFaultPathFileAccessError && file.reason.empty() && !file.name.empty() &&
+      host::IsDosSeparator(file.name.back())) {
     return what + ": the name ends in a separator, so it names a directory" + number;
   }
   if (file.absent) {
@@ -234,11 +233,11 @@ std::string FileFaultText(const RunProgress& progress, const platform::RuntimeFa
   if (const std::string cure = DriveDirectoryCure(file); !cure.empty()) {
     return text + cure;
   }
-  if (underHostDirectory && fault.faultNumber == platform::kFaultPathNotFound) {
+  if (underHostDirectory && fault.faultNumber == kFaultPathNotFound) {
     text += "; check OSTREL in " + progress.setupHostPath;
   }
   if (underHostDirectory && file.fileNumber == kBulletinFile &&
-      fault.faultNumber == platform::kFaultBadFileName) {
+      fault.faultNumber == kFaultBadFileName) {
     text += "; check TEXT in " + progress.setupHostPath;
   }
   return text;
@@ -275,7 +274,7 @@ std::string QuotedSetupLine(const setup::SetupLine& line) {
 
 // For fault 5 while the setup file is read: the line that is no setting, where the reader
 // names it.
-std::string NotASettingText(const RunProgress& progress, const platform::RuntimeFault& fault) {
+std::string NotASettingText(const RunProgress& progress, const RuntimeFault& fault) {
   const std::string which =
       progress.setupLine.number == 0 ? "a line" : QuotedSetupLine(progress.setupLine) + ",";
   return "setup file " + progress.setupHostPath + ": " + which +
@@ -284,21 +283,20 @@ std::string NotASettingText(const RunProgress& progress, const platform::Runtime
 }
 
 // The fault's part of the line, after "wendrop: ".
-std::string FaultText(const RunProgress& progress, const platform::RuntimeFault& fault,
+std::string FaultText(const RunProgress& progress, const RuntimeFault& fault,
                       const platform::FileFaultReport& file) {
   if (progress.stage == RunStage::Setup && progress.setupFileName.empty() &&
-      fault.faultNumber == platform::kFaultBadFileName) {
+      fault.faultNumber == kFaultBadFileName) {
     return "no setup file named" + FaultNumberText(fault) +
            "; usage: wendrop SETUPFILE (see wendrop --help)";
   }
   if (file.concernsAFile) {
     return FileFaultText(progress, fault, file);
   }
-  if (progress.stage == RunStage::Starting && fault.faultNumber == platform::kFaultStringTooLong) {
+  if (progress.stage == RunStage::Starting && fault.faultNumber == kFaultStringTooLong) {
     return "the setup file's name is longer than 32,750 bytes" + FaultNumberText(fault);
   }
-  if (progress.stage == RunStage::Setup &&
-      fault.faultNumber == platform::kFaultIllegalFunctionCall) {
+  if (progress.stage == RunStage::Setup && fault.faultNumber == kFaultIllegalFunctionCall) {
     return NotASettingText(progress, fault);
   }
   return std::string(MeaningOf(fault.faultNumber)) + FaultNumberText(fault);
@@ -350,7 +348,7 @@ std::string SetupEndLine(const RunProgress& progress) {
                 "; write one with OSTREL= and TEXT= lines (see wendrop(1))");
 }
 
-std::string FaultLine(const RunProgress& progress, const platform::RuntimeFault& fault,
+std::string FaultLine(const RunProgress& progress, const RuntimeFault& fault,
                       const platform::FileFaultReport& file) {
   if (progress.stage == RunStage::MissingSetting) {
     // The entry for the missing setting could not be written.
@@ -359,7 +357,7 @@ std::string FaultLine(const RunProgress& progress, const platform::RuntimeFault&
   return LineOf(FaultText(progress, fault, file));
 }
 
-std::string WithErrorLogFault(const std::string& line, const platform::RuntimeFault& fault,
+std::string WithErrorLogFault(const std::string& line, const RuntimeFault& fault,
                               const platform::FileFaultReport& file) {
   const std::string text = platform::VisibleName(
       (file.concernsAFile ? "the error log " + FileNameText(file) + " got no entry: "

@@ -54,12 +54,12 @@ std::string SetupEndLine(const RunProgress& progress);
 
 // The line, with its line end, for a run-time fault; `file` is what the numbered files knew of
 // it before the handler wrote the error log.
-std::string FaultLine(const RunProgress& progress, const platform::RuntimeFault& fault,
+std::string FaultLine(const RunProgress& progress, const RuntimeFault& fault,
                       const platform::FileFaultReport& file);
 
 // `line` with what kept the entry out of the error log: the handler's own fault, and what the
 // numbered files knew of it.
-std::string WithErrorLogFault(const std::string& line, const platform::RuntimeFault& fault,
+std::string WithErrorLogFault(const std::string& line, const RuntimeFault& fault,
                               const platform::FileFaultReport& file);
 
 // The whole line when there is no memory left to form one.

@@ -22,7 +22,7 @@ namespace wendrop::driver {
 // What a pass leaves: its result or fault, the bulletin's bytes and the line count's screen row.
 struct PassEnd {
   std::int16_t callNumber = 0;
-  platform::RuntimeFault fault;
+  RuntimeFault fault;
   std::string bulletin;
   std::string countRow;
 };
@@ -43,7 +43,7 @@ inline PassEnd RunPassOnOpenLog(const setup::SetupConfig& config, int workers,
       EXPECT_TRUE(callNumber.has_value()) << "the pass in parts had neither threads nor memory";
       end.callNumber = callNumber.value_or(0);
     }
-  } catch (const platform::RuntimeFault& fault) {
+  } catch (const RuntimeFault& fault) {
     end.fault = fault;
   }
   platform::CloseAllFilesAfterFault();

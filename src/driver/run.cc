@@ -92,7 +92,7 @@ struct LastWords {
 
 // Ends a faulted run through the handler. The file the fault concerned is told before the
 // handler's own work with the error log can take its place.
-int EndOnFault(const platform::RuntimeFault& fault, RunProgress& progress, LastWords& words) {
+int EndOnFault(const RuntimeFault& fault, RunProgress& progress, LastWords& words) {
   try {
     if (progress.stage == RunStage::Setup) {
       progress.setupHostPath = platform::LastHostPathOf(kSetupFile);
@@ -138,14 +138,13 @@ int RunWendrop() {
     if (exitStatus != kExitNormal) {
       words.line = SetupEndLine(progress);
     }
-  } catch (const platform::RuntimeFault& fault) {
+  } catch (const RuntimeFault& fault) {
     exitStatus = EndOnFault(fault, progress, words);
   } catch (const std::bad_alloc&) {
-    exitStatus =
-        EndOnFault({platform::kFaultOutOfMemory, kLocationRunOutOfMemory}, progress, words);
+    exitStatus = EndOnFault({kFaultOutOfMemory, kLocationRunOutOfMemory}, progress, words);
   } catch (const std::exception&) {
-    exitStatus = EndOnFault({platform::kFaultIllegalFunctionCall, kLocationRunOtherException},
-                            progress, words);
+    exitStatus =
+        EndOnFault({kFaultIllegalFunctionCall, kLocationRunOtherException}, progress, words);
   }
   platform::EndStopsFromOutside();
   platform::FinishConsole();

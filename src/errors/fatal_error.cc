@@ -22,7 +22,7 @@ std::string SignedDigits(std::int64_t value) {
 }
 
 // The last word when the handler itself fails: one line on the console, nothing in the log.
-void ShowNestedFault(const platform::RuntimeFault& fault) {
+void ShowNestedFault(const RuntimeFault& fault) {
   if (platform::CursorColumn() != 1) {
     platform::EndScreenLine();
   }
@@ -54,7 +54,7 @@ int ReportMissingSetting(std::string_view key, std::string_view setupFileName) {
   return kExitSetupIncomplete;
 }
 
-FaultEnding FatalErrorTrap(const platform::RuntimeFault& fault) {
+FaultEnding FatalErrorTrap(const RuntimeFault& fault) {
   FaultEnding ending;
   // The handler runs once: a fault inside it ends the run on the spot.
   try {
@@ -64,12 +64,12 @@ FaultEnding FatalErrorTrap(const platform::RuntimeFault& fault) {
                  "Please check your setup or contact the author for help.");
     WriteErrorLogEntry("Error" + platform::NumberItemText(fault.faultNumber) + "at address" +
                        platform::NumberItemText(fault.location));
-  } catch (const platform::RuntimeFault& nested) {
+  } catch (const RuntimeFault& nested) {
     ending.logged = false;
     ending.handlerFault = nested;
   } catch (const std::bad_alloc&) {
     ending.logged = false;
-    ending.handlerFault = {platform::kFaultOutOfMemory, kLocationHandlerOutOfMemory};
+    ending.handlerFault = {kFaultOutOfMemory, kLocationHandlerOutOfMemory};
   }
   if (!ending.logged) {
     platform::CloseAllFilesAfterFault();

@@ -22,11 +22,11 @@ int ReportMissingSetting(std::string_view key, std::string_view setupFileName);
 struct FaultEnding {
   int exitStatus = kExitFault;
   bool logged = true;
-  platform::RuntimeFault handlerFault;
+  RuntimeFault handlerFault;
 };
 
 // Closes every file first, so the bulletin keeps what was written. A fault inside the handler
 // is not handled again: it ends the run with one light-grey "Error" line and no log entry.
-FaultEnding FatalErrorTrap(const platform::RuntimeFault& fault);
+FaultEnding FatalErrorTrap(const RuntimeFault& fault);
 
 }  // namespace wendrop::errors

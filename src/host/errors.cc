@@ -39,7 +39,7 @@ void KeepRefusal(const Refusal& refusal) {
 
 std::int16_t RefuseAs(RefusalCause cause) {
   lastRefusal = {};
-  lastRefusal.faultNumber = platform::kFaultPathFileAccessError;
+  lastRefusal.faultNumber = kFaultPathFileAccessError;
   lastRefusal.cause = cause;
   return lastRefusal.faultNumber;
 }

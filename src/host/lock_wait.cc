@@ -26,7 +26,7 @@ std::int16_t LockForWriting(Handle handle, int patienceMilliseconds) {
         break;
     }
     if (waited >= patienceMilliseconds) {
-      return platform::kFaultPermissionDenied;
+      return kFaultPermissionDenied;
     }
     PauseForLock(kStepMilliseconds);
   }
@@ -40,8 +40,7 @@ std::int16_t OpenWhenNotHeld(std::string_view dosName, Access access, Create cre
   for (int waited = 0;; waited += kStepMilliseconds) {
     const std::int16_t fault = Open(dosName, access, create, handle);
     const Refusal refusal = TakeRefusal();
-    const bool held = fault == platform::kFaultPathFileAccessError &&
-                      refusal.faultNumber == fault &&
+    const bool held = fault == kFaultPathFileAccessError && refusal.faultNumber == fault &&
                       LockRefusalOf(refusal.hostError) == LockRefusal::TryAgain;
     if (!held) {
       KeepRefusal(refusal);  // as Open left it
@@ -49,7 +48,7 @@ std::int16_t OpenWhenNotHeld(std::string_view dosName, Access access, Create cre
     }
     // The host's error stays behind the fault, so that the report names the hold.
     if (waited >= patienceMilliseconds) {
-      return FaultForError(refusal.hostError, platform::kFaultPermissionDenied);
+      return FaultForError(refusal.hostError, kFaultPermissionDenied);
     }
     PauseForLock(kStepMilliseconds);
   }

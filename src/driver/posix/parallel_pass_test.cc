@@ -109,7 +109,7 @@ TEST_F(ParallelPassTest, AReadRefusedMidwayEndsThePassWhereOnePassEnds) {
   };
   for (const auto& c : cases) {
     const PassEnd lineByLine = RunPassOnRefusingLog(c.log, 0, platform::kReadBlockSize);
-    EXPECT_EQ(platform::kFaultDeviceIoError, lineByLine.fault.faultNumber) << c.name;
+    EXPECT_EQ(kFaultDeviceIoError, lineByLine.fault.faultNumber) << c.name;
     for (const std::size_t readSize : {std::size_t{4096}, platform::kReadBlockSize}) {
       SCOPED_TRACE(std::string(c.name) + ", reads of " + std::to_string(readSize));
       ExpectSameEnd(lineByLine, RunPassOnRefusingLog(c.log, 3, readSize));

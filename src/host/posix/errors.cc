@@ -12,33 +12,33 @@ namespace {
 std::int16_t FaultOfErrno(int hostError) {
   switch (hostError) {
     case ENOENT:
-      return platform::kFaultFileNotFound;
+      return kFaultFileNotFound;
     case ENOTDIR:
     case ELOOP:
-      return platform::kFaultPathNotFound;
+      return kFaultPathNotFound;
     case ENAMETOOLONG:
-      return platform::kFaultBadFileName;
+      return kFaultBadFileName;
     case EACCES:
     case EPERM:
     case EISDIR:
     case ETXTBSY:
-      return platform::kFaultPathFileAccessError;
+      return kFaultPathFileAccessError;
     case EROFS:
-      return platform::kFaultPermissionDenied;
+      return kFaultPermissionDenied;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
-      return platform::kFaultDiskFull;
+      return kFaultDiskFull;
     case EMFILE:
     case ENFILE:
-      return platform::kFaultTooManyFiles;
+      return kFaultTooManyFiles;
     case ENXIO:
     case ENODEV:
-      return platform::kFaultDeviceUnavailable;
+      return kFaultDeviceUnavailable;
     case ENOMEM:
-      return platform::kFaultOutOfMemory;
+      return kFaultOutOfMemory;
     default:
-      return platform::kFaultDeviceIoError;
+      return kFaultDeviceIoError;
   }
 }
 

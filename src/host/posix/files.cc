@@ -175,7 +175,7 @@ std::int16_t Write(Handle handle, const char* bytes, std::size_t size) {
       return FaultForError(errno);
     }
     if (put == 0) {
-      return platform::kFaultDiskFull;
+      return kFaultDiskFull;
     }
     bytes += put;
     size -= static_cast<std::size_t>(put);

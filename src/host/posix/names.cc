@@ -60,7 +60,7 @@ std::string DriveDirectory(char letter) {
       static_cast<char>(UpperCaseAscii(static_cast<unsigned char>(letter)));
   const char* directory = std::getenv(variable.c_str());
   if (directory == nullptr || *directory == '\0') {
-    platform::RaiseFault(platform::kFaultDeviceUnavailable, kLocationUnmappedDrive);
+    RaiseFault(kFaultDeviceUnavailable, kLocationUnmappedDrive);
   }
   return directory;
 }
@@ -245,9 +245,9 @@ std::int16_t Step(Walk& walk, WalkPart part) {
       return 0;
     }
     // A missing directory on the way: 76, with the host's own words for it.
-    return BlameDriveFor(walk, part,
-                         error == ENOENT ? FaultForError(error, platform::kFaultPathNotFound)
-                                         : FaultForError(error));
+    return BlameDriveFor(
+        walk, part,
+        error == ENOENT ? FaultForError(error, kFaultPathNotFound) : FaultForError(error));
   }
   struct stat info {};
   std::int16_t stepFault = 0;

@@ -13,37 +13,37 @@ namespace {
 std::int16_t FaultOfErrorCode(int hostError) {
   switch (static_cast<DWORD>(hostError)) {
     case ERROR_FILE_NOT_FOUND:
-      return platform::kFaultFileNotFound;
+      return kFaultFileNotFound;
     case ERROR_PATH_NOT_FOUND:
-      return platform::kFaultPathNotFound;
+      return kFaultPathNotFound;
     case ERROR_FILENAME_EXCED_RANGE:
     case ERROR_INVALID_NAME:
-      return platform::kFaultBadFileName;
+      return kFaultBadFileName;
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
-      return platform::kFaultPathFileAccessError;
+      return kFaultPathFileAccessError;
     case ERROR_WRITE_PROTECT:
-      return platform::kFaultPermissionDenied;
+      return kFaultPermissionDenied;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-      return platform::kFaultDiskFull;
+      return kFaultDiskFull;
     case ERROR_TOO_MANY_OPEN_FILES:
-      return platform::kFaultTooManyFiles;
+      return kFaultTooManyFiles;
     case ERROR_NOT_READY:
-      return platform::kFaultDiskNotReady;
+      return kFaultDiskNotReady;
     case ERROR_CRC:
     case ERROR_SECTOR_NOT_FOUND:
-      return platform::kFaultDiskMediaError;
+      return kFaultDiskMediaError;
     case ERROR_INVALID_DRIVE:
     case ERROR_BAD_NETPATH:
     case ERROR_DEV_NOT_EXIST:
-      return platform::kFaultDeviceUnavailable;
+      return kFaultDeviceUnavailable;
     case ERROR_NOT_ENOUGH_MEMORY:
     case ERROR_OUTOFMEMORY:
-      return platform::kFaultOutOfMemory;
+      return kFaultOutOfMemory;
     default:
-      return platform::kFaultDeviceIoError;
+      return kFaultDeviceIoError;
   }
 }
 

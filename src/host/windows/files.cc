@@ -95,7 +95,7 @@ std::string PathOf(std::string_view dosName) {
 std::int16_t Open(std::string_view dosName, Access access, Create create, Handle& handle) {
   const std::string hostPath(dosName);
   if (HasPartTooLong(hostPath)) {
-    return platform::kFaultBadFileName;
+    return kFaultBadFileName;
   }
   const DWORD attributes = GetFileAttributesA(hostPath.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
@@ -166,7 +166,7 @@ std::int16_t Write(Handle handle, const char* bytes, std::size_t size) {
       return LastFault();
     }
     if (put == 0) {
-      return platform::kFaultDiskFull;
+      return kFaultDiskFull;
     }
     bytes += put;
     size -= put;
@@ -237,7 +237,7 @@ std::int16_t LinkedHardUnderAdministrator(Handle, bool& linked) {
 std::int16_t Remove(std::string_view dosName, const FileIdentity& measured) {
   const std::string hostPath(dosName);
   if (HasPartTooLong(hostPath)) {
-    return platform::kFaultBadFileName;
+    return kFaultBadFileName;
   }
   const HANDLE file =
       CreateFileA(hostPath.c_str(), DELETE | FILE_READ_ATTRIBUTES,
