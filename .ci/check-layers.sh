@@ -4,7 +4,7 @@
 #   - Only src/host includes an operating system's headers or reads errno or the environment.
 #     The C library's files, streams, signals and clock and std::filesystem count as the host's
 #     too, outside the tests, whose fixtures make real files.
-#   - src/host includes nothing from src/ but its own headers and fault.h.
+#   - src/host includes nothing from src/ but its own headers and the leaves.
 #   - A step (setup, callers, bulletin, errors) includes neither the driver, the viewer nor the
 #     host, and of another step only the records it consumes.
 #   - src/platform includes only itself, the host, the scans and the leaves; the viewer includes
@@ -67,8 +67,8 @@ awk -v records="$records" '
       next
     }
     if (folder == "host") {
-      if (top != "host" && name != "fault.h") {
-        fail("src/host includes from above it")
+      if (top != "host" && !(name in leaf)) {
+        fail("src/host includes beyond itself and the leaves")
       }
     } else if (folder in step) {
       if (top == "driver" || top == "viewer" || top == "host") {
