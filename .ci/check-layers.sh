@@ -5,8 +5,10 @@
 #     The C library's files, streams, signals and clock and std::filesystem count as the host's
 #     too, outside the tests, whose fixtures make real files.
 #   - src/host includes nothing from src/ but its own headers and the leaves.
-#   - A step (setup, callers, bulletin, errors) includes neither the driver, the viewer nor the
-#     host, and of another step only the records it consumes.
+#   - Only the DOS world, the driver and the viewer call the host; the tests' fixtures
+#     (test_support) make files and read clocks through it too.
+#   - A step (setup, callers, bulletin, errors) includes neither the driver nor the viewer, and
+#     of another step only the records it consumes; the driver includes no part of the viewer.
 #   - src/platform includes only itself, the host, the scans and the leaves; the viewer includes
 #     of the steps only the bulletin's format; src/scan and the leaves include nothing of
 #     the program but the scans' own headers.
@@ -27,6 +29,7 @@ awk -v records="$records" '
       record[list[i]] = 1
     }
     step["setup"] = step["callers"] = step["bulletin"] = step["errors"] = 1
+    hostCaller["platform"] = hostCaller["driver"] = hostCaller["viewer"] = 1
     leaf["identity.h"] = leaf["file_numbers.h"] = leaf["release_version.h"] = leaf["fault.h"] = 1
     # Headers only the host includes, in every file.
     hostOnly = "^(unistd|fcntl|dirent|windows|io|termios|poll|pthread|sched|grp|pwd)\\.h$|^sys/"
@@ -43,6 +46,7 @@ awk -v records="$records" '
     sub(/^src\//, "", path)
     folder = path ~ /\// ? substr(path, 1, index(path, "/") - 1) : path
     isTest = path ~ /(_test\.cc|(^|\/)test_support\.(cc|h))$/
+    isFixture = path ~ /^test_support\.(cc|h)$/
   }
   folder != "host" && !isTest && /(^|[^A-Za-z0-9_])(errno|getenv)([^A-Za-z0-9_]|$)/ {
     fail("errno or the environment outside src/host")
@@ -66,19 +70,26 @@ awk -v records="$records" '
     if (name == "test_support.h" && isTest) {
       next
     }
+    if (top == "host" && folder != "host" && !(folder in hostCaller) && !isFixture) {
+      fail("only the DOS world, the driver and the viewer call the host")
+    }
     if (folder == "host") {
       if (top != "host" && !(name in leaf)) {
         fail("src/host includes beyond itself and the leaves")
       }
     } else if (folder in step) {
-      if (top == "driver" || top == "viewer" || top == "host") {
-        fail("a step includes the driver, the viewer or the host")
+      if (top == "driver" || top == "viewer") {
+        fail("a step includes the driver or the viewer")
       } else if (top in step && top != folder && !(name in record)) {
         fail("a step includes another step beyond the records it consumes")
       }
     } else if (folder == "platform") {
       if (top != "platform" && top != "host" && top != "scan" && !(name in leaf)) {
         fail("src/platform includes from above it")
+      }
+    } else if (folder == "driver") {
+      if (top == "viewer") {
+        fail("the driver includes the viewer")
       }
     } else if (folder == "viewer") {
       if (top == "driver" || (top in step && name != "bulletin/bulletin_format.h")) {
