@@ -4,13 +4,13 @@
 #include <string_view>
 
 #include "bulletin/bulletin_writer.h"
-#include "callers/callers_log.h"
 #include "callers/line_parser.h"
 #include "callers/numbering.h"
 #include "callers/selection.h"
 #include "driver/parallel_pass.h"
 #include "driver/screens.h"
 #include "file_numbers.h"
+#include "platform/text_file.h"
 
 namespace wendrop::driver {
 
@@ -44,8 +44,10 @@ std::int16_t ProcessCallersLog(const setup::SetupConfig& config) {
 
 std::int16_t ProcessCallersLogLineByLine(const setup::SetupConfig& config) {
   LineByLineCounts counts;
-  while (const std::optional<std::string_view> line = callers::NextCallersLine()) {
-    TakeLine(*line, config, counts);
+  // An empty log is the normal state at the start of a day, so the end is tested before each
+  // read: it gives a pass of no lines rather than a fault.
+  while (!platform::AtEndOfFile(kCallersLogFile)) {
+    TakeLine(platform::ReadLineView(kCallersLogFile), config, counts);
   }
   return counts.callNumber;
 }

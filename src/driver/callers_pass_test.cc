@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "bulletin/bulletin_writer.h"
-#include "callers/callers_log.h"
 #include "file_numbers.h"
 #include "platform/console.h"
 #include "platform/text_file.h"

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "bulletin/bulletin_writer.h"
-#include "callers/callers_log.h"
 #include "driver/callers_pass.h"
 #include "driver/command_line_options.h"
 #include "driver/failure_line.h"
