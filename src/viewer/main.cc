@@ -17,7 +17,6 @@
 #include "viewer/bulletin_page.h"
 #include "viewer/bulletin_reader.h"
 #include "viewer/bulletin_view.h"
-#include "viewer/view_files.h"
 #include "viewer/view_options.h"
 
 namespace {
@@ -27,6 +26,8 @@ namespace host = wendrop::host;
 namespace platform = wendrop::platform;
 
 constexpr std::size_t kBlockSize = 64 * 1024;
+// The name that stands for standard input.
+constexpr std::string_view kStandardInputName = "-";
 
 // A message on standard error, its names in their visible form; with `reason`, after ": ".
 void Say(const std::string& visibleText, const char* reason = nullptr) {
@@ -79,6 +80,13 @@ void EndViewEarly(const Output& output) {
   if (!output.page) {
     host::WriteToOutputStream(ViewEnd(output.view.form));
   }
+}
+
+// Opens the file `name`, or standard input for "-", its bytes as they come on Windows too. A
+// FIFO waits for a writer. Gives "" on success, else the host's reason.
+std::string OpenBulletin(const std::string& name, host::ByteStream& bulletin) {
+  return name == kStandardInputName ? host::OpenStandardInputStream(bulletin)
+                                    : host::OpenByteStream(name, bulletin);
 }
 
 // Reads the bulletin a block at a time and writes what each block shows before reading the
