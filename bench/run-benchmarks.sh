@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
-# Times the whole program on generated callers logs of growing size, next to the I/O floor of the
-# same run: reading the log and writing a file of the bulletin's size, which no program that reads
-# the one and writes the other can beat, `{ head -c BULLETIN_SIZE >out; cat >/dev/null; } <log`.
+# Times the whole program on generated callers logs of growing size, next to two I/O floors of
+# the same run, which no program that reads the one and writes the other can beat:
+#   - the true floor, what the file system takes at its best: reading the log once, then writing
+#     the bulletin's bytes in 1 MiB blocks, `cat LOG >/dev/null; dd if=/dev/zero of=OUT bs=1M
+#     count=N`, N the bulletin's size in MiB rounded up;
+#   - the pipe floor, `{ head -c BULLETIN_SIZE >OUT; cat >/dev/null; } <LOG`, which writes in
+#     small blocks and is kept for comparison with earlier tables.
+# Then a board's everyday run: wendrop on a copy of the example board, next to `true`, and the
+# system calls it makes with an absolute setup file's name.
 #
 # Usage: bench/run-benchmarks.sh [--keep] [--runs N] [LINES...]
 #   LINES    sizes of the callers logs (default 100000 1000000 10000000)
@@ -10,14 +16,16 @@
 #
 # Builds a Release tree in build-bench when there is none, generates each log there under
 # bench-logs/, and prints one row per size: the log's lines and size, the median wall time of
-# the floor, of wendrop on every processor it may use and of wendrop on two of them (taskset),
-# each run's ratio to the floor, the median of wendrop on one processor, which reads the log line
-# by line, and wendrop's peak resident memory (the largest of all its runs). The programs run in
-# turn, round after round, so that a machine busy with other work slows them alike. Every run
-# must end with status 0 and leave a finished bulletin, and the first round's bulletins on two
-# processors and on one must be the same bytes as on all. A second table shows wendrop-view on
-# each size's bulletin in its three forms, output to /dev/null: the bulletin's size, the median
-# wall time and the peak resident memory, which stays flat whatever the size.
+# the pipe floor and of the true floor, of wendrop on every processor it may use, on two of them
+# and on one (taskset), each with its ratio to the true floor, and wendrop's peak resident memory
+# (the largest of all its runs). The run on one processor reads the log line by line. The
+# programs run in turn, round after round, so that a machine busy with other work slows them
+# alike. Every run must end with status 0 and leave a finished bulletin, and the first round's
+# bulletins on two processors and on one must be the same bytes as on all. A second table shows
+# wendrop-view on each size's bulletin in its three forms, output to /dev/null: the bulletin's
+# size, the median wall time and the peak resident memory, which stays flat whatever the size.
+# The last lines time the example board's run against `true`, 20 runs of each in every round,
+# and count its system calls with strace, when strace is there.
 set -euo pipefail
 export LC_ALL=C
 
@@ -36,7 +44,7 @@ while [ $# -gt 0 ]; do
       shift
       ;;
     -h | --help)
-      sed -n '2,20p' "$0"
+      sed -n '2,29p' "$0"
       exit 0
       ;;
     *[!0-9]* | "")
@@ -59,6 +67,12 @@ if [ ! -x "$time_tool" ] && [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null;
   echo "== Installing time" >&2
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends time </dev/null >&2 ||
     true
+fi
+# The system calls of a board's run come from strace.
+if ! command -v strace >/dev/null && [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
+  echo "== Installing strace" >&2
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends strace \
+    </dev/null >&2 || true
 fi
 
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
@@ -149,8 +163,8 @@ run_wendrop() {
 echo "== $runs runs per size, programs in turn; wall seconds are medians" >&2
 echo "== two processors: $two_processors; one: $one_processor (of $allowed)" >&2
 view_rows=()
-printf '%12s %9s %8s %10s %6s %10s %6s %10s %13s\n' lines "log MiB" "floor s" "wendrop s" \
-  ratio "2 cpus s" ratio "1 cpu s" "peak RSS KiB"
+printf '%12s %9s %8s %8s %10s %6s %10s %6s %10s %6s %13s\n' lines "log MiB" "pipe s" \
+  "floor s" "wendrop s" ratio "2 cpus s" ratio "1 cpu s" ratio "peak RSS KiB"
 for lines in "${sizes[@]}"; do
   tree=$scratch/$lines
   rm -rf "$tree"
@@ -162,6 +176,8 @@ for lines in "${sizes[@]}"; do
   run_wendrop "$tree"
   bulletin_bytes=$(stat -c %s "$bulletin")
   cp "$bulletin" "$tree/all.bbs"
+  bulletin_blocks=$(((bulletin_bytes + 1048575) / 1048576))
+  pipe_times=()
   floor_times=()
   wendrop_times=()
   two_times=()
@@ -172,6 +188,11 @@ for lines in "${sizes[@]}"; do
     # shellcheck disable=SC2016
     run_once "$tree/floor.out" sh -c '{ head -c "$0" >"$1"; cat >/dev/null; } <"$2"' \
       "$bulletin_bytes" "$tree/floor.bin" "$log"
+    pipe_times+=("$seconds")
+    rm -f "$tree/floor.bin"
+    # shellcheck disable=SC2016
+    run_once "$tree/floor.out" sh -c 'cat "$0" >/dev/null; dd if=/dev/zero of="$1" bs=1M \
+      count="$2" status=none' "$log" "$tree/floor.bin" "$bulletin_blocks"
     floor_times+=("$seconds")
     run_wendrop "$tree"
     wendrop_times+=("$seconds")
@@ -193,11 +214,12 @@ for lines in "${sizes[@]}"; do
   floor_median=$(median "${floor_times[@]}")
   wendrop_median=$(median "${wendrop_times[@]}")
   two_median=$(median "${two_times[@]}")
-  printf '%12d %9.1f %8.3f %10.3f %6s %10.3f %6s %10.3f %13s\n' "$lines" \
-    "$(awk -v b="$bytes" 'BEGIN { print b / 1048576 }')" "$floor_median" "$wendrop_median" \
-    "$(ratio "$wendrop_median" "$floor_median")" "$two_median" \
-    "$(ratio "$two_median" "$floor_median")" "$(median "${one_times[@]}")" \
-    "$(largest "${peaks[@]}")"
+  one_median=$(median "${one_times[@]}")
+  printf '%12d %9.1f %8.3f %8.3f %10.3f %6s %10.3f %6s %10.3f %6s %13s\n' "$lines" \
+    "$(awk -v b="$bytes" 'BEGIN { print b / 1048576 }')" "$(median "${pipe_times[@]}")" \
+    "$floor_median" "$wendrop_median" "$(ratio "$wendrop_median" "$floor_median")" \
+    "$two_median" "$(ratio "$two_median" "$floor_median")" "$one_median" \
+    "$(ratio "$one_median" "$floor_median")" "$(largest "${peaks[@]}")"
   bulletin_mib=$(awk -v b="$bulletin_bytes" 'BEGIN { printf "%.2f", b / 1048576 }')
   for form in --plain --colour=always --html; do
     view_times=()
@@ -219,3 +241,54 @@ done
 echo
 printf '%12s %13s %16s %11s %14s\n' lines "bulletin MiB" "wendrop-view" "seconds" "peak RSS KiB"
 printf '%s\n' "${view_rows[@]}"
+
+# A board's everyday run: the example board, a log of a few calls, against `true`, which costs
+# only the start and end of a process. Each run is timed alone, without the memory's measure,
+# in turn with the other, 20 of each in every round.
+board=$scratch/example
+rm -rf "$board"
+mkdir -p "$board"
+cp -R "$source_dir/examples/c" "$source_dir/examples/wendrop.cfg" "$board"
+# Sets `milliseconds` to the wall time of the command, run in the board's directory.
+time_in_board() {
+  local start end
+  start=$EPOCHREALTIME
+  WENDROP_DRIVE_C=$board/c "$@" >/dev/null 2>&1 || {
+    echo "FAILED: '$*' in the example board" >&2
+    exit 1
+  }
+  end=$EPOCHREALTIME
+  milliseconds=$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f", (e - s) * 1000 }')
+}
+board_times=()
+true_times=()
+true_program=$(type -P true)  # the program, not the shell's builtin
+cd "$board"
+for ((run = 1; run <= runs * 20; run++)); do
+  time_in_board "$wendrop" wendrop.cfg
+  board_times+=("$milliseconds")
+  time_in_board "$true_program"
+  true_times+=("$milliseconds")
+done
+cd "$source_dir"
+check_bulletin "$board"
+board_median=$(median "${board_times[@]}")
+true_median=$(median "${true_times[@]}")
+echo
+printf '%-40s %10s %10s %6s\n' "the example board" "wendrop ms" "true ms" ratio
+printf '%-40s %10.2f %10.2f %6s\n' "a run in the board's directory" "$board_median" \
+  "$true_median" "$(ratio "$board_median" "$true_median")"
+if command -v strace >/dev/null; then
+  for name in wendrop.cfg "$board/wendrop.cfg"; do
+    (cd "$board" && WENDROP_DRIVE_C=$board/c strace -c -f -o "$board/strace.txt" "$wendrop" \
+      "$name" >/dev/null)
+    kind=absolute
+    [ "$name" != wendrop.cfg ] || kind=relative
+    # The total's row: % time, seconds, usecs/call, calls, [errors,] "total".
+    printf '%-40s %10s\n' "system calls, setup file's name $kind" \
+      "$(awk '$NF == "total" { print $4 }' "$board/strace.txt")"
+  done
+else
+  echo "system calls: not counted, strace is not there"
+fi
+rm -rf "$board"
