@@ -221,7 +221,7 @@ TEST_F(ProgramTest, SetupFileInADirectoryThatCannotBeListedIsAFault) {
   if (RunsAsAdministrator()) {
     GiveToBoardAccount("locked");
   }
-  const ProgramRun run = RunAsBoardAccount("LOCKED/WENDROP.CFG");
+  const ProgramRun run = Run("LOCKED/WENDROP.CFG", {.asBoardAccount = true});
   EXPECT_EQ(2, run.exitStatus);
   EXPECT_EQ(FaultScreen(""), run.output);
   ExpectFaultEntry(75);
@@ -350,7 +350,7 @@ TEST_F(ProgramTest, UnderRootOnlyRootsOwnSetupFileIsRead) {
   GiveToBoardAccount("wendrop.cfg");
   SetPermissions("wendrop.cfg", 0664);
   std::filesystem::remove(kBulletin);
-  run = RunAsBoardAccount("wendrop.cfg");
+  run = Run("wendrop.cfg", {.asBoardAccount = true});
   EXPECT_EQ(0, run.exitStatus) << run.error;
   EXPECT_EQ(ExampleBulletin(), ReadStamped(kBulletin, ExampleBulletin()));
   EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
@@ -391,8 +391,7 @@ TEST_F(ProgramTest, EveryFailureSoundsOneToneOnATerminal) {
   WriteHostFile("no-log.cfg", "OSTREL=C:\\NOWHERE\r\nTEXT=CALLERS.BBS\r\n");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const ProgramRun run =
-        RunProgramOnTerminal(WENDROP_BINARY, {c.setupFile}, {"WENDROP_DRIVE_C=" + Root() + "/c"});
+    const ProgramRun run = Run(c.setupFile, {.outputOnTerminal = true});
     EXPECT_EQ(c.exitStatus, run.exitStatus);
     EXPECT_EQ(c.tones, std::count(run.output.begin(), run.output.end(), '\a'));
   }
@@ -639,7 +638,7 @@ TEST_F(ProgramTest, EmptyCallersLogGivesTheNoCallersBulletin) {
 
 TEST_F(ProgramTest, FullDiskKeepsWhatFitAndLogsFault61) {
   const long limit = 700;
-  const ProgramRun run = Run("wendrop.cfg", limit);
+  const ProgramRun run = Run("wendrop.cfg", {.fileSizeLimit = limit});
   EXPECT_EQ(2, run.exitStatus);
   const std::string kept = ExampleBulletin().substr(0, limit);
   EXPECT_EQ(kept, ReadStamped(kBulletin, kept));
@@ -793,7 +792,7 @@ TEST_F(ProgramTest, EveryFailingRunSaysWhyOnStandardError) {
     SetUp();  // a fresh copy of the board for each case
     c.prepare();
     const ProgramRun run =
-        c.setupFile.empty() ? RunWith({}) : RunWith({c.setupFile}, c.fileSizeLimit);
+        c.setupFile.empty() ? RunWith({}) : Run(c.setupFile, {.fileSizeLimit = c.fileSizeLimit});
     EXPECT_EQ(c.exitStatus, run.exitStatus);
     EXPECT_EQ(c.screen, run.output);
     EXPECT_EQ(ExpectedLine(c.line), run.error);
@@ -994,8 +993,9 @@ TEST_F(ProgramTest, EverydaySlipsGetWordsThatPointAtTheFix) {
     c.prepare();
     const std::string tree = TreeListing(".");
     const std::string setupFile = AtRoot(c.setupFile);
-    const ProgramRun run = c.driveVariable.empty() ? RunAsBoardAccount(setupFile)
-                                                   : RunWithDrive(setupFile, c.driveVariable);
+    const ProgramRun run = c.driveVariable.empty()
+                               ? Run(setupFile, {.asBoardAccount = true})
+                               : Run(setupFile, {.environment = {AtRoot(c.driveVariable)}});
     EXPECT_EQ(c.exitStatus, run.exitStatus);
     EXPECT_EQ(c.screen, run.output);
     EXPECT_EQ(ExpectedLine(c.line), run.error);
@@ -1239,9 +1239,9 @@ TEST_F(ProgramTest, HostRefusalsGiveTheirFaultNumbersAndTheHostsWords) {
     for (const auto& entry : c.environment) {
       environment.push_back(AtRoot(entry));
     }
-    HostConditions conditions;
-    conditions.openFileLimit = c.openFileLimit;
-    const ProgramRun run = RunProgramUnder(conditions, WENDROP_BINARY, {c.setupFile}, environment);
+    const ProgramRun run =
+        RunProgram(WENDROP_BINARY, {c.setupFile},
+                   {.environment = environment, .openFileLimit = c.openFileLimit});
     EXPECT_EQ(2, run.exitStatus);
     EXPECT_EQ(FaultScreen(""), run.output);
     EXPECT_EQ(AtRoot(c.line), run.error);
@@ -1256,11 +1256,8 @@ TEST_F(ProgramTest, HostRefusalsGiveTheirFaultNumbersAndTheHostsWords) {
 // The bulletin's directory on a read-only mount, which a run as root or in a user namespace of
 // its own can make; where neither can be made, the test says so and is skipped.
 TEST_F(ProgramTest, AReadOnlyMountIsFault70) {
-  HostConditions conditions;
-  conditions.readOnlyDirectory = "c/ostrel/display";
   WriteHostFile(kBulletin, "yesterday's bulletin");
-  const ProgramRun run = RunProgramUnder(conditions, WENDROP_BINARY, {"wendrop.cfg"},
-                                         {"WENDROP_DRIVE_C=" + Root() + "/c"});
+  const ProgramRun run = Run("wendrop.cfg", {.readOnlyDirectory = "c/ostrel/display"});
   if (!run.notArranged.empty()) {
     GTEST_SKIP() << "no read-only mount can be made here: " << run.notArranged;
   }
@@ -1297,10 +1294,7 @@ TEST_F(ProgramTest, MemoryRunningOutIsFault7WhereverItHappens) {
   int faultedRuns = 0;
   for (long limit = 1024 * 1024; limit < 256L * 1024 * 1024; limit += kStep) {
     std::filesystem::remove("WENDROP.ERR");
-    HostConditions conditions;
-    conditions.addressSpaceLimit = limit;
-    const ProgramRun run = RunProgramUnder(conditions, WENDROP_BINARY, {"wendrop.cfg"},
-                                           {"WENDROP_DRIVE_C=" + Root() + "/c"});
+    const ProgramRun run = Run("wendrop.cfg", {.addressSpaceLimit = limit});
     if (run.exitStatus == 0) {
       break;
     }
@@ -1329,13 +1323,11 @@ TEST_F(ProgramTest, MemoryRunningOutIsFault7WhereverItHappens) {
 // Started with standard streams closed, the run keeps the screen out of its files: the numbers
 // the streams left free are not the callers log's or the bulletin's.
 TEST_F(ProgramTest, ClosedStandardStreamsNeverBecomeTheRunsFiles) {
-  const std::vector<std::string> environment = {"WENDROP_DRIVE_C=" + Root() + "/c"};
   const std::vector<int> closedSets[] = {{0, 1}, {0, 1, 2}};
   for (const auto& closed : closedSets) {
     SCOPED_TRACE(closed.size());
     std::filesystem::remove(kBulletin);
-    const ProgramRun run =
-        RunProgramWithStreamsClosed(WENDROP_BINARY, {"wendrop.cfg"}, environment, closed);
+    const ProgramRun run = Run("wendrop.cfg", {.closedStreams = closed});
     EXPECT_EQ(0, run.exitStatus);
     EXPECT_EQ(ExampleBulletin(),
               WithExampleStamps(ReadHostFile(kBulletin), ExampleBulletin(), run));
@@ -1346,8 +1338,8 @@ TEST_F(ProgramTest, ClosedStandardStreamsNeverBecomeTheRunsFiles) {
     SCOPED_TRACE(closed.size());
     WriteHostFile(kBulletin, lastRun);
     const HeldLock holder(kBulletin);
-    const ProgramRun run = RunProgramWithStreamsClosed(WENDROP_BINARY, {"wendrop.cfg"}, environment,
-                                                       closed, kBulletin, SIGTERM);
+    const ProgramRun run = Run(
+        "wendrop.cfg", {.closedStreams = closed, .signalNumber = SIGTERM, .signalFile = kBulletin});
     EXPECT_EQ(128 + SIGTERM, run.exitStatus);
     EXPECT_EQ(lastRun, ReadHostFile(kBulletin));
   }
