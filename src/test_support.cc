@@ -32,6 +32,16 @@ void TempDirTest::SetUp() {
   ResetProgramState();
 }
 
+void TempDirTest::EmptyTempDirectory() {
+  ResetProgramState();
+  std::filesystem::current_path(root_);
+  std::filesystem::permissions(root_, std::filesystem::perms::owner_all);
+  MakeTreeWritable(root_);
+  for (const auto& entry : std::filesystem::directory_iterator(root_)) {
+    std::filesystem::remove_all(entry.path());
+  }
+}
+
 void TempDirTest::TearDown() {
   ResetProgramState();
   std::filesystem::current_path(previousDirectory_);

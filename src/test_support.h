@@ -38,6 +38,10 @@ class TempDirTest : public ::testing::Test {
   // The temporary directory's absolute path.
   const std::string& Root() const { return root_; }
 
+  // Empties the temporary directory and enters it again, its permissions and the program's
+  // state as a new test finds them, so that each case of a table starts from nothing.
+  void EmptyTempDirectory();
+
  private:
   std::string previousDirectory_;
   std::string root_;

@@ -46,14 +46,13 @@ TEST_F(ProgramTest, SetupFileWithAByteOrderMarkGivesTheExampleBulletin) {
   const std::string settings = setup.substr(setup.find("Ostrel="));
   for (const std::string& lines : {setup, settings}) {
     SCOPED_TRACE(lines.substr(0, 10));
-    SetUp();  // a fresh copy of the board for each case
+    FreshBoard();
     WriteHostFile("wendrop.cfg", "\xef\xbb\xbf" + lines);
     const ProgramRun run = Run();
     EXPECT_EQ(0, run.exitStatus);
     EXPECT_EQ(ExampleBulletin(), ReadStamped(kBulletin, ExampleBulletin()));
     EXPECT_EQ("", run.error);
     EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
-    TearDown();
   }
 }
 
@@ -98,7 +97,7 @@ TEST_F(ProgramTest, ATrailingBlankOrDotInANameFindsTheFileItMeans) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SetUp();  // a fresh copy of the board for each case
+    FreshBoard();
     if (!c.setup.empty()) {
       WriteHostFile("wendrop.cfg", c.setup);
     }
@@ -118,7 +117,6 @@ TEST_F(ProgramTest, ATrailingBlankOrDotInANameFindsTheFileItMeans) {
               run.output.find(std::string("Writing Output File ") + c.shownName + "\n"))
         << run.output;
     EXPECT_EQ("", run.error);
-    TearDown();
   }
 }
 
@@ -248,7 +246,7 @@ TEST_F(ProgramTest, UnderRootAnotherAccountsLinkOnTheWayIsFault75) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.replaced);
-    SetUp();
+    FreshBoard();
     std::string setup = ReadHostFile("wendrop.cfg");
     setup.replace(setup.find("Callers.bbs"), 11, "VICTIM");
     WriteHostFile("wendrop.cfg", setup);
@@ -265,7 +263,6 @@ TEST_F(ProgramTest, UnderRootAnotherAccountsLinkOnTheWayIsFault75) {
     EXPECT_EQ(FaultScreen(""), run.output);
     ExpectFaultEntry(75);
     EXPECT_EQ(vault, TreeListing("vault"));
-    TearDown();
   }
 }
 
@@ -298,7 +295,7 @@ TEST_F(ProgramTest, UnderRootOnlyRootsOwnSetupFileIsRead) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SetUp();
+    FreshBoard();
     std::string setup = ReadHostFile("wendrop.cfg");
     setup.replace(setup.find("Callers.bbs"), 11, "..\\..\\..\\vic");
     WriteHostFile("wendrop.cfg", c.empty ? "" : setup);
@@ -315,10 +312,9 @@ TEST_F(ProgramTest, UnderRootOnlyRootsOwnSetupFileIsRead) {
     EXPECT_EQ(entry, ReadStamped("WENDROP.ERR", entry));
     std::filesystem::remove("WENDROP.ERR");
     EXPECT_EQ(tree, TreeListing("."));
-    TearDown();
   }
 
-  SetUp();  // a fresh copy of the board, the example's setup file root's own
+  FreshBoard();  // the example's setup file root's own
   const std::vector<std::string> environment = {"WENDROP_DRIVE_C=" + Root() + "/c"};
   const auto runUnderNoUmask = [&environment](const char* setupFile) {
     return RunInChild(
@@ -427,7 +423,7 @@ TEST_F(ProgramTest, FaultsBeforeThePassLeaveThePreviousBulletin) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SetUp();  // a fresh copy of the board for each case
+    FreshBoard();
     WriteHostFile(kBulletin, "yesterday's bulletin");
     c.prepare();
     const ProgramRun run = Run();
@@ -435,7 +431,6 @@ TEST_F(ProgramTest, FaultsBeforeThePassLeaveThePreviousBulletin) {
     EXPECT_EQ(FaultScreen(""), run.output);
     ExpectFaultEntry(c.faultNumber);
     EXPECT_EQ("yesterday's bulletin", ReadHostFile(kBulletin));
-    TearDown();
   }
 }
 
@@ -485,7 +480,7 @@ TEST_F(ProgramTest, ABulletinThatIsAFileTheRunReadsOrTheErrorLogIsFault75) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SetUp();  // a fresh copy of the board for each case
+    FreshBoard();
     c.prepare();
     const auto before = filesNow();
     std::filesystem::current_path(c.directory);
@@ -507,7 +502,6 @@ TEST_F(ProgramTest, ABulletinThatIsAFileTheRunReadsOrTheErrorLogIsFault75) {
     auto unchanged = before;
     unchanged.erase(errorLog);
     EXPECT_EQ(unchanged, after);
-    TearDown();
   }
 }
 
@@ -550,7 +544,7 @@ TEST_F(ProgramTest, AnErrorLogThatIsAFileTheRunReadsGetsNoEntry) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SetUp();  // a fresh copy of the board for each case
+    FreshBoard();
     WriteHostFile(kCallersLog, ReadHostFile(kCallersLog) + "\x1a");
     c.prepare();
     const std::string tree = TreeListing(".");
@@ -559,7 +553,6 @@ TEST_F(ProgramTest, AnErrorLogThatIsAFileTheRunReadsGetsNoEntry) {
     EXPECT_TRUE(run.output.ends_with("\nError 75 at pgm-ctr: 695\n")) << run.output;
     EXPECT_EQ(AtRoot(c.line), run.error);
     EXPECT_EQ(tree, TreeListing("."));
-    TearDown();
   }
 }
 
@@ -593,7 +586,7 @@ TEST_F(ProgramTest, UnderRootAFileWithASecondNameIsNeverWritten) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SetUp();  // a fresh copy of the board for each case
+    FreshBoard();
     c.prepare();
     WriteHostFile("vault/victim", "root's own\r\n\x1a");
     SetPermissions("vault", 0700);
@@ -609,7 +602,6 @@ TEST_F(ProgramTest, UnderRootAFileWithASecondNameIsNeverWritten) {
       const std::string log = kHeading + kEntryStart + "Error 75 at address 694 \r\n";
       EXPECT_EQ(log, ReadStamped("WENDROP.ERR", log));
     }
-    TearDown();
   }
 }
 
@@ -789,7 +781,7 @@ TEST_F(ProgramTest, EveryFailingRunSaysWhyOnStandardError) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SetUp();  // a fresh copy of the board for each case
+    FreshBoard();
     c.prepare();
     const ProgramRun run =
         c.setupFile.empty() ? RunWith({}) : Run(c.setupFile, {.fileSizeLimit = c.fileSizeLimit});
@@ -803,7 +795,6 @@ TEST_F(ProgramTest, EveryFailingRunSaysWhyOnStandardError) {
     } else {
       EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
     }
-    TearDown();
   }
 }
 
@@ -839,7 +830,7 @@ TEST_F(ProgramTest, ALineMeantForAMissingSettingIsNamedWithTheBlanksThatSpoilIt)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SetUp();  // a fresh copy of the board for each case
+    FreshBoard();
     WriteHostFile("setup.cfg", c.setup);
     const ProgramRun run = Run("setup.cfg");
     EXPECT_EQ(1, run.exitStatus);
@@ -850,7 +841,6 @@ TEST_F(ProgramTest, ALineMeantForAMissingSettingIsNamedWithTheBlanksThatSpoilIt)
     const std::string log = kHeading + kEntryStart + missing + "\r\n";
     EXPECT_EQ(log, ReadStamped("WENDROP.ERR", log));
     EXPECT_EQ(c.line, run.error);
-    TearDown();
   }
 }
 
@@ -895,7 +885,7 @@ TEST_F(ProgramTest, ALineThatIsNeitherASettingNorACommentIsNamed) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SetUp();  // a fresh copy of the board for each case
+    FreshBoard();
     WriteHostFile("setup.cfg", c.setup);
     const ProgramRun run = Run("setup.cfg");
     EXPECT_EQ(2, run.exitStatus);
@@ -904,7 +894,6 @@ TEST_F(ProgramTest, ALineThatIsNeitherASettingNorACommentIsNamed) {
     EXPECT_EQ(log, ReadStamped("WENDROP.ERR", log));
     EXPECT_EQ(c.line, run.error);
     EXPECT_FALSE(HostFileExists(kBulletin));
-    TearDown();
   }
 }
 
@@ -988,7 +977,7 @@ TEST_F(ProgramTest, EverydaySlipsGetWordsThatPointAtTheFix) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SetUp();                       // a fresh copy of the board for each case
+    FreshBoard();
     SetPermissions(Root(), 0777);  // for the board's account's error log
     c.prepare();
     const std::string tree = TreeListing(".");
@@ -1004,7 +993,6 @@ TEST_F(ProgramTest, EverydaySlipsGetWordsThatPointAtTheFix) {
       std::filesystem::remove("WENDROP.ERR");
     }
     EXPECT_EQ(tree, TreeListing("."));
-    TearDown();
   }
 }
 
@@ -1040,7 +1028,7 @@ TEST_F(ProgramTest, EachRuleThatRefusesAFileSaysWhichItIs) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SetUp();  // a fresh copy of the board for each case
+    FreshBoard();
     std::filesystem::remove(kBulletin);
     c.prepare();
     const ProgramRun run = Run();
@@ -1048,7 +1036,6 @@ TEST_F(ProgramTest, EachRuleThatRefusesAFileSaysWhichItIs) {
     EXPECT_EQ(FaultScreen(""), run.output);
     ExpectFaultEntry(75);
     EXPECT_EQ(AtRoot(c.line), run.error);
-    TearDown();
   }
 }
 
@@ -1094,14 +1081,13 @@ TEST_F(ProgramTest, UnderRootALinkNotFollowedIsNamedWithItsOwner) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SetUp();  // a fresh copy of the board for each case
+    FreshBoard();
     c.prepare();
     const ProgramRun run = Run(c.setupFile);
     EXPECT_EQ(2, run.exitStatus);
     EXPECT_EQ(FaultScreen(""), run.output);
     ExpectFaultEntry(75);
     EXPECT_EQ(AtRoot(c.line), run.error);
-    TearDown();
   }
 }
 
@@ -1156,7 +1142,7 @@ TEST_F(ProgramTest, NamesInTheLineOnStandardErrorAreShownInTheirVisibleForm) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SetUp();
+    FreshBoard();
     c.prepare();
     if (!c.setup.empty()) {
       WriteHostFile(c.setupFile, c.setup);
@@ -1168,7 +1154,6 @@ TEST_F(ProgramTest, NamesInTheLineOnStandardErrorAreShownInTheirVisibleForm) {
     EXPECT_TRUE(std::none_of(run.error.begin(), run.error.end() - 1, [](char byte) {
       return static_cast<unsigned char>(byte) < 0x20 || byte == 0x7f;
     })) << run.error;
-    TearDown();
   }
 }
 
@@ -1233,7 +1218,7 @@ TEST_F(ProgramTest, HostRefusalsGiveTheirFaultNumbersAndTheHostsWords) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SetUp();  // a fresh copy of the board for each case
+    FreshBoard();
     c.prepare();
     std::vector<std::string> environment;
     for (const auto& entry : c.environment) {
@@ -1249,7 +1234,6 @@ TEST_F(ProgramTest, HostRefusalsGiveTheirFaultNumbersAndTheHostsWords) {
         kHeading + kEntryStart + "Error " + std::to_string(c.faultNumber) + " at address ";
     EXPECT_EQ(start,
               WithExampleStamps(ReadHostFile("WENDROP.ERR"), start, run).substr(0, start.size()));
-    TearDown();
   }
 }
 

@@ -74,6 +74,13 @@ class ProgramTest : public TempDirTest {
     CopyExampleBoard();
   }
 
+  // A fresh copy of the example board in the emptied temporary directory, for each case of a
+  // table whose cases change the board.
+  void FreshBoard() {
+    EmptyTempDirectory();
+    CopyExampleBoard();
+  }
+
   // The built program run on the board with `setupFile`, or with `arguments`, under
   // `conditions`, drive C mapped to the board's c unless the conditions map it themselves.
   ProgramRun Run(const std::string& setupFile = "wendrop.cfg",
