@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/clock.h"
+#include "platform/code_page.h"
 #include "platform/console.h"
 #include "platform/fault.h"
 #include "platform/text_file.h"
@@ -170,6 +171,14 @@ std::string WithExampleStamps(std::string actual, std::string_view expected,
   PutStampBack(actual, expected, kExampleDate, run);
   PutStampBack(actual, expected, kExampleTime, run);
   return actual;
+}
+
+std::string Utf8(std::string_view cp437) {
+  std::string utf8;
+  for (const char byte : cp437) {
+    utf8 += platform::Cp437Glyph(static_cast<unsigned char>(byte));
+  }
+  return utf8;
 }
 
 int FaultNumberOf(const std::function<void()>& action) {

@@ -66,6 +66,10 @@ host::FileIdentity IdentityOfHostFile(const std::string& dosName);
 // Runs `action` and gives the fault number it raised, or 0 when it raised none.
 int FaultNumberOf(const std::function<void()>& action);
 
+// Code page 437 bytes as a terminal shows them: each byte's glyph in UTF-8, as the plain screen
+// and the viewer draw it, for the texts a test expects.
+std::string Utf8(std::string_view cp437);
+
 // What a run of a built program left.
 struct ProgramRun {
   int exitStatus = -1;      // the exit code, or 128 plus the signal's number

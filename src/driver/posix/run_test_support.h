@@ -10,7 +10,6 @@
 
 #include "driver/run.h"
 #include "host/command_line.h"
-#include "platform/code_page.h"
 #include "platform/text_file_table.h"
 #include "test_support.h"
 
@@ -44,10 +43,6 @@ inline std::string WithOwners(std::string text) {
 
 inline constexpr char kBulletin[] = "c/ostrel/display/CALLERS.BBS";
 inline constexpr char kCallersLog[] = "c/ostrel/mwork/callers.log";
-
-inline std::string Utf8(const std::string& cp437) {
-  return platform::Cp437ToUtf8(cp437);
-}
 
 inline std::string BannerRows() {
   return Utf8("\xc9" + std::string(78, '\xcd') + "\xbb") + "\n" + Utf8("\xba") +
