@@ -138,15 +138,4 @@ void EndPage(PageScreen& screen, std::string& out) {
   out += "</pre>\n</body>\n</html>\n";
 }
 
-std::string RenderBulletinPage(std::string_view bulletin, std::string_view title) {
-  std::string out = PageHead(title);
-  PageScreen screen;
-  BulletinCursor cursor{bulletin};
-  while (const std::optional<BulletinPiece> piece = NextPiece(cursor)) {
-    AddToPage(screen, *piece, out);
-  }
-  EndPage(screen, out);
-  return out;
-}
-
 }  // namespace wendrop::viewer
