@@ -56,12 +56,12 @@ std::string Style() {
       "pre span{display:inline-block;height:" + std::to_string(kRowHeightPx) + px +
       ";vertical-align:top}\n";
   for (int color = 0; color < 8; ++color) {
-    style += std::string(".b") + kHexDigits[color] + "{background:" + std::string(kPalette[color]) +
-             "}\n";
+    style += std::string(".b") + kHexDigits[color] +
+             "{background:" + std::string(PageColor(color)) + "}\n";
   }
   for (int color = 0; color < 16; ++color) {
     style +=
-        std::string(".f") + kHexDigits[color] + "{color:" + std::string(kPalette[color]) + "}\n";
+        std::string(".f") + kHexDigits[color] + "{color:" + std::string(PageColor(color)) + "}\n";
   }
   return style;
 }
