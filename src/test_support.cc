@@ -7,6 +7,7 @@
 
 #include "fault.h"
 #include "platform/clock.h"
+#include "platform/code_page.h"
 #include "platform/console.h"
 #include "platform/text_file.h"
 
@@ -30,6 +31,16 @@ void TempDirTest::SetUp() {
   ASSERT_FALSE(root_.empty()) << "cannot make a temporary directory";
   std::filesystem::current_path(root_);
   ResetProgramState();
+}
+
+void TempDirTest::EmptyTempDirectory() {
+  ResetProgramState();
+  std::filesystem::current_path(root_);
+  std::filesystem::permissions(root_, std::filesystem::perms::owner_all);
+  MakeTreeWritable(root_);
+  for (const auto& entry : std::filesystem::directory_iterator(root_)) {
+    std::filesystem::remove_all(entry.path());
+  }
 }
 
 void TempDirTest::TearDown() {
@@ -160,6 +171,14 @@ std::string WithExampleStamps(std::string actual, std::string_view expected,
   PutStampBack(actual, expected, kExampleDate, run);
   PutStampBack(actual, expected, kExampleTime, run);
   return actual;
+}
+
+std::string Utf8(std::string_view cp437) {
+  std::string utf8;
+  for (const char byte : cp437) {
+    utf8 += platform::Cp437Glyph(static_cast<unsigned char>(byte));
+  }
+  return utf8;
 }
 
 int FaultNumberOf(const std::function<void()>& action) {

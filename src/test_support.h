@@ -38,6 +38,10 @@ class TempDirTest : public ::testing::Test {
   // The temporary directory's absolute path.
   const std::string& Root() const { return root_; }
 
+  // Empties the temporary directory and enters it again, its permissions and the program's
+  // state as a new test finds them, so that each case of a table starts from nothing.
+  void EmptyTempDirectory();
+
  private:
   std::string previousDirectory_;
   std::string root_;
@@ -62,15 +66,19 @@ host::FileIdentity IdentityOfHostFile(const std::string& dosName);
 // Runs `action` and gives the fault number it raised, or 0 when it raised none.
 int FaultNumberOf(const std::function<void()>& action);
 
+// Code page 437 bytes as a terminal shows them: each byte's glyph in UTF-8, as the plain screen
+// and the viewer draw it, for the texts a test expects.
+std::string Utf8(std::string_view cp437);
+
 // What a run of a built program left.
 struct ProgramRun {
   int exitStatus = -1;      // the exit code, or 128 plus the signal's number
   int endingSignal = 0;     // the signal that ended it, 0 when it exited
   std::string output;       // standard output
   std::string error;        // standard error
-  std::string notArranged;  // why RunProgramUnder could not make its conditions; "" when it did
-  // With streams closed and a signal (RunProgramWithStreamsClosed): what each closed stream's
-  // number led to as the signal was sent, such as "/dev/null", in the order they were given.
+  std::string notArranged;  // why its conditions could not be made; "" when they were
+  // With streams closed and a signal: what each closed stream's number led to as the signal was
+  // sent, such as "/dev/null", in the order they were given.
   std::vector<std::string> closedStreamsAtSignal;
   // The wall clock just before the program started and just after it ended: every date and
   // time the program read lies between the two.
@@ -78,93 +86,63 @@ struct ProgramRun {
   host::ClockReading clockAfter;
 };
 
-// Runs a program in the current directory, standard input from the null device, standard
-// output and standard error captured apart. Linux only: `environment` entries ("NAME=value")
-// are added to the current environment, and a `fileSizeLimit` above 0 caps the size of every
-// file the program writes, with the limit's signal at its default course, so that the program
-// itself must make it a full disk; a program that has not ended after kProgramTimeLimitSeconds
-// is killed with everything it started, and the test fails. On Windows the command line is the
-// quoted program name and the arguments, each after one blank and unquoted, so a test chooses
-// every byte of the tail.
-inline constexpr int kProgramTimeLimitSeconds = 30;
-ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::vector<std::string>& environment = {}, long fileSizeLimit = 0);
+// What a program meets as it starts and what befalls it while it runs. The defaults are a plain
+// run: the test's environment, standard input from the null device, standard output and
+// standard error each on a pipe of its own, no limits. Every other value is for Linux only.
+struct ProgramConditions {
+  // Added to the test's own environment, "NAME=value" each in place of a variable of its name.
+  std::vector<std::string> environment{};
 
-// The host as a program is to meet it: limits of the process and a read-only mount. Linux only.
-struct HostConditions {
-  long fileSizeLimit = 0;      // bytes in any file it writes, as RunProgram's; 0: no limit
-  long openFileLimit = 0;      // descriptors it may hold, its standard three included; 0: no limit
-  long addressSpaceLimit = 0;  // bytes of address space, as memory running out; 0: no limit
-  // A directory (relative to the current one) that the program sees mounted read-only, in a
-  // mount namespace of its own (a user namespace too when the test is not run as root).
-  std::string readOnlyDirectory;
-  // The processors it may run on: the first that many of the test's own; 0: all of them.
-  int processors = 0;
   // An open file it reads as its standard input, from where the file stands; -1: the null
   // device.
   host::Handle input = -1;
-  // A signal already sent as it starts: blocked and sent just before the program is started,
-  // so that it is pending from its first instruction on; 0: none.
-  int pendingSignal = 0;
-  bool asBoardAccount = false;  // runs as kBoardAccount, when the test runs as root
+  // Standard output, standard error or both on a pseudo-terminal of 80 by 25 cells, in raw
+  // mode, as on a sysop's terminal, both sharing the one terminal. What comes out there is the
+  // run's `output` when standard output is there, else its `error`.
+  bool outputOnTerminal = false;
+  bool errorOnTerminal = false;
+  // Its standard streams (0, 1 or 2) closed as it starts; nothing is captured of a closed
+  // standard output.
+  std::vector<int> closedStreams{};
+
+  // Bytes in any file it writes, the limit's signal at its default course, so that the program
+  // itself must make it a full disk; 0: no limit.
+  long fileSizeLimit = 0;
+  long openFileLimit = 0;      // descriptors it may hold, its standard three included; 0: none
+  long addressSpaceLimit = 0;  // bytes of address space, as memory running out; 0: no limit
   // Processes and threads its account may have at once, its own among them, as the host counts
   // them for every account but root's; 0: no limit.
   long processLimit = 0;
+  // The processors it may run on: the first that many of the test's own; 0: all of them.
+  int processors = 0;
+  // A directory (relative to the current one) that the program sees mounted read-only, in a
+  // mount namespace of its own (a user namespace too when the test is not run as root).
+  std::string readOnlyDirectory{};
+  bool asBoardAccount = false;  // runs as kBoardAccount, when the test runs as root
+
+  // A signal already sent as it starts: blocked and sent just before the program is started,
+  // so that it is pending from its first instruction on; 0: none.
+  int pendingSignal = 0;
+  // A signal sent while it runs: once it holds `signalFile` open (a path relative to the
+  // current directory) and a moment has passed, or, with a `signalAtSize` above 0, as soon as
+  // that file holds that many bytes or more, for a run stopped while it writes a large file.
+  int signalNumber = 0;
+  std::string signalFile{};
+  std::uintmax_t signalAtSize = 0;
+  // Called with the run so far (what came out on each stream) about every 10 milliseconds until
+  // the program ends.
+  std::function<void(const ProgramRun&)> watch{};
 };
-// When the conditions cannot be made on this host (no mount namespace, say), the program does
-// not run and the run's `notArranged` says why.
-ProgramRun RunProgramUnder(const HostConditions& conditions, const std::string& program,
-                           const std::vector<std::string>& arguments,
-                           const std::vector<std::string>& environment = {});
 
-// The same, and once the program holds `heldFile` open (a path relative to the current
-// directory) and a moment has passed, it is sent `signalNumber`; under `conditions` when given.
-// Linux only.
-ProgramRun RunProgramUntilSignal(const std::string& program,
-                                 const std::vector<std::string>& arguments,
-                                 const std::vector<std::string>& environment,
-                                 const std::string& heldFile, int signalNumber,
-                                 const HostConditions& conditions = {});
-
-// The same, sent `signalNumber` as soon as `grownFile` holds `size` bytes or more: a run stopped
-// while it writes a large file. Linux only.
-ProgramRun RunProgramUntilFileGrows(const std::string& program,
-                                    const std::vector<std::string>& arguments,
-                                    const std::vector<std::string>& environment,
-                                    const std::string& grownFile, std::uintmax_t size,
-                                    int signalNumber);
-
-// The same with each standard stream of `closedStreams` (0, 1 or 2) closed as the program
-// starts; nothing is captured of a closed standard output. With a `heldFile`, the program is
-// sent `signalNumber` as RunProgramUntilSignal does. Linux only.
-ProgramRun RunProgramWithStreamsClosed(const std::string& program,
-                                       const std::vector<std::string>& arguments,
-                                       const std::vector<std::string>& environment,
-                                       const std::vector<int>& closedStreams,
-                                       const std::string& heldFile = "", int signalNumber = 0);
-
-// The same with standard output on a pseudo-terminal of 80 by 25 cells, in raw mode, so that
-// the program draws its screen live; given a `heldFile`, sent `signalNumber` as
-// RunProgramUntilSignal does. Linux only.
-ProgramRun RunProgramOnTerminal(const std::string& program,
-                                const std::vector<std::string>& arguments,
-                                const std::vector<std::string>& environment = {},
-                                const std::string& heldFile = "", int signalNumber = 0);
-
-// Which of a program's standard streams RunProgramWatched puts on a pseudo-terminal of 80 by 25
-// cells, in raw mode, as on a sysop's terminal; both share the one terminal. What comes out
-// there is the run's `output` when standard output is there, else its `error`. A stream not on
-// it goes to a pipe of its own.
-struct TerminalStreams {
-  bool output = true;
-  bool error = false;
-};
-// The same with standard output and standard error where `streams` puts them, and `watch` called
-// with the run so far (what came out on each) about every 10 milliseconds until the program
-// ends. Linux only.
-ProgramRun RunProgramWatched(const std::string& program, const std::vector<std::string>& arguments,
-                             const std::vector<std::string>& environment, TerminalStreams streams,
-                             const std::function<void(const ProgramRun&)>& watch);
+// Runs a program in the current directory under `conditions`. A program that has not ended
+// after kProgramTimeLimitSeconds is killed with everything it started, and the test fails. When
+// the conditions cannot be made on this host (no mount namespace, say), the program does not
+// run and the run's `notArranged` says why. On Windows the command line is the quoted program
+// name and the arguments, each after one blank and unquoted, so a test chooses every byte of
+// the tail.
+inline constexpr int kProgramTimeLimitSeconds = 30;
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const ProgramConditions& conditions = {});
 
 // While it lives, the reads through the open file `handle` give `bytes` and are then refused,
 // as by a disk that cannot read past them (an I/O error): the process's own memory is read in

@@ -34,13 +34,4 @@ std::string_view Cp437Glyph(unsigned char byte) {
   return kGlyphs[byte];
 }
 
-std::string Cp437ToUtf8(std::string_view text) {
-  std::string utf8;
-  utf8.reserve(text.size());
-  for (const char byte : text) {
-    utf8 += Cp437Glyph(static_cast<unsigned char>(byte));
-  }
-  return utf8;
-}
-
 }  // namespace wendrop::platform

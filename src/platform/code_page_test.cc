@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "test_support.h"
+
 namespace wendrop::platform {
 
 namespace {
@@ -62,10 +64,11 @@ TEST(CodePage, EveryGlyphIsOneCharacterThatCannotControlATerminal) {
   }
 }
 
+// The tests spell the screens they expect through Utf8, which must be the glyphs byte by byte.
 TEST(CodePage, TextBecomesUtf8ByteByByte) {
-  EXPECT_EQ("", Cp437ToUtf8(""));
-  EXPECT_EQ("╔══╗ Ostrel ☺", Cp437ToUtf8("\xC9\xCD\xCD\xBB Ostrel \x01"));
-  EXPECT_EQ("a◙b♪", Cp437ToUtf8("a\nb\r"));
+  EXPECT_EQ("", Utf8(""));
+  EXPECT_EQ("╔══╗ Ostrel ☺", Utf8("\xC9\xCD\xCD\xBB Ostrel \x01"));
+  EXPECT_EQ("a◙b♪", Utf8("a\nb\r"));
 }
 
 }  // namespace

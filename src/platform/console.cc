@@ -163,9 +163,7 @@ void WriteScreenNumberField(std::string_view pattern, std::int64_t value) {
   const std::size_t width = field.width;
   const auto lastColumn = static_cast<std::size_t>(screen.column) + width - 1;
   if (screen.wrapPending || lastColumn > static_cast<std::size_t>(kScreenColumns)) {
-    std::string text(width, ' ');  // wraps: formed at once
-    PlaceNumberField(field, text.data());
-    WriteScreen(text);
+    WriteScreen(FormatNumberField(pattern, value));  // wraps: formed at once
     return;
   }
   // A field written over the whole of the pending one, as the line count is for every line,

@@ -56,12 +56,12 @@ std::string Style() {
       "pre span{display:inline-block;height:" + std::to_string(kRowHeightPx) + px +
       ";vertical-align:top}\n";
   for (int color = 0; color < 8; ++color) {
-    style += std::string(".b") + kHexDigits[color] + "{background:" + std::string(kPalette[color]) +
-             "}\n";
+    style += std::string(".b") + kHexDigits[color] +
+             "{background:" + std::string(PageColor(color)) + "}\n";
   }
   for (int color = 0; color < 16; ++color) {
     style +=
-        std::string(".f") + kHexDigits[color] + "{color:" + std::string(kPalette[color]) + "}\n";
+        std::string(".f") + kHexDigits[color] + "{color:" + std::string(PageColor(color)) + "}\n";
   }
   return style;
 }
@@ -136,17 +136,6 @@ void AddToPage(PageScreen& screen, const BulletinPiece& piece, std::string& out)
 void EndPage(PageScreen& screen, std::string& out) {
   CloseSpan(screen, out);
   out += "</pre>\n</body>\n</html>\n";
-}
-
-std::string RenderBulletinPage(std::string_view bulletin, std::string_view title) {
-  std::string out = PageHead(title);
-  PageScreen screen;
-  BulletinCursor cursor{bulletin};
-  while (const std::optional<BulletinPiece> piece = NextPiece(cursor)) {
-    AddToPage(screen, *piece, out);
-  }
-  EndPage(screen, out);
-  return out;
 }
 
 }  // namespace wendrop::viewer

@@ -49,7 +49,4 @@ void AddToPage(PageScreen& screen, const BulletinPiece& piece, std::string& out)
 // Appends everything after the last piece to `out`.
 void EndPage(PageScreen& screen, std::string& out);
 
-// A whole bulletin, held in memory, as the page.
-std::string RenderBulletinPage(std::string_view bulletin, std::string_view title);
-
 }  // namespace wendrop::viewer

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "viewer/render_test_support.h"
+
 namespace wendrop::viewer {
 
 namespace {

@@ -1,7 +1,5 @@
 #include "viewer/bulletin_view.h"
 
-#include <optional>
-
 #include "host/terminal_colors.h"
 #include "platform/code_page.h"
 
@@ -44,17 +42,6 @@ void AddToView(TerminalView& view, const BulletinPiece& piece, std::string& out)
 
 std::string_view ViewEnd(ViewForm form) {
   return form == ViewForm::Color ? "\x1b[0m" : "";
-}
-
-std::string RenderBulletin(std::string_view bulletin, ViewForm form) {
-  std::string out = ViewStart(form);
-  TerminalView view{.form = form};
-  BulletinCursor cursor{bulletin};
-  while (const std::optional<BulletinPiece> piece = NextPiece(cursor)) {
-    AddToView(view, *piece, out);
-  }
-  out += ViewEnd(form);
-  return out;
 }
 
 }  // namespace wendrop::viewer

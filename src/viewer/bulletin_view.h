@@ -32,7 +32,4 @@ void AddToView(TerminalView& view, const BulletinPiece& piece, std::string& out)
 // What the view ends with, after the last piece.
 std::string_view ViewEnd(ViewForm form);
 
-// A whole bulletin, held in memory, as the terminal view shows it.
-std::string RenderBulletin(std::string_view bulletin, ViewForm form);
-
 }  // namespace wendrop::viewer

@@ -5,6 +5,7 @@
 #include "release_version.h"
 #include "test_support.h"
 #include "viewer/bulletin_page.h"
+#include "viewer/render_test_support.h"
 
 namespace wendrop::viewer {
 

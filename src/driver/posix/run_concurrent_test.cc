@@ -39,13 +39,14 @@ TEST_F(ProgramTest, RunsWritingOneBulletinTakeTurns) {
   ASSERT_EQ(0, Run("other.cfg").exitStatus);
   const std::string otherBulletin = stamped(ReadHostFile(kBulletin));
   ASSERT_NE(ExampleBulletin(), otherBulletin);
-  const std::vector<std::string> environment = {"WENDROP_DRIVE_C=" + Root() + "/c"};
+  // Straight through RunProgram, which, unlike the fixture's Run, may be called from threads.
+  const ProgramConditions onTheBoard{.environment = {"WENDROP_DRIVE_C=" + Root() + "/c"}};
   for (int round = 0; round < 30; ++round) {
     SCOPED_TRACE(round);
     int otherStatus = -1;
     std::thread other(
-        [&] { otherStatus = RunProgram(WENDROP_BINARY, {"other.cfg"}, environment).exitStatus; });
-    EXPECT_EQ(0, RunProgram(WENDROP_BINARY, {"wendrop.cfg"}, environment).exitStatus);
+        [&] { otherStatus = RunProgram(WENDROP_BINARY, {"other.cfg"}, onTheBoard).exitStatus; });
+    EXPECT_EQ(0, RunProgram(WENDROP_BINARY, {"wendrop.cfg"}, onTheBoard).exitStatus);
     other.join();
     EXPECT_EQ(0, otherStatus);
     const std::string bulletin = stamped(ReadHostFile(kBulletin));
@@ -56,7 +57,7 @@ TEST_F(ProgramTest, RunsWritingOneBulletinTakeTurns) {
 // Failing runs at once each add their entry whole, once, after the one heading.
 TEST_F(ProgramTest, FailingRunsAtOnceEachLogTheirWholeEntry) {
   std::filesystem::remove(kCallersLog);
-  const std::vector<std::string> environment = {"WENDROP_DRIVE_C=" + Root() + "/c"};
+  const ProgramConditions onTheBoard{.environment = {"WENDROP_DRIVE_C=" + Root() + "/c"}};
   for (const std::string earlier : {"", "earlier entries\r\n"}) {
     SCOPED_TRACE(earlier);
     std::filesystem::remove("WENDROP.ERR");
@@ -66,7 +67,7 @@ TEST_F(ProgramTest, FailingRunsAtOnceEachLogTheirWholeEntry) {
     std::vector<std::thread> runs;
     for (int i = 0; i < 8; ++i) {
       runs.emplace_back([&] {
-        EXPECT_EQ(2, RunProgram(WENDROP_BINARY, {"wendrop.cfg"}, environment).exitStatus);
+        EXPECT_EQ(2, RunProgram(WENDROP_BINARY, {"wendrop.cfg"}, onTheBoard).exitStatus);
       });
     }
     for (auto& run : runs) {
@@ -138,11 +139,11 @@ std::string RowText(const platform::TerminalPicture& picture, int row) {
 // waits for, in the screen's last rows. When the lock comes the screen is drawn whole again:
 // the final screen is a run's without a wait, cell for cell.
 TEST_F(ProgramTest, ALockWaitOnATerminalShowsTheBannerAndWhatItWaitsFor) {
-  const std::vector<std::string> environment = {"WENDROP_DRIVE_C=" + Root() + "/c", "TERM=xterm",
-                                                "NO_COLOR="};
   const auto runOnTerminal = [&](const std::function<void(const ProgramRun&)>& watch) {
-    return RunProgramWatched(WENDROP_BINARY, {"wendrop.cfg"}, environment,
-                             {.output = true, .error = true}, watch);
+    return Run("wendrop.cfg", {.environment = {"TERM=xterm", "NO_COLOR="},
+                               .outputOnTerminal = true,
+                               .errorOnTerminal = true,
+                               .watch = watch});
   };
   const ProgramRun unheld = runOnTerminal([](const ProgramRun&) {});
   ASSERT_EQ(0, unheld.exitStatus);
@@ -187,16 +188,15 @@ TEST_F(ProgramTest, ALockWaitOnATerminalShowsTheBannerAndWhatItWaitsFor) {
 // standard error on a terminal of its own, beside a screen that goes to a log, gets the note as
 // a line.
 TEST_F(ProgramTest, ALockWaitThatEndsWellIsToldOnATerminalsStandardErrorAlone) {
-  const std::vector<std::string> environment = {"WENDROP_DRIVE_C=" + Root() + "/c", "TERM=xterm"};
   const struct {
     const char* name;
-    TerminalStreams streams;
+    bool outputOnTerminal;
+    bool errorOnTerminal;
     std::string error;
   } cases[] = {
-      {"screen and standard error to pipes", {.output = false, .error = false}, ""},
-      {"the screen live, standard error to a pipe", {.output = true, .error = false}, ""},
-      {"the screen to a pipe, standard error on a terminal",
-       {.output = false, .error = true},
+      {"screen and standard error to pipes", false, false, ""},
+      {"the screen live, standard error to a pipe", true, false, ""},
+      {"the screen to a pipe, standard error on a terminal", false, true,
        LockWaitNote(Root()) + "\n"},
   };
   for (const auto& c : cases) {
@@ -204,15 +204,18 @@ TEST_F(ProgramTest, ALockWaitThatEndsWellIsToldOnATerminalsStandardErrorAlone) {
     WriteHostFile(kBulletin, "the other run's bulletin\r\n");
     std::optional<HeldLock> holder(std::in_place, kBulletin);
     const auto started = std::chrono::steady_clock::now();
-    const ProgramRun run = RunProgramWatched(
-        WENDROP_BINARY, {"wendrop.cfg"}, environment, c.streams, [&](const ProgramRun& soFar) {
-          // Well past the quiet second of the wait, or once the note is there.
-          const bool noted = !c.error.empty() && soFar.error == c.error;
-          if (holder && (noted || std::chrono::steady_clock::now() - started >
-                                      std::chrono::milliseconds(2500))) {
-            holder.reset();
-          }
-        });
+    const auto letGoWhenDue = [&](const ProgramRun& soFar) {
+      // Well past the quiet second of the wait, or once the note is there.
+      const bool noted = !c.error.empty() && soFar.error == c.error;
+      if (holder &&
+          (noted || std::chrono::steady_clock::now() - started > std::chrono::milliseconds(2500))) {
+        holder.reset();
+      }
+    };
+    const ProgramRun run = Run("wendrop.cfg", {.environment = {"TERM=xterm"},
+                                               .outputOnTerminal = c.outputOnTerminal,
+                                               .errorOnTerminal = c.errorOnTerminal,
+                                               .watch = letGoWhenDue});
     EXPECT_EQ(0, run.exitStatus);
     EXPECT_EQ(c.error, run.error);
     EXPECT_EQ(ExampleBulletin(),

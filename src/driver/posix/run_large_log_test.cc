@@ -87,9 +87,7 @@ class LargeLogProgramTest : public TempDirTest {
     if (platform::ProcessorCount() < 2) {
       GTEST_SKIP() << "one processor: every run reads the log line by line";
     }
-    const std::filesystem::path examples = std::filesystem::path(WENDROP_SOURCE_DIR) / "examples";
-    std::filesystem::copy(examples / "c", "c", std::filesystem::copy_options::recursive);
-    std::filesystem::copy(examples / "wendrop.cfg", "wendrop.cfg");
+    CopyExampleBoard();
     // Runs of days, each run's lines ended in one way, longer than a read: every part is cut
     // after every kind of line end, and some of them only after one kind.
     const std::string day = ReadHostFile(kCallersLog);
@@ -118,23 +116,18 @@ class LargeLogProgramTest : public TempDirTest {
     return ending;
   }
 
+  // What a run under `conditions` left, drive C the board's.
+  std::string RunUnder(ProgramConditions conditions) {
+    conditions.environment = Environment();
+    return Ending(RunProgram(WENDROP_BINARY, {"wendrop.cfg"}, conditions));
+  }
+
   std::string RunInParts(long fileSizeLimit = 0) {
-    return Ending(RunProgram(WENDROP_BINARY, {"wendrop.cfg"}, Environment(), fileSizeLimit));
+    return RunUnder({.fileSizeLimit = fileSizeLimit});
   }
 
   std::string RunOnOneProcessor(long fileSizeLimit = 0) {
-    HostConditions conditions;
-    conditions.fileSizeLimit = fileSizeLimit;
-    return RunOnOneProcessorUnder(conditions);
-  }
-
-  std::string RunUnder(const HostConditions& conditions) {
-    return Ending(RunProgramUnder(conditions, WENDROP_BINARY, {"wendrop.cfg"}, Environment()));
-  }
-
-  std::string RunOnOneProcessorUnder(HostConditions conditions) {
-    conditions.processors = 1;
-    return RunUnder(conditions);
+    return RunUnder({.fileSizeLimit = fileSizeLimit, .processors = 1});
   }
 };
 
@@ -169,7 +162,8 @@ TEST_F(LargeLogProgramTest, AFullDiskEndsTheRunAsOnOneProcessor) {
 // the last rows or in the footer: the closing's fault 61 is logged and told about the bulletin,
 // which keeps what fit.
 TEST_F(LargeLogProgramTest, AFullDiskAtTheClosingHandOverEndsTheRunAsOnOneProcessor) {
-  ASSERT_EQ(0, RunProgram(WENDROP_BINARY, {"wendrop.cfg"}, Environment()).exitStatus);
+  ASSERT_EQ(0,
+            RunProgram(WENDROP_BINARY, {"wendrop.cfg"}, {.environment = Environment()}).exitStatus);
   const auto size = static_cast<long>(ReadHostFile(kBulletin).size());
   const std::string atClosing =
       "Error 61 at address " + std::to_string(platform::kLocationCloseAllRefused) + " ";
@@ -249,13 +243,14 @@ TEST_F(ShortHostProgramTest, AHostShortOfThreadsOrMemoryEndsTheRunAsOnOneProcess
     }
     SCOPED_TRACE("process limit " + std::to_string(limit.processLimit) + ", address space " +
                  std::to_string(limit.addressSpaceMiB) + " MiB");
-    HostConditions conditions;
-    conditions.asBoardAccount = true;
-    conditions.processLimit = limit.processLimit;
-    conditions.addressSpaceLimit = limit.addressSpaceMiB * 1024 * 1024;
-    const std::string onOne = RunOnOneProcessorUnder(conditions);
+    const ProgramConditions shortHost{.addressSpaceLimit = limit.addressSpaceMiB * 1024 * 1024,
+                                      .processLimit = limit.processLimit,
+                                      .asBoardAccount = true};
+    ProgramConditions onOneProcessor = shortHost;
+    onOneProcessor.processors = 1;
+    const std::string onOne = RunUnder(onOneProcessor);
     EXPECT_EQ(0u, onOne.find("status 0\n")) << onOne.substr(0, 2000);
-    const std::string inParts = RunUnder(conditions);
+    const std::string inParts = RunUnder(shortHost);
     EXPECT_TRUE(inParts == onOne) << inParts.substr(0, 2000) << "\n---\n" << onOne.substr(0, 2000);
   }
 }
@@ -270,14 +265,18 @@ TEST_F(LargeLogProgramTest, AStopMidwayLeavesTheRowsOfTheLinesCounted) {
            " logged in on 12-22-26 09:41 with 2400 baud to node 1\r\n";
   }
   WriteHostFile(kCallersLog, log);
-  ASSERT_EQ(0, RunProgram(WENDROP_BINARY, {"wendrop.cfg"}, Environment()).exitStatus);
+  ASSERT_EQ(0,
+            RunProgram(WENDROP_BINARY, {"wendrop.cfg"}, {.environment = Environment()}).exitStatus);
   const std::string full = ReadHostFile(kBulletin);
   const std::string rowStart = "\r\n @X0F  0   Caller N";
   for (const std::uintmax_t size : {300000u, 900000u}) {
     SCOPED_TRACE(size);
     std::filesystem::remove(kBulletin);
-    const ProgramRun run = RunProgramUntilFileGrows(WENDROP_BINARY, {"wendrop.cfg"}, Environment(),
-                                                    kBulletin, size, SIGTERM);
+    const ProgramRun run = RunProgram(WENDROP_BINARY, {"wendrop.cfg"},
+                                      {.environment = Environment(),
+                                       .signalNumber = SIGTERM,
+                                       .signalFile = kBulletin,
+                                       .signalAtSize = size});
     const std::string bulletin = ReadHostFile(kBulletin);
     if (run.exitStatus == 0 || bulletin == full) {
       continue;  // the pass had ended first

@@ -23,8 +23,7 @@ TEST_F(ProgramTest, ASignalWhileWaitingForTheBulletinEndsTheRunLeavingItAsItWas)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const ProgramRun run =
-        RunProgramUntilSignal(WENDROP_BINARY, {"wendrop.cfg"}, {"WENDROP_DRIVE_C=" + Root() + "/c"},
-                              kBulletin, c.signalNumber);
+        Run("wendrop.cfg", {.signalNumber = c.signalNumber, .signalFile = kBulletin});
     EXPECT_EQ(128 + c.signalNumber, run.exitStatus);
     EXPECT_EQ(BannerRows() + std::string(25, ' ') + "Processing Caller Log:\n", run.output);
     // The bulletin is not open yet: the line names the signal alone.
@@ -51,10 +50,7 @@ TEST_F(ProgramTest, AStopAtTheVeryStartEndsTheRunWithItsLine) {
   const std::string board = TreeListing(".");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.argument);
-    HostConditions stopPending;
-    stopPending.pendingSignal = c.signalNumber;
-    const ProgramRun run = RunProgramUnder(stopPending, WENDROP_BINARY, {c.argument},
-                                           {"WENDROP_DRIVE_C=" + Root() + "/c"});
+    const ProgramRun run = Run(c.argument, {.pendingSignal = c.signalNumber});
     EXPECT_EQ(128 + c.signalNumber, run.exitStatus);
     EXPECT_EQ("", run.output);
     EXPECT_EQ(std::string("wendrop: stopped by ") + c.name + "\n", run.error);
@@ -70,9 +66,8 @@ TEST_F(ProgramTest, AStopWithStandardErrorClosedLeavesTheErrorLogsHistory) {
   const std::string history = kHeading + kEntryStart + "Error 53 at address 600 \r\n";
   WriteHostFile("WENDROP.ERR", history);
   const HeldLock holder("WENDROP.ERR");
-  const ProgramRun run = RunProgramWithStreamsClosed(WENDROP_BINARY, {"setup.cfg"},
-                                                     {"WENDROP_DRIVE_C=" + Root() + "/c"}, {2},
-                                                     "WENDROP.ERR", SIGTERM);
+  const ProgramRun run = Run(
+      "setup.cfg", {.closedStreams = {2}, .signalNumber = SIGTERM, .signalFile = "WENDROP.ERR"});
   EXPECT_EQ(128 + SIGTERM, run.exitStatus);
   EXPECT_EQ(std::vector<std::string>{"/dev/null"}, run.closedStreamsAtSignal);
   EXPECT_EQ(history, ReadHostFile("WENDROP.ERR"));
@@ -95,10 +90,11 @@ TEST_F(ProgramTest, ASignalOnATerminalPutsTheTerminalBack) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.signalNumber);
-    const ProgramRun run = RunProgramOnTerminal(
-        WENDROP_BINARY, {"wendrop.cfg"},
-        {"WENDROP_DRIVE_C=" + Root() + "/c", std::string("NO_COLOR=") + c.noColor}, kBulletin,
-        c.signalNumber);
+    const ProgramRun run =
+        Run("wendrop.cfg", {.environment = {std::string("NO_COLOR=") + c.noColor},
+                            .outputOnTerminal = true,
+                            .signalNumber = c.signalNumber,
+                            .signalFile = kBulletin});
     EXPECT_EQ(128 + c.signalNumber, run.exitStatus);
     const std::string start = c.start;
     const std::string end = c.end;
@@ -117,11 +113,8 @@ TEST_F(ProgramTest, ASignalOnATerminalPutsTheTerminalBack) {
 // the stop to come during it (a stop amid a pass in parts: LargeLogProgramTest).
 TEST_F(ProgramTest, ASignalDuringThePassNamesTheBulletinItLeaves) {
   WriteHostFile(kCallersLog, std::string(50 * 1000 * 1000, '\r'));
-  HostConditions oneProcessor;
-  oneProcessor.processors = 1;
   const ProgramRun run =
-      RunProgramUntilSignal(WENDROP_BINARY, {"wendrop.cfg"}, {"WENDROP_DRIVE_C=" + Root() + "/c"},
-                            kBulletin, SIGTERM, oneProcessor);
+      Run("wendrop.cfg", {.processors = 1, .signalNumber = SIGTERM, .signalFile = kBulletin});
   EXPECT_EQ(128 + SIGTERM, run.exitStatus);
   EXPECT_EQ(0u, run.output.find(BannerRows() + std::string(25, ' ') + "Processing Caller Log:"));
   EXPECT_EQ("wendrop: stopped by SIGTERM; the bulletin " + Root() +

@@ -3,13 +3,13 @@
 // What the end-to-end runs share: the built program on a scratch copy of the example board, the
 // texts its screen and error log open with, and the fixture that runs it and reads what it wrote.
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "driver/run.h"
 #include "host/command_line.h"
-#include "platform/code_page.h"
 #include "platform/text_file_table.h"
 #include "test_support.h"
 
@@ -44,10 +44,6 @@ inline std::string WithOwners(std::string text) {
 inline constexpr char kBulletin[] = "c/ostrel/display/CALLERS.BBS";
 inline constexpr char kCallersLog[] = "c/ostrel/mwork/callers.log";
 
-inline std::string Utf8(const std::string& cp437) {
-  return platform::Cp437ToUtf8(cp437);
-}
-
 inline std::string BannerRows() {
   return Utf8("\xc9" + std::string(78, '\xcd') + "\xbb") + "\n" + Utf8("\xba") +
          std::string(12, ' ') + "Wendrop - The Ostrel Callers Log Bulletin - v1.02" +
@@ -73,13 +69,28 @@ class ProgramTest : public TempDirTest {
     CopyExampleBoard();
   }
 
-  ProgramRun Run(const std::string& setupFile = "wendrop.cfg", long fileSizeLimit = 0) {
-    return RunWith({setupFile}, fileSizeLimit);
+  // A fresh copy of the example board in the emptied temporary directory, for each case of a
+  // table whose cases change the board.
+  void FreshBoard() {
+    EmptyTempDirectory();
+    CopyExampleBoard();
   }
 
-  ProgramRun RunWith(const std::vector<std::string>& arguments, long fileSizeLimit = 0) {
-    run_ =
-        RunProgram(WENDROP_BINARY, arguments, {"WENDROP_DRIVE_C=" + Root() + "/c"}, fileSizeLimit);
+  // The built program run on the board with `setupFile`, or with `arguments`, under
+  // `conditions`, drive C mapped to the board's c unless the conditions map it themselves.
+  ProgramRun Run(const std::string& setupFile = "wendrop.cfg",
+                 const ProgramConditions& conditions = {}) {
+    return RunWith({setupFile}, conditions);
+  }
+
+  ProgramRun RunWith(const std::vector<std::string>& arguments, ProgramConditions conditions = {}) {
+    const auto mapsDriveC = [](const std::string& entry) {
+      return entry.starts_with("WENDROP_DRIVE_C=");
+    };
+    if (std::none_of(conditions.environment.begin(), conditions.environment.end(), mapsDriveC)) {
+      conditions.environment.push_back("WENDROP_DRIVE_C=" + Root() + "/c");
+    }
+    run_ = RunProgram(WENDROP_BINARY, arguments, conditions);
     return run_;
   }
 
@@ -94,26 +105,6 @@ class ProgramTest : public TempDirTest {
       return RunWendrop();
     };
     run_ = RunInChild(runWithShortWait, {.environment = {"WENDROP_DRIVE_C=" + Root() + "/c"}});
-    return run_;
-  }
-
-  // The same run as the board's own account when the test runs as root, so that the host's
-  // permissions hold for it.
-  ProgramRun RunAsBoardAccount(const std::string& setupFile) {
-    if (!RunsAsAdministrator()) {
-      return Run(setupFile);
-    }
-    const std::string account = std::to_string(kBoardAccount);
-    run_ = RunProgram(
-        "/usr/bin/setpriv",
-        {"--reuid=" + account, "--regid=" + account, "--clear-groups", WENDROP_BINARY, setupFile},
-        {"WENDROP_DRIVE_C=" + Root() + "/c"});
-    return run_;
-  }
-
-  // A run with drive C mapped by `driveVariable`, "WENDROP_DRIVE_C=..." with its "{root}".
-  ProgramRun RunWithDrive(const std::string& setupFile, const std::string& driveVariable) {
-    run_ = RunProgram(WENDROP_BINARY, {setupFile}, {AtRoot(driveVariable)});
     return run_;
   }
 

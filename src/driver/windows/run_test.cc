@@ -5,7 +5,6 @@
 
 #include <filesystem>
 
-#include "platform/code_page.h"
 #include "test_support.h"
 
 namespace wendrop::driver {
@@ -13,10 +12,6 @@ namespace wendrop::driver {
 namespace {
 
 constexpr char kBulletin[] = "c/ostrel/display/CALLERS.BBS";
-
-std::string Utf8(const std::string& cp437) {
-  return platform::Cp437ToUtf8(cp437);
-}
 
 std::string BoxRow(char left, char right) {
   return Utf8(left + std::string(78, '\xcd') + right) + "\n";

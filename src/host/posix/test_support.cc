@@ -26,7 +26,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <optional>
 
 #include "host/clock.h"
 #include "host/errors.h"
@@ -232,15 +231,6 @@ std::vector<ThreadSignals> ThreadsOfThisProcess() {
 }
 
 namespace {
-
-// A signal for the program once it holds a file open, and the standard streams it starts
-// without.
-struct SignalOnOpen {
-  std::string path;  // absolute; empty for none
-  int signalNumber = 0;
-  std::vector<int> closedStreams;
-  std::uintmax_t grownTo = 0;  // above 0: at once when the file holds that many bytes
-};
 
 bool HoldsAtLeast(const std::string& path, std::uintmax_t size) {
   std::error_code failed;
@@ -464,33 +454,60 @@ void ReadUntilTheChildEnds(pid_t child, int outputEnd, int errorEnd, const std::
   NoteEnding(status, run);
 }
 
-// Where a program's standard error goes, when not to a pipe of its own: `write` is the child's
-// end, `read` the test's, -1 when the test reads it through standard output's end.
-struct ErrorEnds {
-  int read = -1;
-  int write = -1;
+// A program's standard output and standard error: each `write` end is the program's, each
+// `read` end the test's, the error's -1 when the test reads it through standard output's end,
+// as when both are on one terminal.
+struct StreamEnds {
+  int outputRead = -1;
+  int outputWrite = -1;
+  int errorRead = -1;
+  int errorWrite = -1;
 };
 
-// Runs the program with standard output on `writeEnd` and gives what came out of `readEnd`, and
-// what came out on standard error, on `errorEnds` when given. `watch` is called with the run so
-// far about every 10 milliseconds until the program ends.
-ProgramRun RunWithOutputOn(int readEnd, int writeEnd, const std::string& program,
-                           const std::vector<std::string>& arguments,
-                           const std::vector<std::string>& environment,
-                           const HostConditions& conditions, const SignalOnOpen& signalOnOpen = {},
-                           const std::optional<ErrorEnds>& givenErrorEnds = std::nullopt,
-                           const std::function<void(const ProgramRun&)>& watch = {}) {
-  ProgramRun run;
-  int errorEnds[2] = {-1, -1};
-  if (givenErrorEnds) {
-    errorEnds[0] = givenErrorEnds->read;
-    errorEnds[1] = givenErrorEnds->write;
-  } else if (pipe2(errorEnds, O_CLOEXEC) != 0) {
-    ADD_FAILURE() << "pipe: " << std::strerror(errno);
-    close(readEnd);
-    close(writeEnd);
-    return run;
+// The streams where `conditions` put them: on one pseudo-terminal of the PC screen's size, or
+// each on a pipe of its own, so that runs started at once share none. False, with the test
+// failed and nothing left open, when they cannot be made.
+bool MakeStreamEnds(const ProgramConditions& conditions, StreamEnds& ends) {
+  int terminal = -1;
+  int programSide = -1;
+  if ((conditions.outputOnTerminal || conditions.errorOnTerminal) &&
+      !OpenTerminal(kPcScreenRows, kPcScreenColumns, terminal, programSide)) {
+    return false;
   }
+  int outputPipe[2] = {-1, -1};
+  int errorPipe[2] = {-1, -1};
+  if ((!conditions.outputOnTerminal && pipe2(outputPipe, O_CLOEXEC) != 0) ||
+      (!conditions.errorOnTerminal && pipe2(errorPipe, O_CLOEXEC) != 0)) {
+    ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    for (const int end : {terminal, programSide, outputPipe[0], outputPipe[1]}) {
+      if (end >= 0) {
+        close(end);
+      }
+    }
+    return false;
+  }
+  if (conditions.outputOnTerminal) {
+    ends.outputRead = terminal;
+    ends.outputWrite = programSide;
+  } else {
+    ends.outputRead = outputPipe[0];
+    ends.outputWrite = outputPipe[1];
+  }
+  if (conditions.errorOnTerminal) {
+    ends.errorRead = conditions.outputOnTerminal ? -1 : terminal;
+    ends.errorWrite = programSide;
+  } else {
+    ends.errorRead = errorPipe[0];
+    ends.errorWrite = errorPipe[1];
+  }
+  return true;
+}
+
+// Runs the program under `conditions` with its streams on `ends`, and gives what came out.
+ProgramRun RunOnEnds(const StreamEnds& ends, const std::string& program,
+                     const std::vector<std::string>& arguments,
+                     const ProgramConditions& conditions) {
+  ProgramRun run;
   // What the child needs is made here: a child of a test that runs programs from several threads
   // at once must not allocate, since another thread may have held the allocator when it was
   // forked. (Only a read-only mount, which no such test asks for, forms texts in the child.)
@@ -500,7 +517,7 @@ ProgramRun RunWithOutputOn(int readEnd, int writeEnd, const std::string& program
     argv.push_back(const_cast<char*>(argument.c_str()));
   }
   argv.push_back(nullptr);
-  const std::vector<std::string> variables = EnvironmentWith(environment);
+  const std::vector<std::string> variables = EnvironmentWith(conditions.environment);
   std::vector<char*> envp;
   for (const auto& variable : variables) {
     envp.push_back(const_cast<char*>(variable.c_str()));
@@ -510,27 +527,31 @@ ProgramRun RunWithOutputOn(int readEnd, int writeEnd, const std::string& program
       conditions.readOnlyDirectory.empty()
           ? ""
           : std::filesystem::absolute(conditions.readOnlyDirectory).string();
+  const std::string signalPath =
+      conditions.signalFile.empty()
+          ? ""
+          : std::filesystem::weakly_canonical(conditions.signalFile).string();
+  const std::vector<int>& closed = conditions.closedStreams;
   run.clockBefore = host::ReadWallClock();
   const pid_t child = fork();
   if (child == 0) {
     // A process group of its own, so that a run past the time limit can be killed with every
     // process it started.
     setpgid(0, 0);
-    close(readEnd);
-    if (errorEnds[0] >= 0) {
-      close(errorEnds[0]);
+    close(ends.outputRead);
+    if (ends.errorRead >= 0) {
+      close(ends.errorRead);
     }
-    const auto& closed = signalOnOpen.closedStreams;
     if (std::find(closed.begin(), closed.end(), STDOUT_FILENO) != closed.end()) {
       // A copy of the pipe's end far above the streams, which the program keeps: the test
       // watches the run until it ends, even with its standard output closed.
-      fcntl(writeEnd, F_DUPFD, 100);
+      fcntl(ends.outputWrite, F_DUPFD, 100);
     }
-    dup2(writeEnd, STDOUT_FILENO);
-    dup2(errorEnds[1], STDERR_FILENO);
-    close(writeEnd);
-    if (errorEnds[1] != writeEnd) {
-      close(errorEnds[1]);
+    dup2(ends.outputWrite, STDOUT_FILENO);
+    dup2(ends.errorWrite, STDERR_FILENO);
+    close(ends.outputWrite);
+    if (ends.errorWrite != ends.outputWrite) {
+      close(ends.errorWrite);
     }
     const int input =
         conditions.input >= 0 ? static_cast<int>(conditions.input) : open("/dev/null", O_RDONLY);
@@ -573,12 +594,12 @@ ProgramRun RunWithOutputOn(int readEnd, int writeEnd, const std::string& program
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
-  close(writeEnd);
-  if (errorEnds[1] != writeEnd) {
-    close(errorEnds[1]);
+  close(ends.outputWrite);
+  if (ends.errorWrite != ends.outputWrite) {
+    close(ends.errorWrite);
   }
   setpgid(child, child);  // also here, so the group stands before the first wait
-  bool signalDue = !signalOnOpen.path.empty();
+  bool signalDue = !signalPath.empty();
   auto signalTime = std::chrono::steady_clock::time_point::max();
   // True while a signal is still to be sent, so that the reading looks again soon.
   const auto sendSignalWhenDue = [&] {
@@ -586,154 +607,52 @@ ProgramRun RunWithOutputOn(int readEnd, int writeEnd, const std::string& program
       return false;
     }
     const auto now = std::chrono::steady_clock::now();
-    if (signalTime == std::chrono::steady_clock::time_point::max() && signalOnOpen.grownTo > 0 &&
-        HoldsAtLeast(signalOnOpen.path, signalOnOpen.grownTo)) {
+    if (signalTime == std::chrono::steady_clock::time_point::max() && conditions.signalAtSize > 0 &&
+        HoldsAtLeast(signalPath, conditions.signalAtSize)) {
       signalTime = now;
     } else if (signalTime == std::chrono::steady_clock::time_point::max() &&
-               signalOnOpen.grownTo == 0 && HoldsOpen(child, signalOnOpen.path)) {
+               conditions.signalAtSize == 0 && HoldsOpen(child, signalPath)) {
       // A moment more, so that the program is well into what it does with the file.
       signalTime = now + std::chrono::milliseconds(200);
     }
     if (now >= signalTime) {
-      for (const int stream : signalOnOpen.closedStreams) {
+      for (const int stream : closed) {
         std::error_code failed;
         run.closedStreamsAtSignal.push_back(
             std::filesystem::read_symlink(
                 "/proc/" + std::to_string(child) + "/fd/" + std::to_string(stream), failed)
                 .string());
       }
-      kill(child, signalOnOpen.signalNumber);
+      kill(child, conditions.signalNumber);
       signalDue = false;
     }
     return signalDue;
   };
   const auto pokeWhileRunning = [&] {
     const bool signalStillDue = sendSignalWhenDue();
-    if (watch) {
-      watch(run);
+    if (conditions.watch) {
+      conditions.watch(run);
     }
-    return signalStillDue || static_cast<bool>(watch);
+    return signalStillDue || static_cast<bool>(conditions.watch);
   };
   // A file that grows is watched without a pause: a large one is written in milliseconds.
-  ReadUntilTheChildEnds(child, readEnd, errorEnds[0], program, run, pokeWhileRunning,
-                        std::chrono::milliseconds(signalOnOpen.grownTo > 0 ? 0 : 10));
+  ReadUntilTheChildEnds(child, ends.outputRead, ends.errorRead, program, run, pokeWhileRunning,
+                        std::chrono::milliseconds(conditions.signalAtSize > 0 ? 0 : 10));
   if (run.exitStatus == kNotArrangedStatus && run.error.rfind(kNotArrangedMark, 0) == 0) {
     run.notArranged = run.error.substr(std::strlen(kNotArrangedMark));
   }
   return run;
 }
 
-// RunWithOutputOn with standard output on a pipe of its own, so that runs started at once share
-// none.
-ProgramRun RunOnPipe(const std::string& program, const std::vector<std::string>& arguments,
-                     const std::vector<std::string>& environment, const HostConditions& conditions,
-                     const SignalOnOpen& signalOnOpen = {}) {
-  int pipeEnds[2];
-  if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
-    ADD_FAILURE() << "pipe: " << std::strerror(errno);
-    return ProgramRun{};
-  }
-  return RunWithOutputOn(pipeEnds[0], pipeEnds[1], program, arguments, environment, conditions,
-                         signalOnOpen);
-}
-
 }  // namespace
 
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::vector<std::string>& environment, long fileSizeLimit) {
-  HostConditions conditions;
-  conditions.fileSizeLimit = fileSizeLimit;
-  return RunOnPipe(program, arguments, environment, conditions);
-}
-
-ProgramRun RunProgramUnder(const HostConditions& conditions, const std::string& program,
-                           const std::vector<std::string>& arguments,
-                           const std::vector<std::string>& environment) {
-  return RunOnPipe(program, arguments, environment, conditions);
-}
-
-ProgramRun RunProgramUntilSignal(const std::string& program,
-                                 const std::vector<std::string>& arguments,
-                                 const std::vector<std::string>& environment,
-                                 const std::string& heldFile, int signalNumber,
-                                 const HostConditions& conditions) {
-  SignalOnOpen signalOnOpen;
-  signalOnOpen.path = std::filesystem::weakly_canonical(heldFile).string();
-  signalOnOpen.signalNumber = signalNumber;
-  return RunOnPipe(program, arguments, environment, conditions, signalOnOpen);
-}
-
-ProgramRun RunProgramUntilFileGrows(const std::string& program,
-                                    const std::vector<std::string>& arguments,
-                                    const std::vector<std::string>& environment,
-                                    const std::string& grownFile, std::uintmax_t size,
-                                    int signalNumber) {
-  SignalOnOpen signalOnGrowth;
-  signalOnGrowth.path = std::filesystem::weakly_canonical(grownFile).string();
-  signalOnGrowth.signalNumber = signalNumber;
-  signalOnGrowth.grownTo = size;
-  return RunOnPipe(program, arguments, environment, {}, signalOnGrowth);
-}
-
-ProgramRun RunProgramWithStreamsClosed(const std::string& program,
-                                       const std::vector<std::string>& arguments,
-                                       const std::vector<std::string>& environment,
-                                       const std::vector<int>& closedStreams,
-                                       const std::string& heldFile, int signalNumber) {
-  SignalOnOpen signalOnOpen;
-  if (!heldFile.empty()) {
-    signalOnOpen.path = std::filesystem::weakly_canonical(heldFile).string();
-    signalOnOpen.signalNumber = signalNumber;
-  }
-  signalOnOpen.closedStreams = closedStreams;
-  return RunOnPipe(program, arguments, environment, {}, signalOnOpen);
-}
-
-ProgramRun RunProgramOnTerminal(const std::string& program,
-                                const std::vector<std::string>& arguments,
-                                const std::vector<std::string>& environment,
-                                const std::string& heldFile, int signalNumber) {
-  int terminal = -1;
-  int programSide = -1;
-  if (!OpenTerminal(kPcScreenRows, kPcScreenColumns, terminal, programSide)) {
+                      const ProgramConditions& conditions) {
+  StreamEnds ends;
+  if (!MakeStreamEnds(conditions, ends)) {
     return ProgramRun{};
   }
-  SignalOnOpen signalOnOpen;
-  if (!heldFile.empty()) {
-    signalOnOpen.path = std::filesystem::weakly_canonical(heldFile).string();
-    signalOnOpen.signalNumber = signalNumber;
-  }
-  return RunWithOutputOn(terminal, programSide, program, arguments, environment, {}, signalOnOpen);
-}
-
-ProgramRun RunProgramWatched(const std::string& program, const std::vector<std::string>& arguments,
-                             const std::vector<std::string>& environment, TerminalStreams streams,
-                             const std::function<void(const ProgramRun&)>& watch) {
-  int terminal = -1;
-  int programSide = -1;
-  if ((streams.output || streams.error) &&
-      !OpenTerminal(kPcScreenRows, kPcScreenColumns, terminal, programSide)) {
-    return ProgramRun{};
-  }
-  int pipeEnds[2] = {-1, -1};
-  if ((!streams.output || !streams.error) && pipe2(pipeEnds, O_CLOEXEC) != 0) {
-    ADD_FAILURE() << "pipe: " << std::strerror(errno);
-    return ProgramRun{};
-  }
-  const int outputRead = streams.output ? terminal : pipeEnds[0];
-  const int outputWrite = streams.output ? programSide : pipeEnds[1];
-  ErrorEnds error;
-  if (streams.error) {
-    error = {streams.output ? -1 : terminal, programSide};
-  } else if (!streams.output) {
-    if (int ends[2]; pipe2(ends, O_CLOEXEC) == 0) {
-      error = {ends[0], ends[1]};
-    }
-  } else {
-    error = {pipeEnds[0], pipeEnds[1]};
-  }
-  return RunWithOutputOn(outputRead, outputWrite, program, arguments, environment, {}, {}, error,
-                         watch);
+  return RunOnEnds(ends, program, arguments, conditions);
 }
 
 namespace {

@@ -124,11 +124,27 @@ std::string ReadToEnd(HANDLE readEnd) {
 
 }  // namespace
 
+namespace {
+
+// Whether `conditions` ask for anything but a plain run, which only the Linux tests may.
+bool AsksForMoreThanAPlainRun(const ProgramConditions& conditions) {
+  return !conditions.environment.empty() || conditions.input != -1 || conditions.outputOnTerminal ||
+         conditions.errorOnTerminal || !conditions.closedStreams.empty() ||
+         conditions.fileSizeLimit != 0 || conditions.openFileLimit != 0 ||
+         conditions.addressSpaceLimit != 0 || conditions.processLimit != 0 ||
+         conditions.processors != 0 || !conditions.readOnlyDirectory.empty() ||
+         conditions.asBoardAccount || conditions.pendingSignal != 0 ||
+         conditions.signalNumber != 0 || !conditions.signalFile.empty() ||
+         conditions.signalAtSize != 0 || static_cast<bool>(conditions.watch);
+}
+
+}  // namespace
+
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::vector<std::string>& environment, long fileSizeLimit) {
+                      const ProgramConditions& conditions) {
   ProgramRun run;
-  if (!environment.empty() || fileSizeLimit > 0) {
-    ADD_FAILURE() << "variables and file-size limits are for the Linux tests";
+  if (AsksForMoreThanAPlainRun(conditions)) {
+    ADD_FAILURE() << "conditions other than a plain run's are for the Linux tests";
     return run;
   }
   HANDLE readEnd = nullptr;

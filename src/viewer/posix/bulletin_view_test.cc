@@ -10,6 +10,7 @@
 #include "release_version.h"
 #include "test_support.h"
 #include "viewer/bulletin_page.h"
+#include "viewer/render_test_support.h"
 #include "viewer/view_options.h"
 
 namespace wendrop::viewer {
@@ -25,7 +26,7 @@ constexpr char kBulletin[] =
 // Runs a shell command line, to see standard error or send standard output elsewhere.
 ProgramRun RunShell(const std::string& commandLine,
                     const std::vector<std::string>& environment = {}) {
-  return RunProgram("/bin/sh", {"-c", commandLine}, environment);
+  return RunProgram("/bin/sh", {"-c", commandLine}, {.environment = environment});
 }
 
 std::string Viewer() {
@@ -67,7 +68,8 @@ TEST_F(ViewerProgramTest, ColorsOnlyForATerminalUnlessAsked) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message()
                  << c.arguments.front() << ", " << c.arguments.size() << " arguments");
-    const ProgramRun run = RunProgram(WENDROP_VIEWER_BINARY, c.arguments, c.environment);
+    const ProgramRun run =
+        RunProgram(WENDROP_VIEWER_BINARY, c.arguments, {.environment = c.environment});
     EXPECT_EQ(0, run.exitStatus);
     EXPECT_EQ(c.shown, run.output);
   }
@@ -89,8 +91,8 @@ TEST_F(ViewerProgramTest, OnATerminalAutoHeedsNoColorAndADumbTerminal) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.environment.back() << ", " << c.environment.size());
-    const ProgramRun run =
-        RunProgramOnTerminal(WENDROP_VIEWER_BINARY, {"today.bbs"}, c.environment);
+    const ProgramRun run = RunProgram(WENDROP_VIEWER_BINARY, {"today.bbs"},
+                                      {.environment = c.environment, .outputOnTerminal = true});
     EXPECT_EQ(0, run.exitStatus);
     EXPECT_EQ(c.shown, run.output);
   }
@@ -159,9 +161,7 @@ TEST_F(ViewerProgramTest, AReadRefusedAfterTheFirstBlockIsExit1AfterTheBlocksBef
   host::Handle input = -1;
   ASSERT_EQ(0, host::Open("refusing.bbs", host::Access::ReadOnly, host::Create::No, input));
   const RefusingReads refusing(input, firstBlock + rest);
-  HostConditions conditions;
-  conditions.input = input;
-  const ProgramRun run = RunProgramUnder(conditions, WENDROP_VIEWER_BINARY, {"--plain", "-"});
+  const ProgramRun run = RunProgram(WENDROP_VIEWER_BINARY, {"--plain", "-"}, {.input = input});
   host::Close(input);
   EXPECT_EQ(1, run.exitStatus);
   EXPECT_EQ("wendrop-view: standard input: Input/output error\n", run.error);
