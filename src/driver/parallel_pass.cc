@@ -17,9 +17,9 @@
 #include "driver/callers_pass.h"
 #include "driver/screens.h"
 #include "file_numbers.h"
+#include "host/processors.h"
 #include "host/threads.h"
 #include "platform/interrupts.h"
-#include "platform/processors.h"
 #include "platform/text_file.h"
 #include "platform/text_file_parts.h"
 
@@ -255,7 +255,7 @@ void ForgetTally(CallPrefix& prefix, PartTally& tally) {
 }  // namespace
 
 int PassWorkersFor(int fileNumber) {
-  const int processors = platform::ProcessorCount();
+  const int processors = host::ProcessorCount();
   if (processors < 2 || platform::FileLength(fileNumber) < kSmallestLogInParts) {
     return 0;
   }
