@@ -21,8 +21,6 @@ namespace wendrop::platform {
 
 namespace {
 
-// What a part holds at most: a line carried over from the last read, with its CR, and a read.
-constexpr std::size_t kMostBytesCarried = kMaxTextLength + 1;
 constexpr std::size_t kFirstOutputCapacity = 64 * 1024;
 
 // A thread that has to wait for parts waits for a run of them, to be woken once for several: the
@@ -85,20 +83,12 @@ FilePart* WaitForFreePart(FileParts& parts) {
   return parts.stopping ? nullptr : &parts.ring[parts.partsRead % parts.ring.size()];
 }
 
-// Hands the part's lines, the bytes before `end`, out to the workers; with `last`, or a fault,
-// no part follows.
-void PublishPart(FileParts& parts, FilePart& part, std::size_t end, RuntimeFault endFault,
-                 bool last) {
+// Hands the part the reader has cut out to the workers; with the part's last, no part follows.
+void PublishPart(FileParts& parts, FilePart& part) {
   const std::lock_guard lock(parts.mutex);
   part.sequence = parts.partsRead++;
   part.stage = PartStage::Read;
-  part.end = end;
-  part.next = 0;
-  part.endFault = endFault;
-  if (endFault.faultNumber == 0) {
-    part.endHostError = 0;
-  }
-  parts.readingEnded = last || endFault.faultNumber != 0;
+  parts.readingEnded = part.last;
   // A part is for one worker; the end of the reading is for all of them, and for the hand-over.
   if (parts.readingEnded) {
     parts.partRead.notify_all();
@@ -113,6 +103,21 @@ void EndReading(FileParts& parts) {
   parts.readingEnded = true;
   parts.partRead.notify_all();
   parts.partWorked.notify_one();
+}
+
+// Cuts the file into part after part until its data ends, a fault ends its lines or the reading
+// stops.
+void ReadParts(FileParts& parts) {
+  while (FilePart* part = WaitForFreePart(parts)) {
+    if (!CutNextPart(parts.cut, *part)) {
+      EndReading(parts);
+      return;
+    }
+    PublishPart(parts, *part);
+    if (part->last) {
+      return;
+    }
+  }
 }
 
 // Where the part is cut: after the last line end that is whole, a LF (alone or after its CR) or
@@ -135,67 +140,69 @@ std::size_t CarriedLineLength(const char* bytes, std::size_t size) {
   return size > 0 && bytes[size - 1] == '\r' ? size - 1 : size;
 }
 
-// Reads the file into part after part until its data ends, a fault ends its lines or the reading
-// stops. Each read is one ReadLineView would make, and so is each read after the data seemed to
-// end: the reader goes on as far as ReadLineView would have.
-void ReadParts(FileParts& parts) {
-  const char* carried = nullptr;  // the start of a line the last part could not end
-  std::size_t carriedSize = 0;
-  bool lineFeedMayFollow = false;  // the data ended just after a CR
-  while (FilePart* part = WaitForFreePart(parts)) {
-    char* const bytes = part->bytes.get();
-    if (carriedSize > 0) {
-      std::memmove(bytes, carried,
-                   carriedSize);  // from the part before, or this one in a ring of 1
-    }
-    std::size_t filled = carriedSize;
-    carried = nullptr;
-    carriedSize = 0;
-    for (;;) {
-      std::size_t got = 0;
-      if (const auto fault = host::Read(parts.handle, bytes + filled, parts.readSize, got);
-          fault != 0) {
-        part->endHostError = host::TakeRefusal().hostError;
-        PublishPart(parts, *part, 0, RuntimeFault{fault, kLocationReadBlockRefused}, true);
-        return;
-      }
-      if (got == 0) {
-        if (filled == 0) {
-          EndReading(parts);
-          return;
-        }
-        // The line the data ended in is ended there, and the next read starts a line.
-        lineFeedMayFollow = bytes[filled - 1] == '\r';
-        PublishPart(parts, *part, filled, {}, false);
-        break;
-      }
-      if (lineFeedMayFollow && bytes[filled] == '\n') {
-        std::memmove(bytes + filled, bytes + filled + 1, --got);
-      }
-      lineFeedMayFollow = false;
-      if (const void* mark = std::memchr(bytes + filled, kEndOfText, got)) {
-        PublishPart(parts, *part, static_cast<std::size_t>(static_cast<const char*>(mark) - bytes),
-                    {}, true);
-        return;
-      }
-      filled += got;
-      const std::size_t cut = CutAfterLastLineEnd(bytes, filled);
-      if (CarriedLineLength(bytes + cut, filled - cut) > kMaxTextLength) {
-        PublishPart(parts, *part, cut, RuntimeFault{kFaultStringTooLong, kLocationReadLineTooLong},
-                    true);
-        return;
-      }
-      if (cut > 0) {
-        carried = bytes + cut;  // the part keeps its bytes until it is read into again
-        carriedSize = filled - cut;
-        PublishPart(parts, *part, cut, {}, false);
-        break;
-      }
-    }
-  }
+// The part's lines are the bytes before `end`; a fault, or `last`, ends the file's lines there.
+bool EndPart(FilePart& part, std::size_t end, RuntimeFault endFault, bool faultInLine, bool last) {
+  part.end = end;
+  part.endFault = endFault;
+  part.faultInLine = faultInLine;
+  part.last = last || endFault.faultNumber != 0;
+  return true;
 }
 
 }  // namespace
+
+FileCut CutFromStart(int fileNumber, std::size_t readSize) {
+  return FileCut{ReadSlot(fileNumber, kLocationReadInPartsFileNumber).handle, readSize};
+}
+
+// Each read is one the line reader would make, and so is each read after the data seemed to end:
+// the cut goes on as far as the line reader would have.
+bool CutNextPart(FileCut& cut, FilePart& part) {
+  char* const bytes = part.bytes.get();
+  std::size_t filled = cut.carriedSize;
+  if (filled > 0) {
+    std::memmove(bytes, cut.carried, filled);  // from the part before, or from this one
+  }
+  cut.carried = nullptr;
+  cut.carriedSize = 0;
+  part.next = 0;
+  part.endHostError = 0;
+  for (;;) {
+    std::size_t got = 0;
+    if (const auto fault = host::Read(cut.handle, bytes + filled, cut.readSize, got); fault != 0) {
+      part.endHostError = host::TakeRefusal().hostError;
+      return EndPart(part, 0, RuntimeFault{fault, kLocationReadBlockRefused}, filled > 0, true);
+    }
+    if (got == 0) {
+      if (filled == 0) {
+        EndPart(part, 0, {}, false, false);
+        return false;
+      }
+      // The line the data ended in is ended there, and the next read starts a line.
+      cut.lineFeedMayFollow = bytes[filled - 1] == '\r';
+      return EndPart(part, filled, {}, false, false);
+    }
+    if (cut.lineFeedMayFollow && bytes[filled] == '\n') {
+      std::memmove(bytes + filled, bytes + filled + 1, --got);
+    }
+    cut.lineFeedMayFollow = false;
+    if (const void* mark = std::memchr(bytes + filled, kEndOfText, got)) {
+      return EndPart(part, static_cast<std::size_t>(static_cast<const char*>(mark) - bytes), {},
+                     false, true);
+    }
+    filled += got;
+    const std::size_t end = CutAfterLastLineEnd(bytes, filled);
+    if (CarriedLineLength(bytes + end, filled - end) > kMaxTextLength) {
+      return EndPart(part, end, RuntimeFault{kFaultStringTooLong, kLocationReadLineTooLong}, true,
+                     true);
+    }
+    if (end > 0) {
+      cut.carried = bytes + end;  // the part keeps its bytes until the next is cut
+      cut.carriedSize = filled - end;
+      return EndPart(part, end, {}, false, false);
+    }
+  }
+}
 
 void SetPartReadSize(std::size_t size) {
   partReadSize = size;
@@ -206,14 +213,12 @@ void SetPartOutputLimit(std::size_t size) {
 }
 
 bool MakeParts(int fileNumber, FileParts& parts, std::size_t partsInFlight) {
-  const FileSlot& slot = ReadSlot(fileNumber, kLocationReadInPartsFileNumber);
   parts.fileNumber = fileNumber;
-  parts.handle = slot.handle;
-  parts.readSize = partReadSize;
+  parts.cut = CutFromStart(fileNumber, partReadSize);
   try {
     parts.ring.resize(std::max<std::size_t>(partsInFlight, 1));
     for (FilePart& part : parts.ring) {
-      part.bytes = std::make_unique<char[]>(kMostBytesCarried + parts.readSize);
+      part.bytes = std::make_unique<char[]>(PartBytesFor(parts.cut.readSize));
     }
   } catch (const std::bad_alloc&) {
     parts.ring = std::vector<FilePart>();
@@ -292,6 +297,8 @@ bool NextLineOfPart(FilePart& part, std::string_view& line) {
   if (length > kMaxTextLength) {
     part.end = part.next;
     part.endFault = RuntimeFault{kFaultStringTooLong, kLocationReadLineTooLong};
+    part.faultInLine = true;
+    part.last = true;
     return false;
   }
   line = text.substr(0, length);

@@ -37,6 +37,7 @@
 #include "host/files.h"
 #include "host/threads.h"
 #include "platform/fault.h"
+#include "platform/text.h"
 
 namespace wendrop::platform {
 
@@ -63,22 +64,64 @@ struct PartOutput {
 
 enum class PartStage { Free, Read, Working, Worked };
 
+// --- The cut ---------------------------------------------------------------------------------
+
+// The most bytes a part holds: a line carried over from the read before, with its CR, and a read
+// of `readSize` bytes.
+constexpr std::size_t PartBytesFor(std::size_t readSize) {
+  return kMaxTextLength + 1 + readSize;
+}
+
+// A part of a Read file's lines, in bytes of its own, and where the file's lines stop after them.
 struct FilePart {
+  std::unique_ptr<char[]> bytes;  // PartBytesFor(the cut's read size)
+  std::size_t end = 0;            // the part's lines are the bytes before it
+  std::size_t next = 0;           // where NextLineOfPart goes on
+  RuntimeFault endFault;     // the fault the file's lines stop at, after this part's; 0 for none
+  int endHostError = 0;      // the host's code behind it, when a refused read gave it
+  bool faultInLine = false;  // the fault came inside a line: past the limit, or a read refused
+                             // once the line had begun
+  bool last = false;         // no part follows: a Ctrl-Z ended the text, or a fault its lines
+
+  // The ring's own, while the ring of parts lives here.
   std::uint64_t sequence = 0;  // the file's parts count from 0
   PartStage stage = PartStage::Free;
-  std::unique_ptr<char[]> bytes;
-  std::size_t end = 0;    // the part's lines are the bytes before it
-  std::size_t next = 0;   // where NextLineOfPart goes on
-  RuntimeFault endFault;  // the fault the file's lines stop at, after this part's; 0 for none
-  int endHostError = 0;   // the host's code behind it, when a refused read gave it
   PartOutput output;
 };
+
+// How far the cut of a Read file has got. Each part's bytes must stay as they are until the next
+// part is cut, which takes the start of a line the part could not end from there.
+struct FileCut {
+  host::Handle handle = -1;
+  std::size_t readSize = 0;
+  const char* carried = nullptr;
+  std::size_t carriedSize = 0;
+  bool lineFeedMayFollow = false;  // the data ended just after a CR
+};
+
+// The cut of the Read file under the number from its first byte, of which nothing may have been
+// read yet, in reads of `readSize` bytes. Fault 52 when nothing is open under the number, 54 for
+// a file of another mode.
+FileCut CutFromStart(int fileNumber, std::size_t readSize);
+// Cuts the next part of whole lines of the file into `part`, reading on from where the cut
+// stands: the bytes the host gives, in reads of the cut's read size, up to the last whole line
+// end, a LF or a CR whose next byte has been read. False, with the part empty, when the data
+// is at its end with no line begun; a later cut reads on, as the host may still be writing the
+// file. A part that carries a fault, or ends at a Ctrl-Z, is the last.
+bool CutNextPart(FileCut& cut, FilePart& part);
+
+// The next line of the part without its line end, viewing the part's bytes; false after the
+// last. A line past the text limit is none: the part's lines stop there with fault 15.
+bool NextLineOfPart(FilePart& part, std::string_view& line);
+// The part's lines again from its first, for a thread that takes them over from another.
+void RewindPart(FilePart& part);
+
+// --- The ring of parts -------------------------------------------------------------------------
 
 // The parts of one file and the reader's thread. The counts and stages change under `mutex`.
 struct FileParts {
   int fileNumber = 0;
-  host::Handle handle = -1;
-  std::size_t readSize = 0;
+  FileCut cut;
   std::vector<FilePart> ring;
   std::mutex mutex;
   std::condition_variable partRead;      // for the workers
@@ -119,11 +162,6 @@ FilePart* TakeWorkedPart(FileParts& parts);
 // After its output is handed over: the part is read into again.
 void ReleasePart(FileParts& parts, FilePart& part);
 
-// The next line of the part without its line end, viewing the part's bytes; false after the
-// last. A line past the text limit is none: the part's lines stop there with fault 15.
-bool NextLineOfPart(FilePart& part, std::string_view& line);
-// The part's lines again from its first, for a thread that takes them over from another.
-void RewindPart(FilePart& part);
 // Raises the fault the file's lines stop at after this part, if any, as ReadLineView would have
 // raised it: about the file, with the host's reason for a refused read.
 void RaiseEndOfPart(const FileParts& parts, const FilePart& part);

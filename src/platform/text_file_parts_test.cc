@@ -24,7 +24,106 @@ std::vector<std::string> LinesOf(FilePart& part) {
   return lines;
 }
 
+// A part as the cut gave it: its lines and the fault they stop at (0 for none).
+struct CutPart {
+  std::vector<std::string> lines;
+  int faultNumber = 0;
+  bool operator==(const CutPart&) const = default;
+};
+
+void PrintTo(const CutPart& part, std::ostream* out) {
+  *out << ::testing::PrintToString(part.lines);
+  if (part.faultNumber != 0) {
+    *out << " and fault " << part.faultNumber;
+  }
+}
+
+// What the cut of the open Read file 1 gives, part after part, until no part follows or the
+// data is at its end.
+std::vector<CutPart> CutToTheEnd(FileCut& cut, FilePart& part) {
+  std::vector<CutPart> parts;
+  while (CutNextPart(cut, part)) {
+    parts.push_back({LinesOf(part), part.endFault.faultNumber});
+    if (part.last) {
+      break;
+    }
+  }
+  return parts;
+}
+
+std::vector<CutPart> CutWhole(const std::string& bytes, std::size_t readSize) {
+  WriteHostFile("log.txt", bytes);
+  OpenFile(1, "log.txt", FileMode::Read);
+  FileCut cut = CutFromStart(1, readSize);
+  FilePart part;
+  part.bytes = std::make_unique<char[]>(PartBytesFor(readSize));
+  std::vector<CutPart> parts = CutToTheEnd(cut, part);
+  CloseFile(1);
+  return parts;
+}
+
 }  // namespace
+
+// A part ends after its last whole line end, a LF or a CR whose next byte has been read, so that
+// no line and no CR LF is split between two parts; the line cut short goes on in the next.
+TEST_F(TextFilePartsTest, EachPartEndsAfterItsLastWholeLineEnd) {
+  const std::string atLimit(kMaxTextLength, 'x');
+  const std::string overLimit(kMaxTextLength + 1, 'x');
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::size_t readSize;
+    std::vector<CutPart> parts;
+  } cases[] = {
+      {"CR LF split between reads", "ab\r\ncd\r\n", 3, {{{"ab"}}, {{"cd"}}}},
+      {"a CR waits for the byte after it", "a\rb\r", 2, {{{"a"}}, {{"b"}}}},
+      {"LF alone and LF LF", "a\n\nb\n", 100, {{{"a", "", "b"}}}},
+      {"the last line unended", "a\r\nlast", 4, {{{"a"}}, {{"last"}}}},
+      {"Ctrl-Z ends the last part",
+       "a\r\nb\x1a"
+       "c\r\n",
+       100,
+       {{{"a", "b"}}}},
+      {"Ctrl-Z in a later read",
+       "a\r\nbb\x1a"
+       "c\r\n",
+       4,
+       {{{"a"}}, {{"bb"}}}},
+      {"Ctrl-Z first",
+       "\x1a"
+       "a\r\n",
+       100,
+       {{}}},
+      {"nothing", "", 100, {}},
+      {"a line at the limit, across reads",
+       "a\n" + atLimit + "\r\nb",
+       4096,
+       {{{"a"}}, {{atLimit}}, {{"b"}}}},
+      {"a line over the limit, across reads",
+       "a\n" + overLimit + "\r\nb",
+       4096,
+       {{{"a"}}, {{}, 15}}},
+      {"a line over the limit in one read", "a\n" + overLimit + "\r\nb", 65536, {{{"a"}, 15}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.parts, CutWhole(c.bytes, c.readSize));
+  }
+}
+
+// A log the host is still writing: a cut at the end of its data gives nothing, a later one reads
+// on, and a LF that arrives after its line's CR belongs to that line end.
+TEST_F(TextFilePartsTest, ACutReadsOnAfterTheEndOfTheData) {
+  WriteHostFile("log.txt", "first\r");
+  OpenFile(1, "log.txt", FileMode::Read);
+  FileCut cut = CutFromStart(1, 100);
+  FilePart part;
+  part.bytes = std::make_unique<char[]>(PartBytesFor(100));
+  EXPECT_EQ(std::vector<CutPart>{{{"first"}}}, CutToTheEnd(cut, part));
+  std::ofstream("log.txt", std::ios::binary | std::ios::app) << "\nsecond\r\n\nthird";
+  EXPECT_EQ((std::vector<CutPart>{{{"second", ""}}, {{"third"}}}), CutToTheEnd(cut, part));
+  EXPECT_FALSE(CutNextPart(cut, part));
+}
 
 // A log the host is still writing: its last line's CR came first, its LF with the next line. In
 // a ring of one part the reader waits for the part to come back, and reads on after that.
