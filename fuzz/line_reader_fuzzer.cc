@@ -51,7 +51,7 @@ std::vector<std::string_view> ExpectedLines(std::string_view bytes) {
 }
 
 // The three ways to read a line: a fresh string, into the storage of the line before (as the
-// setup reader does), and a view into the reader's block (as the callers pass does).
+// setup reader does), and a view into the part the line lies in (as the callers pass does).
 enum class ReadForm { Copy, Reuse, View };
 
 // The fault number the read raises, or 0 when it gives a line, which goes to `line`.

@@ -132,12 +132,8 @@ void ReleaseSlot(FileSlot& slot) {
   slot.handle = -1;
   slot.identity = {};
   slot.column = 0;
-  slot.block.reset();
-  slot.fill = 0;
-  slot.index = 0;
-  slot.textEnd = 0;
-  slot.line.clear();
-  slot.lineFeedMayFollow = false;
+  slot.part = FilePart{};
+  slot.cut = FileCut{};
   slot.pending.reset();
   slot.gathered = 0;
   slot.settled.store(0, std::memory_order_relaxed);
@@ -455,7 +451,8 @@ void OpenFile(int fileNumber, std::string_view name, FileMode mode) {
   }
   slot.mode = mode;
   if (mode == FileMode::Read) {
-    slot.block = std::make_unique<char[]>(kReadBlockSize);
+    slot.part.bytes = std::make_unique_for_overwrite<char[]>(PartBytesFor(kReadBlockSize));
+    slot.cut = FileCut{handle, kReadBlockSize};
   } else if (mode == FileMode::Write || mode == FileMode::Append) {
     slot.pending = std::make_unique<char[]>(kWriteBufferSize);
   }

@@ -76,8 +76,9 @@ void CloseAllFilesAfterFault();
 void HandOverFilesFromSignal();
 
 // The next line of a Read file without its line end, as a view valid until the next read from
-// the file: most lines are handed out from the block they were read in, without a copy. Fault
-// 62 when no byte is left before the end of the data, 15 for a line longer than the text limit.
+// the file: the lines are handed out from the part of the file they were cut into
+// (text_file_parts.h), without a copy. Fault 62 when no byte is left before the end of the data,
+// 15 for a line longer than the text limit.
 std::string_view ReadLineView(int fileNumber);
 // The same line as a string of its own, and into `line`, reusing its storage.
 std::string ReadLine(int fileNumber);

@@ -316,15 +316,19 @@ void RewindPart(FilePart& part) {
   part.next = 0;
 }
 
-void RaiseEndOfPart(const FileParts& parts, const FilePart& part) {
+void RaiseFaultOfPart(const FileSlot& slot, const FilePart& part) {
   if (part.endFault.faultNumber == 0) {
     return;
   }
   if (part.endHostError != 0) {
-    // The reader's refusal, taken on its thread, is the run's last one again.
+    // The refusal, taken where the part was cut, is the run's last one again.
     host::FaultForError(part.endHostError, part.endFault.faultNumber);
   }
-  RaiseFaultOf(FileTable()[parts.fileNumber], part.endFault.faultNumber, part.endFault.location);
+  RaiseFaultOf(slot, part.endFault.faultNumber, part.endFault.location);
+}
+
+void RaiseEndOfPart(const FileParts& parts, const FilePart& part) {
+  RaiseFaultOfPart(FileTable()[parts.fileNumber], part);
 }
 
 // --- The output's side ---------------------------------------------------------------------

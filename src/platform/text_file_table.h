@@ -16,6 +16,7 @@
 #include "host/files.h"
 #include "platform/fault.h"
 #include "platform/text_file.h"
+#include "platform/text_file_parts.h"
 
 namespace wendrop::platform {
 
@@ -42,13 +43,9 @@ struct FileSlot {
   std::optional<FileIdentity> identity;  // so that no Write open cuts the file while it is open
   FileMode mode = FileMode::Read;
   std::uint32_t column = 0;  // bytes written since the last line end
-  // Read mode: the block last read and how far into it the reader is.
-  std::unique_ptr<char[]> block;
-  std::size_t fill = 0;
-  std::size_t index = 0;
-  std::size_t textEnd = 0;  // the block's first Ctrl-Z, or `fill`: the reader never passes it
-  std::string line;         // a line that runs past the end of its block
-  bool lineFeedMayFollow = false;  // the data ended just after a CR
+  // Read mode: the part of the file's lines the reader is in, and how far the cut has got.
+  FilePart part;
+  FileCut cut;
   // Write and Append: bytes written but not yet handed to the host. They count as written:
   // every way the run ends hands them over first. `settled` is how many of them belong to
   // finished writes, which is what a signal hands over; it is brought up to `gathered` as each
@@ -84,6 +81,10 @@ void NoteFaultOf(const FileSlot& slot, std::int16_t faultNumber);
   NoteFaultOf(slot, faultNumber);
   RaiseFault(faultNumber, location);
 }
+
+// Raises the fault the file's lines stop at after the part, if any: about the file in `slot`,
+// with the host's reason for a refused read (text_file_parts.cc).
+void RaiseFaultOfPart(const FileSlot& slot, const FilePart& part);
 
 // Raises a host's refusal about the file in `slot`.
 inline void RaiseIfFault(const FileSlot& slot, std::int16_t faultNumber, std::int32_t location) {
