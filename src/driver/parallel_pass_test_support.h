@@ -14,7 +14,6 @@
 #include "platform/console.h"
 #include "platform/fault.h"
 #include "platform/text_file.h"
-#include "platform/text_file_parts.h"
 #include "test_support.h"
 
 namespace wendrop::driver {
@@ -32,7 +31,7 @@ struct PassEnd {
 inline PassEnd RunPassOnOpenLog(const setup::SetupConfig& config, int workers,
                                 std::size_t readSize) {
   platform::ResetConsole();
-  platform::SetPartReadSize(readSize);
+  SetPartReadSize(readSize);
   platform::OpenFile(kBulletinFile, "rows.txt", platform::FileMode::Write);
   PassEnd end;
   try {
@@ -47,7 +46,7 @@ inline PassEnd RunPassOnOpenLog(const setup::SetupConfig& config, int workers,
     end.fault = fault;
   }
   platform::CloseAllFilesAfterFault();
-  platform::SetPartReadSize(platform::kReadBlockSize);
+  SetPartReadSize(platform::kReadBlockSize);
   end.bulletin = ReadHostFile("ROWS.TXT");
   end.countRow = platform::ScreenRowText(5);
   return end;

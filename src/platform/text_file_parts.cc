@@ -1,5 +1,6 @@
-// Reading a file in parts on a thread of its own, the lines of a part, and the output of parts:
-// gathered by the thread that works on the part, handed over to the file in order.
+// The cut of a Read file into parts and the lines of a part, which hold the rules of a line, and
+// the output of parts: gathered by the thread that works on the part, replayed into the file in
+// order.
 
 #include "platform/text_file_parts.h"
 
@@ -23,13 +24,6 @@ namespace {
 
 constexpr std::size_t kFirstOutputCapacity = 64 * 1024;
 
-// A thread that has to wait for parts waits for a run of them, to be woken once for several: the
-// reader for parts to read into, the hand-over for parts worked. Each run is at most about half
-// the ring, or the reader could wait for parts the hand-over holds while it waits for parts the
-// reader has yet to read.
-constexpr std::uint64_t kPartsPerWakeUp = 2;
-
-std::size_t partReadSize = kReadBlockSize;
 std::size_t partOutputLimit = SIZE_MAX;
 
 // The thread's part output, when it has one, and the file number it stands for.
@@ -45,79 +39,6 @@ FileSlot& ThreadPartSlot() {
     slot = new (room) FileSlot();
   }
   return *slot;
-}
-
-std::uint64_t PartsPerWakeUp(const FileParts& parts) {
-  return std::min<std::uint64_t>(kPartsPerWakeUp, (parts.ring.size() + 1) / 2);
-}
-
-// Parts are released in order, so the free ones are those after the last read.
-std::uint64_t FreeParts(const FileParts& parts) {
-  return parts.ring.size() - (parts.partsRead - parts.partsHandedOver);
-}
-
-// Whether the parts the hand-over takes next are worked: a run of them, or all that are left.
-bool RunOfPartsWorked(const FileParts& parts) {
-  const std::uint64_t end = parts.partsHandedOver + PartsPerWakeUp(parts);
-  for (std::uint64_t sequence = parts.partsHandedOver; sequence < end; ++sequence) {
-    if (sequence >= parts.partsRead) {
-      return parts.readingEnded;
-    }
-    const FilePart& part = parts.ring[sequence % parts.ring.size()];
-    if (part.stage != PartStage::Worked || part.sequence != sequence) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// --- The reader's side ---------------------------------------------------------------------
-
-// The part the reader is to read into next, once it is free; null when the reading stops.
-FilePart* WaitForFreePart(FileParts& parts) {
-  std::unique_lock lock(parts.mutex);
-  if (FreeParts(parts) == 0) {
-    parts.partReleased.wait(
-        lock, [&] { return parts.stopping || FreeParts(parts) >= PartsPerWakeUp(parts); });
-  }
-  return parts.stopping ? nullptr : &parts.ring[parts.partsRead % parts.ring.size()];
-}
-
-// Hands the part the reader has cut out to the workers; with the part's last, no part follows.
-void PublishPart(FileParts& parts, FilePart& part) {
-  const std::lock_guard lock(parts.mutex);
-  part.sequence = parts.partsRead++;
-  part.stage = PartStage::Read;
-  parts.readingEnded = part.last;
-  // A part is for one worker; the end of the reading is for all of them, and for the hand-over.
-  if (parts.readingEnded) {
-    parts.partRead.notify_all();
-    parts.partWorked.notify_one();
-  } else {
-    parts.partRead.notify_one();
-  }
-}
-
-void EndReading(FileParts& parts) {
-  const std::lock_guard lock(parts.mutex);
-  parts.readingEnded = true;
-  parts.partRead.notify_all();
-  parts.partWorked.notify_one();
-}
-
-// Cuts the file into part after part until its data ends, a fault ends its lines or the reading
-// stops.
-void ReadParts(FileParts& parts) {
-  while (FilePart* part = WaitForFreePart(parts)) {
-    if (!CutNextPart(parts.cut, *part)) {
-      EndReading(parts);
-      return;
-    }
-    PublishPart(parts, *part);
-    if (part->last) {
-      return;
-    }
-  }
 }
 
 // Where the part is cut: after the last line end that is whole, a LF (alone or after its CR) or
@@ -204,88 +125,8 @@ bool CutNextPart(FileCut& cut, FilePart& part) {
   }
 }
 
-void SetPartReadSize(std::size_t size) {
-  partReadSize = size;
-}
-
 void SetPartOutputLimit(std::size_t size) {
   partOutputLimit = size;
-}
-
-bool MakeParts(int fileNumber, FileParts& parts, std::size_t partsInFlight) {
-  parts.fileNumber = fileNumber;
-  parts.cut = CutFromStart(fileNumber, partReadSize);
-  try {
-    parts.ring.resize(std::max<std::size_t>(partsInFlight, 1));
-    for (FilePart& part : parts.ring) {
-      part.bytes = std::make_unique<char[]>(PartBytesFor(parts.cut.readSize));
-    }
-  } catch (const std::bad_alloc&) {
-    parts.ring = std::vector<FilePart>();
-    return false;
-  }
-  return true;
-}
-
-bool StartReadingInParts(FileParts& parts) {
-  return host::StartThread(parts.reader, ReadParts, parts);
-}
-
-void StopReadingInParts(FileParts& parts) {
-  {
-    const std::lock_guard lock(parts.mutex);
-    parts.stopping = true;
-    parts.partRead.notify_all();
-    parts.partWorked.notify_all();
-    parts.partReleased.notify_all();
-  }
-  host::JoinThread(parts.reader);
-}
-
-FilePart* TakePartToWork(FileParts& parts) {
-  std::unique_lock lock(parts.mutex);
-  parts.partRead.wait(lock, [&] {
-    return parts.stopping || parts.partsTaken < parts.partsRead || parts.readingEnded;
-  });
-  if (parts.stopping || parts.partsTaken == parts.partsRead) {
-    return nullptr;
-  }
-  FilePart& part = parts.ring[parts.partsTaken++ % parts.ring.size()];
-  part.stage = PartStage::Working;
-  return &part;
-}
-
-void FinishPartWork(FileParts& parts, FilePart& part) {
-  const std::lock_guard lock(parts.mutex);
-  part.stage = PartStage::Worked;
-  if (RunOfPartsWorked(parts)) {
-    parts.partWorked.notify_one();
-  }
-}
-
-FilePart* TakeWorkedPart(FileParts& parts) {
-  std::unique_lock lock(parts.mutex);
-  FilePart& part = parts.ring[parts.partsHandedOver % parts.ring.size()];
-  const auto ready = [&] {
-    return parts.partsHandedOver < parts.partsRead && part.stage == PartStage::Worked &&
-           part.sequence == parts.partsHandedOver;
-  };
-  if (!ready()) {
-    parts.partWorked.wait(lock, [&] {
-      return parts.stopping || RunOfPartsWorked(parts) ||
-             (parts.readingEnded && parts.partsHandedOver == parts.partsRead);
-    });
-  }
-  return !parts.stopping && ready() ? &part : nullptr;
-}
-
-void ReleasePart(FileParts& parts, FilePart& part) {
-  const std::lock_guard lock(parts.mutex);
-  part.stage = PartStage::Free;
-  ++parts.partsHandedOver;
-  if (FreeParts(parts) == PartsPerWakeUp(parts)) {
-    parts.partReleased.notify_one();
-  }
 }
 
 bool NextLineOfPart(FilePart& part, std::string_view& line) {
@@ -327,8 +168,8 @@ void RaiseFaultOfPart(const FileSlot& slot, const FilePart& part) {
   RaiseFaultOf(slot, part.endFault.faultNumber, part.endFault.location);
 }
 
-void RaiseEndOfPart(const FileParts& parts, const FilePart& part) {
-  RaiseFaultOfPart(FileTable()[parts.fileNumber], part);
+void RaiseEndOfPart(int fileNumber, const FilePart& part) {
+  RaiseFaultOfPart(FileTable()[fileNumber], part);  // the number the part was cut from
 }
 
 // --- The output's side ---------------------------------------------------------------------
@@ -337,8 +178,7 @@ FileSlot* PartOutputSlot(int fileNumber) {
   return boundFileNumber == fileNumber && fileNumber != 0 ? &ThreadPartSlot() : nullptr;
 }
 
-void BindPartOutput(int fileNumber, FilePart& part) {
-  PartOutput& output = part.output;
+void BindPartOutput(int fileNumber, PartOutput& output) {
   output.size = 0;
   output.writes.clear();
   output.current = PartWrite{};
@@ -414,9 +254,8 @@ void EndWriteIntoPart(FileSlot& slot) {
   write.directLocation = 0;
 }
 
-std::optional<std::uint32_t> GatherPartOutput(int fileNumber, FilePart& part) {
+std::optional<std::uint32_t> GatherPartOutput(int fileNumber, PartOutput& output) {
   FileSlot& slot = WriteSlot(fileNumber, kLocationGatherPartOutputFileNumber);
-  PartOutput& output = part.output;
   // The writes that fit in what is left of the gathered block go in at once, as one copy.
   std::size_t last = output.nextWrite;
   std::size_t size = 0;
@@ -440,9 +279,8 @@ std::optional<std::uint32_t> GatherPartOutput(int fileNumber, FilePart& part) {
   return output.writes[last].line;
 }
 
-void GatherNextPartWrite(int fileNumber, FilePart& part) {
+void GatherNextPartWrite(int fileNumber, PartOutput& output) {
   FileSlot& slot = WriteSlot(fileNumber, kLocationGatherNextPartWriteFileNumber);
-  PartOutput& output = part.output;
   const PartWrite& write = output.writes[output.nextWrite];
   const std::string_view bytes(output.bytes.get() + output.nextByte, write.size);
   char* const room = MakeRoom(slot, write.size, write.roomLocation);

@@ -1,10 +1,9 @@
 #include "platform/text_file_parts.h"
 
-#include <atomic>
-#include <chrono>
 #include <fstream>
+#include <memory>
+#include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/text_file.h"
@@ -123,121 +122,6 @@ TEST_F(TextFilePartsTest, ACutReadsOnAfterTheEndOfTheData) {
   std::ofstream("log.txt", std::ios::binary | std::ios::app) << "\nsecond\r\n\nthird";
   EXPECT_EQ((std::vector<CutPart>{{{"second", ""}}, {{"third"}}}), CutToTheEnd(cut, part));
   EXPECT_FALSE(CutNextPart(cut, part));
-}
-
-// A log the host is still writing: its last line's CR came first, its LF with the next line. In
-// a ring of one part the reader waits for the part to come back, and reads on after that.
-TEST_F(TextFilePartsTest, LineFeedArrivingAfterItsCarriageReturnIsDropped) {
-  WriteHostFile("log.txt", "first\r");
-  OpenFile(1, "log.txt", FileMode::Read);
-  FileParts parts;
-  ASSERT_TRUE(MakeParts(1, parts, 1));
-  ASSERT_TRUE(StartReadingInParts(parts));
-  FilePart* part = TakePartToWork(parts);
-  ASSERT_NE(nullptr, part);
-  EXPECT_EQ(std::vector<std::string>{"first"}, LinesOf(*part));
-  std::ofstream("log.txt", std::ios::binary | std::ios::app) << "\nsecond\r\n\nthird";
-  FinishPartWork(parts, *part);
-  ASSERT_EQ(part, TakeWorkedPart(parts));
-  ReleasePart(parts, *part);
-  std::vector<std::string> lines;
-  while ((part = TakePartToWork(parts)) != nullptr) {
-    for (const std::string& line : LinesOf(*part)) {
-      lines.push_back(line);
-    }
-    FinishPartWork(parts, *part);
-    ASSERT_EQ(part, TakeWorkedPart(parts));
-    ReleasePart(parts, *part);
-  }
-  EXPECT_EQ((std::vector<std::string>{"second", "", "third"}), lines);
-  EXPECT_EQ(nullptr, TakeWorkedPart(parts));
-  StopReadingInParts(parts);
-}
-
-// Whatever the ring's size and the workers' number, every line is read once and the parts come
-// back in order: none of the threads waits for another that waits for it.
-TEST_F(TextFilePartsTest, EveryRingSizeGivesEveryLineInOrder) {
-  std::string log;
-  std::vector<std::string> expected;
-  for (int line = 0; line < 6000; ++line) {
-    expected.push_back(std::string(static_cast<std::size_t>(line % 23), 'x') +
-                       std::to_string(line));
-    const char* const ends[] = {"\r", "\r\n", "\n", "\r\n", "\n\n"};
-    log += expected.back() + ends[line % 5];
-    if (line % 5 == 4) {
-      expected.emplace_back();  // the second LF ends an empty line
-    }
-  }
-  WriteHostFile("log.txt", log);
-  SetPartReadSize(2000);
-  for (std::size_t ring = 1; ring <= 7; ++ring) {
-    for (const int workers : {1, 3}) {
-      SCOPED_TRACE(std::to_string(ring) + " parts, " + std::to_string(workers) + " workers");
-      OpenFile(1, "log.txt", FileMode::Read);
-      FileParts parts;
-      ASSERT_TRUE(MakeParts(1, parts, ring));
-      ASSERT_TRUE(StartReadingInParts(parts));
-      std::vector<std::vector<std::string>> lines(ring);
-      std::vector<std::thread> threads;
-      std::atomic<std::uint64_t> partsTakenBack{0};
-      for (int worker = 0; worker < workers; ++worker) {
-        threads.emplace_back([&parts, &lines, &partsTakenBack] {
-          while (FilePart* part = TakePartToWork(parts)) {
-            // Every other part is worked late, once the one before it is taken for the
-            // hand-over (or a moment has passed, should the hand-over wait for this one), so
-            // that the hand-over has to wait for it with the parts before it all free...
-            if (part->sequence % 2 == 1) {
-              const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
-              while (partsTakenBack.load() < part->sequence &&
-                     std::chrono::steady_clock::now() < giveUp) {
-                std::this_thread::yield();
-              }
-              std::this_thread::sleep_for(std::chrono::microseconds(100));
-            }
-            lines[part->sequence % lines.size()] = LinesOf(*part);
-            FinishPartWork(parts, *part);
-          }
-        });
-      }
-      std::vector<std::string> read;
-      while (FilePart* part = TakeWorkedPart(parts)) {
-        ++partsTakenBack;
-        const auto& partLines = lines[part->sequence % lines.size()];
-        read.insert(read.end(), partLines.begin(), partLines.end());
-        const bool late = part->sequence % 2 == 1;
-        ReleasePart(parts, *part);
-        if (late) {  // and the next, quick one is worked by the time it asks for it
-          std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-      }
-      for (std::thread& thread : threads) {
-        thread.join();
-      }
-      StopReadingInParts(parts);
-      CloseFile(1);
-      EXPECT_TRUE(expected == read) << read.size() << " lines";
-    }
-  }
-  SetPartReadSize(kReadBlockSize);
-}
-
-// Stopped at any point, the reader and its parts give nothing more and the reader is gone.
-TEST_F(TextFilePartsTest, StoppingEndsTheReadingAtOnce) {
-  std::string log;
-  while (log.size() < 3 * kReadBlockSize) {
-    log += "*\r\n";
-  }
-  WriteHostFile("log.txt", log);
-  OpenFile(1, "log.txt", FileMode::Read);
-  FileParts parts;
-  ASSERT_TRUE(MakeParts(1, parts, 2));
-  ASSERT_TRUE(StartReadingInParts(parts));
-  FilePart* part = TakePartToWork(parts);
-  ASSERT_NE(nullptr, part);
-  StopReadingInParts(parts);
-  EXPECT_EQ(nullptr, TakePartToWork(parts));
-  EXPECT_EQ(nullptr, TakeWorkedPart(parts));
-  EXPECT_FALSE(parts.reader.running.joinable());
 }
 
 }  // namespace wendrop::platform

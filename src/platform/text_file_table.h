@@ -3,7 +3,8 @@
 // The open-file table of the numbered text files (text_file.h), shared by the files that
 // implement them and by no other part of the program: text_file.cc owns the table and the modes,
 // text_file_reader.cc reads lines, text_file_output.cc gathers output and hands it over,
-// text_file_rows.cc lays out tabs and rows, and text_file_parts.cc reads and writes in parts.
+// text_file_rows.cc lays out tabs and rows, and text_file_parts.cc cuts a Read file into parts of
+// lines and replays a part's output.
 
 #include <array>
 #include <atomic>

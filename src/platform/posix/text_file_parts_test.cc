@@ -43,13 +43,13 @@ std::string FillingWrites(long limit, bool throughAPart) {
     RuntimeFault fault;
     try {
       if (throughAPart) {
-        FilePart part;
-        BindPartOutput(2, part);
+        PartOutput output;
+        BindPartOutput(2, output);
         WriteSampleLines(2, line);
         UnbindPartOutput();
-        while (const auto mark = GatherPartOutput(2, part)) {
+        while (const auto mark = GatherPartOutput(2, output)) {
           line = static_cast<int>(*mark);
-          GatherNextPartWrite(2, part);
+          GatherNextPartWrite(2, output);
         }
       } else {
         WriteSampleLines(2, line);
