@@ -153,7 +153,7 @@ void BM_WriteBulletinRow(benchmark::State& state) {
   platform::OpenFile(kBulletinFile, bulletin, platform::FileMode::Write);
   std::int64_t rows = 0;
   for (auto _ : state) {
-    bulletin::WriteBulletinRow(static_cast<std::int16_t>(rows % 1000), record);
+    bulletin::WriteBulletinRow(kBulletinFile, static_cast<std::int16_t>(rows % 1000), record);
     if (++rows % kRowsPerFile == 0) {
       state.PauseTiming();
       platform::CloseFile(kBulletinFile);

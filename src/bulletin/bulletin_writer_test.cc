@@ -92,10 +92,10 @@ class BulletinWriterTest : public TempDirTest {
 
 TEST_F(BulletinWriterTest, TwoListedCalls) {
   OpenBulletin();
-  WriteBulletinHeader(ConfigWith("Ostrel", "Unnamed Sysop"));
-  WriteBulletinRow(1, JaneDoe());
-  WriteBulletinRow(2, AnnLocal());
-  WriteBulletinFooter(kTitleText, kVersionText, kNoticeText);
+  WriteBulletinHeader(kBulletinFile, ConfigWith("Ostrel", "Unnamed Sysop"));
+  WriteBulletinRow(kBulletinFile, 1, JaneDoe());
+  WriteBulletinRow(kBulletinFile, 2, AnnLocal());
+  WriteBulletinFooter(kBulletinFile, kTitleText, kVersionText, kNoticeText);
   const std::string expected =
       "@CLS@@MOREON@" + kFrame + kDefaultTitle + kFrame + kColumnTitles + kFrame +
       " @X0B  1   Jane Doe                         03-07-96   08:15    14400   Yes      3\r\n"
@@ -106,9 +106,9 @@ TEST_F(BulletinWriterTest, TwoListedCalls) {
 
 TEST_F(BulletinWriterTest, NoCallersLineStandsBetweenHeaderAndFooter) {
   OpenBulletin();
-  WriteBulletinHeader(ConfigWith("Ostrel", "Unnamed Sysop"));
-  WriteNoCallersLine();
-  WriteBulletinFooter(kTitleText, kVersionText, kNoticeText);
+  WriteBulletinHeader(kBulletinFile, ConfigWith("Ostrel", "Unnamed Sysop"));
+  WriteNoCallersLine(kBulletinFile);
+  WriteBulletinFooter(kBulletinFile, kTitleText, kVersionText, kNoticeText);
   const std::string expected =
       HeaderWithTitle(kDefaultTitle) + Blanks(29) + "@X0ANo callers yet today!\r\n" + kFooter;
   EXPECT_EQ(expected, ClosedBulletin());
@@ -135,7 +135,7 @@ TEST_F(BulletinWriterTest, SysopNameEndsInColumn82OrBreaksTheLine) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     OpenBulletin();
-    WriteBulletinHeader(ConfigWith(c.bbsId, c.sysop));
+    WriteBulletinHeader(kBulletinFile, ConfigWith(c.bbsId, c.sysop));
     EXPECT_EQ(HeaderWithTitle(c.titleLines), ClosedBulletin());
   }
 }
@@ -222,7 +222,7 @@ TEST_F(BulletinWriterTest, ValuesTooWideForTheirPlaceAreWrittenWhole) {
     record.speed = c.speed;
     record.node = c.node;
     OpenBulletin();
-    WriteBulletinRow(c.callNumber, record);
+    WriteBulletinRow(kBulletinFile, c.callNumber, record);
     EXPECT_EQ(c.row, ClosedBulletin());
   }
 }

@@ -26,7 +26,7 @@ namespace {
   const bool listed =
       parsed.kind == callers::LineKind::LogOn && callers::IsListed(parsed.record, config);
   if (listed) {
-    bulletin::WriteBulletinRow(counts.callNumber, parsed.record);
+    bulletin::WriteBulletinRow(kBulletinFile, counts.callNumber, parsed.record);
   }
   counts.callNumber = callers::NextCallNumber(counts.callNumber, parsed.kind, listed);
 }

@@ -166,14 +166,14 @@ void TallyPart(platform::FilePart& part, const setup::SetupConfig& config,
   tally.calls = callNumber;
 }
 
-// The part's rows, with the bulletin writer's own calls, into the slot's output.
+// The part's rows, with the bulletin writer's own calls, into the slot's output, which the
+// writer is handed in place of the bulletin.
 void WriteRows(PartSlot& slot, std::int16_t startCallNumber, const std::vector<ListedCall>& calls) {
-  platform::BindPartOutput(kBulletinFile, slot.output);
+  const platform::TextFile rows = platform::StartPartOutput(slot.output);
   for (const ListedCall& call : calls) {
-    platform::MarkPartOutput(call.line);
-    bulletin::WriteBulletinRow(Plus(startCallNumber, call.callNumber), call.record);
+    platform::MarkPartOutput(slot.output, call.line);
+    bulletin::WriteBulletinRow(rows, Plus(startCallNumber, call.callNumber), call.record);
   }
-  platform::UnbindPartOutput();
 }
 
 // A worker, on each of the pass's worker threads: part after part, tallies the lines, waits for
@@ -194,10 +194,8 @@ void WorkOnParts(PassShared& shared) {
         WriteRows(*slot, *start, calls);
       }
     } catch (const std::bad_alloc&) {
-      platform::UnbindPartOutput();
       tally.rowsLeftOut = true;
     } catch (...) {
-      platform::UnbindPartOutput();
       if (!tally.raised) {
         tally.raised = std::current_exception();
       }

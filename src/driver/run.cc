@@ -69,15 +69,15 @@ int RunSteps(RunProgress& progress) {
   platform::KeepFromCutting(errors::kErrorLogName);
   platform::OpenFile(kBulletinFile, BulletinPath(config.hostDirectory, config.bulletinName),
                      platform::FileMode::Write);
-  bulletin::WriteBulletinHeader(config);
+  bulletin::WriteBulletinHeader(kBulletinFile, config);
 
   const std::int16_t callNumber = ProcessCallersLog(config);
 
   ShowWritingBulletin(config.bulletinName);
   if (callNumber == 0) {
-    bulletin::WriteNoCallersLine();
+    bulletin::WriteNoCallersLine(kBulletinFile);
   }
-  bulletin::WriteBulletinFooter(kTitleText, kVersionText, kNoticeText);
+  bulletin::WriteBulletinFooter(kBulletinFile, kTitleText, kVersionText, kNoticeText);
   platform::CloseAllFiles();
   ShowClosingFrame(kNoticeText);
   ResetColors();

@@ -409,9 +409,6 @@ FileSlot& ReadSlot(int fileNumber, std::int32_t location) {
 }
 
 FileSlot& WriteSlot(int fileNumber, std::int32_t location) {
-  if (FileSlot* const partSlot = PartOutputSlot(fileNumber)) {
-    return *partSlot;
-  }
   FileSlot& slot = OpenSlot(fileNumber, location);
   if (slot.mode != FileMode::Write && slot.mode != FileMode::Append) {
     RaiseFaultOf(slot, kFaultBadFileMode, location);
@@ -419,7 +416,7 @@ FileSlot& WriteSlot(int fileNumber, std::int32_t location) {
   return slot;
 }
 
-void OpenFile(int fileNumber, std::string_view name, FileMode mode) {
+TextFile OpenFile(int fileNumber, std::string_view name, FileMode mode) {
   TakeInHand(fileNumber, name);
   const std::string dosName = FileNameOf(name, kLocationOpenName);
   if (fileNumber < 1 || fileNumber > kHighestFileNumber) {
@@ -466,6 +463,7 @@ void OpenFile(int fileNumber, std::string_view name, FileMode mode) {
     Remember(*slot.identity, filesWritten);
   }
   faulted = FaultedFile{};
+  return TextFile(fileNumber);
 }
 
 void KeepFromCutting(std::string_view name) {
@@ -478,8 +476,8 @@ void ForgetFilesKeptFromCutting() {
   filesWritten.clear();
 }
 
-void CloseFile(int fileNumber) {
-  FileSlot& slot = OpenSlot(fileNumber, kLocationCloseFileNumber);
+void CloseFile(TextFile file) {
+  FileSlot& slot = OpenSlot(file.number, kLocationCloseFileNumber);
   RaiseIfFault(slot, CloseSlot(slot), kLocationCloseRefused);
 }
 
@@ -508,22 +506,22 @@ void CloseAllFilesAfterFault() {
   }
 }
 
-std::int64_t FileLength(int fileNumber) {
-  FileSlot& slot = OpenSlot(fileNumber, kLocationFileLengthFileNumber);
+std::int64_t FileLength(TextFile file) {
+  FileSlot& slot = OpenSlot(file.number, kLocationFileLengthFileNumber);
   std::int64_t size = 0;
   RaiseIfFault(slot, host::Size(slot.handle, size), kLocationFileLengthRefused);
   return size + static_cast<std::int64_t>(slot.gathered);
 }
 
-FileIdentity IdentityOfFile(int fileNumber) {
-  FileSlot& slot = OpenSlot(fileNumber, kLocationIdentityFileNumber);
+FileIdentity IdentityOfFile(TextFile file) {
+  FileSlot& slot = OpenSlot(file.number, kLocationIdentityFileNumber);
   FileIdentity identity;
   RaiseIfFault(slot, host::Identify(slot.handle, identity), kLocationIdentityRefused);
   return identity;
 }
 
-void RequireAdministratorsOwn(int fileNumber) {
-  FileSlot& slot = OpenSlot(fileNumber, kLocationAdministratorsOwnFileNumber);
+void RequireAdministratorsOwn(TextFile file) {
+  FileSlot& slot = OpenSlot(file.number, kLocationAdministratorsOwnFileNumber);
   bool foreign = false;
   FileOwner owner;
   RaiseIfFault(slot, host::ForeignToAdministrator(slot.handle, foreign, owner),

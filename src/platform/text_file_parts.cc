@@ -26,21 +26,6 @@ constexpr std::size_t kFirstOutputCapacity = 64 * 1024;
 
 std::size_t partOutputLimit = SIZE_MAX;
 
-// The thread's part output, when it has one, and the file number it stands for.
-thread_local int boundFileNumber = 0;
-
-// Made in the thread's own room on first use and never destroyed: a thread-local with a
-// destructor has the C library note it at that first use, which ends the process when no memory
-// is left for the note. The stand-in owns no memory, so nothing is lost with the thread.
-FileSlot& ThreadPartSlot() {
-  alignas(FileSlot) thread_local unsigned char room[sizeof(FileSlot)];
-  thread_local FileSlot* slot = nullptr;
-  if (slot == nullptr) {
-    slot = new (room) FileSlot();
-  }
-  return *slot;
-}
-
 // Where the part is cut: after the last line end that is whole, a LF (alone or after its CR) or
 // a CR whose next byte has been read and is no LF. A CR that came last is left with its line for
 // the next read, which tells whether a LF follows and whether the line can be read at all. 0
@@ -174,39 +159,11 @@ void RaiseEndOfPart(int fileNumber, const FilePart& part) {
 
 // --- The output's side ---------------------------------------------------------------------
 
-FileSlot* PartOutputSlot(int fileNumber) {
-  return boundFileNumber == fileNumber && fileNumber != 0 ? &ThreadPartSlot() : nullptr;
-}
-
-void BindPartOutput(int fileNumber, PartOutput& output) {
-  output.size = 0;
-  output.writes.clear();
-  output.current = PartWrite{};
-  output.nextWrite = 0;
-  output.nextByte = 0;
-  FileSlot& slot = ThreadPartSlot();
-  slot.partOutput = &output;
-  slot.mode = FileMode::Write;
-  slot.column = 0;
-  slot.gathered = 0;
-  boundFileNumber = fileNumber;
-}
-
-void MarkPartOutput(std::uint32_t line) {
-  if (FileSlot* slot = PartOutputSlot(boundFileNumber)) {
-    slot->partOutput->current.line = line;
-  }
-}
-
-void UnbindPartOutput() {
-  ThreadPartSlot().partOutput = nullptr;
-  boundFileNumber = 0;
-}
-
 namespace {
 
 // Room in the output for `size` more bytes after the gathered ones, keeping those.
-char* GrowPartOutput(PartOutput& output, std::size_t gathered, std::size_t size) {
+char* GrowPartOutput(PartOutput& output, std::size_t size) {
+  const std::size_t gathered = output.gathered;
   if (gathered + size > output.capacity) {
     if (gathered + size > partOutputLimit) {
       throw std::bad_alloc();
@@ -225,37 +182,59 @@ char* GrowPartOutput(PartOutput& output, std::size_t gathered, std::size_t size)
 
 }  // namespace
 
-char* MakeRoomInPart(FileSlot& slot, std::size_t size, std::int32_t location) {
-  PartOutput& output = *slot.partOutput;
+TextFile StartPartOutput(PartOutput& output) {
+  output.size = 0;
+  output.gathered = 0;
+  output.column = 0;
+  output.writes.clear();
+  output.current = PartWrite{};
+  output.nextWrite = 0;
+  output.nextByte = 0;
+  TextFile file;
+  file.partOutput = &output;
+  return file;
+}
+
+void MarkPartOutput(PartOutput& output, std::uint32_t line) {
+  output.current.line = line;
+}
+
+char* MakeRoom(PartOutput& output, std::size_t size, std::int32_t location) {
   if (output.current.roomLocation == 0) {
     output.current.roomLocation = location;
   }
   if (size >= kWriteBufferSize) {
-    return nullptr;  // as the file itself: a write this long goes to the host at once
+    return nullptr;  // as in the file itself: a write this long goes to the host at once
   }
-  return GrowPartOutput(output, slot.gathered, size);
+  return GrowPartOutput(output, size);
 }
 
-void WriteDirectIntoPart(FileSlot& slot, std::string_view bytes, std::int32_t location) {
-  PartOutput& output = *slot.partOutput;
-  std::memcpy(GrowPartOutput(output, slot.gathered, bytes.size()), bytes.data(), bytes.size());
-  slot.gathered += bytes.size();
-  output.current.directLocation = location;
+void Gathered(PartOutput& output, std::size_t size) {
+  output.gathered += size;
 }
 
-void EndWriteIntoPart(FileSlot& slot) {
-  PartOutput& output = *slot.partOutput;
+void WriteBytes(PartOutput& output, std::string_view bytes, std::int32_t location) {
+  char* room = MakeRoom(output, bytes.size(), location);
+  if (room == nullptr) {
+    room = GrowPartOutput(output, bytes.size());
+    output.current.directLocation = location;
+  }
+  scan::CopyBytes(room, bytes);
+  Gathered(output, bytes.size());
+}
+
+void Settle(PartOutput& output) {
   PartWrite& write = output.current;
-  write.size = static_cast<std::uint32_t>(slot.gathered - output.size);
-  write.column = slot.column;
+  write.size = static_cast<std::uint32_t>(output.gathered - output.size);
+  write.column = output.column;
   output.writes.push_back(write);
-  output.size = slot.gathered;
+  output.size = output.gathered;
   write.roomLocation = 0;
   write.directLocation = 0;
 }
 
-std::optional<std::uint32_t> GatherPartOutput(int fileNumber, PartOutput& output) {
-  FileSlot& slot = WriteSlot(fileNumber, kLocationGatherPartOutputFileNumber);
+std::optional<std::uint32_t> GatherPartOutput(TextFile file, PartOutput& output) {
+  FileSlot& slot = WriteSlot(file.number, kLocationGatherPartOutputFileNumber);
   // The writes that fit in what is left of the gathered block go in at once, as one copy.
   std::size_t last = output.nextWrite;
   std::size_t size = 0;
@@ -279,8 +258,8 @@ std::optional<std::uint32_t> GatherPartOutput(int fileNumber, PartOutput& output
   return output.writes[last].line;
 }
 
-void GatherNextPartWrite(int fileNumber, PartOutput& output) {
-  FileSlot& slot = WriteSlot(fileNumber, kLocationGatherNextPartWriteFileNumber);
+void GatherNextPartWrite(TextFile file, PartOutput& output) {
+  FileSlot& slot = WriteSlot(file.number, kLocationGatherNextPartWriteFileNumber);
   const PartWrite& write = output.writes[output.nextWrite];
   const std::string_view bytes(output.bytes.get() + output.nextByte, write.size);
   char* const room = MakeRoom(slot, write.size, write.roomLocation);

@@ -14,11 +14,12 @@
 // text limit, a read the host refuses). A file that grows while it is read is read on as the
 // host gives it.
 //
-// A part's output: a thread that binds a Write file to a part's output (BindPartOutput) writes
-// there instead, with the same calls, starting at the start of a line. The output keeps the bytes
-// and each write; replayed in order (GatherPartOutput), the writes go into the file as if made
-// there and then: the file is handed to the host at the same bytes, and a refusal raises the
-// same fault at the same place. Each write carries the line of its part it was made for
+// A part's output: a value of its own (StartPartOutput) that the text writers write to as they
+// write to a Write file, with the same calls, starting at the start of a line, so that a worker
+// hands a step its part's output where the run's own thread hands it the file. The output keeps
+// the bytes and each write; replayed in order (GatherPartOutput), the writes go into the file as
+// if made there and then: the file is handed to the host at the same bytes, and a refusal raises
+// the same fault at the same place. Each write carries the line of its part it was made for
 // (MarkPartOutput), so the caller can show how far it had got when the file needs the host.
 // The output grows as it is written; a write it has no memory for raises std::bad_alloc, and
 // the part's output is then not to be handed over.
@@ -33,6 +34,7 @@
 #include "host/files.h"
 #include "platform/fault.h"
 #include "platform/text.h"
+#include "platform/text_file.h"
 
 namespace wendrop::platform {
 
@@ -101,7 +103,9 @@ struct PartWrite {
 struct PartOutput {
   std::unique_ptr<char[]> bytes;
   std::size_t capacity = 0;
-  std::size_t size = 0;  // the bytes of the finished writes
+  std::size_t gathered = 0;  // the bytes written
+  std::size_t size = 0;      // the bytes of the finished writes
+  std::uint32_t column = 0;  // the bytes written since the last line end
   std::vector<PartWrite> writes;
   PartWrite current;  // the write being made: its line and locations
   // How far the hand-over has got.
@@ -113,18 +117,16 @@ struct PartOutput {
 // a worker short of memory. None by default.
 void SetPartOutputLimit(std::size_t size);
 
-// From here on this thread's writes to the Write file under the number go to the part's output,
-// which starts empty at the start of a line, until UnbindPartOutput.
-void BindPartOutput(int fileNumber, PartOutput& output);
+// Empties the part's output, at the start of a line, and gives the value that writes there.
+TextFile StartPartOutput(PartOutput& output);
 // The line of the part the next writes are made for.
-void MarkPartOutput(std::uint32_t line);
-void UnbindPartOutput();
+void MarkPartOutput(PartOutput& output, std::uint32_t line);
 
-// Gathers the part's writes into the file under the number, in order, up to the first that needs
+// Gathers the part's writes into the Write file, in order, up to the first that needs
 // the gathered bytes handed to the host first; gives that write's line, or none once every
 // write of the part is in. GatherNextPartWrite then takes that write in, handing over as the
 // write itself would have and raising what it would have raised.
-std::optional<std::uint32_t> GatherPartOutput(int fileNumber, PartOutput& output);
-void GatherNextPartWrite(int fileNumber, PartOutput& output);
+std::optional<std::uint32_t> GatherPartOutput(TextFile file, PartOutput& output);
+void GatherNextPartWrite(TextFile file, PartOutput& output);
 
 }  // namespace wendrop::platform

@@ -61,20 +61,20 @@ std::string_view NextLine(FileSlot& slot) {
 
 }  // namespace
 
-std::string_view ReadLineView(int fileNumber) {
-  return NextLine(ReadSlot(fileNumber, kLocationReadLineViewFileNumber));
+std::string_view ReadLineView(TextFile file) {
+  return NextLine(ReadSlot(file.number, kLocationReadLineViewFileNumber));
 }
 
-std::string ReadLine(int fileNumber) {
-  return std::string(NextLine(ReadSlot(fileNumber, kLocationReadLineFileNumber)));
+std::string ReadLine(TextFile file) {
+  return std::string(NextLine(ReadSlot(file.number, kLocationReadLineFileNumber)));
 }
 
-void ReadLine(int fileNumber, std::string& line) {
-  line.assign(NextLine(ReadSlot(fileNumber, kLocationReadLineFileNumber)));
+void ReadLine(TextFile file, std::string& line) {
+  line.assign(NextLine(ReadSlot(file.number, kLocationReadLineFileNumber)));
 }
 
-bool AtEndOfFile(int fileNumber) {
-  return AtEndOfText(ReadSlot(fileNumber, kLocationAtEndOfFileFileNumber));
+bool AtEndOfFile(TextFile file) {
+  return AtEndOfText(ReadSlot(file.number, kLocationAtEndOfFileFileNumber));
 }
 
 }  // namespace wendrop::platform

@@ -24,8 +24,6 @@ namespace wendrop::platform {
 inline constexpr int kHighestFileNumber = 255;
 inline constexpr char kEndOfText = 26;  // Ctrl-Z
 
-struct PartOutput;
-
 // A stop from outside hands every file's settled bytes over (HandOverFilesFromSignal), and on
 // Windows it does so on a thread of its own while the run goes on. It takes the files' turn and
 // never gives it back, so the run holds the turn whenever it changes what the hand-over reads
@@ -58,9 +56,6 @@ struct FileSlot {
   // it is closed, for the report of a fault.
   std::string name;
   std::string hostPath;
-  // Set on a thread's stand-in for a file bound to a part (text_file_parts.h): its writes are
-  // gathered in the part's output, `gathered` bytes so far, and never handed to the host.
-  PartOutput* partOutput = nullptr;
 };
 
 // The table, indexed by file number; slot 0 is never used.
@@ -94,13 +89,11 @@ inline void RaiseIfFault(const FileSlot& slot, std::int16_t faultNumber, std::in
   }
 }
 
-// The slot of an open file, fault 52 when none is open under the number; for ReadSlot and
-// WriteSlot also fault 54 when the file's mode does not suit. On a thread that has bound the file
-// to a part's output, WriteSlot gives the stand-in that writes there (PartOutputSlot; null
-// for any other number and thread).
+// The slot of an open file, fault 52 when none is open under the number (none is under 0, the
+// number of a part's output); for ReadSlot and WriteSlot also fault 54 when the file's mode does
+// not suit.
 FileSlot& OpenSlot(int fileNumber, std::int32_t location);
 FileSlot& ReadSlot(int fileNumber, std::int32_t location);
 FileSlot& WriteSlot(int fileNumber, std::int32_t location);
-FileSlot* PartOutputSlot(int fileNumber);
 
 }  // namespace wendrop::platform
