@@ -10,7 +10,6 @@
 #include "callers/selection.h"
 #include "driver/parallel_pass.h"
 #include "driver/screens.h"
-#include "file_numbers.h"
 
 namespace wendrop::driver {
 
@@ -19,40 +18,41 @@ namespace {
 // TakeCallersLine, here where the pass line by line can have it in its loop: a call for each of
 // millions of lines costs a measurable part of the pass.
 [[gnu::always_inline]] inline void TakeLine(std::string_view line, const setup::SetupConfig& config,
-                                            LineByLineCounts& counts) {
+                                            platform::TextFile bulletin, LineByLineCounts& counts) {
   counts.linesRead = static_cast<std::int16_t>(counts.linesRead + 1);
   ShowLinesRead(counts.linesRead);
   const callers::ParsedLine parsed = callers::ParseCallersLine(line);
   const bool listed =
       parsed.kind == callers::LineKind::LogOn && callers::IsListed(parsed.record, config);
   if (listed) {
-    bulletin::WriteBulletinRow(kBulletinFile, counts.callNumber, parsed.record);
+    bulletin::WriteBulletinRow(bulletin, counts.callNumber, parsed.record);
   }
   counts.callNumber = callers::NextCallNumber(counts.callNumber, parsed.kind, listed);
 }
 
 }  // namespace
 
-std::int16_t ProcessCallersLog(const setup::SetupConfig& config) {
-  if (const int workers = PassWorkersFor(kCallersLogFile); workers > 0) {
-    if (const std::optional<std::int16_t> callNumber = ProcessCallersLogInParts(config, workers)) {
+std::int16_t ProcessCallersLog(const setup::SetupConfig& config, const PassFiles& files) {
+  if (const int workers = PassWorkersFor(files.callersLog); workers > 0) {
+    if (const std::optional<std::int16_t> callNumber =
+            ProcessCallersLogInParts(config, files, workers)) {
       return *callNumber;
     }
   }
-  return ProcessCallersLogLineByLine(config);
+  return ProcessCallersLogLineByLine(config, files);
 }
 
-std::int16_t ProcessCallersLogLineByLine(const setup::SetupConfig& config) {
+std::int16_t ProcessCallersLogLineByLine(const setup::SetupConfig& config, const PassFiles& files) {
   LineByLineCounts counts;
-  while (const std::optional<std::string_view> line = callers::NextCallersLine()) {
-    TakeLine(*line, config, counts);
+  while (const std::optional<std::string_view> line = callers::NextCallersLine(files.callersLog)) {
+    TakeLine(*line, config, files.bulletin, counts);
   }
   return counts.callNumber;
 }
 
 void TakeCallersLine(std::string_view line, const setup::SetupConfig& config,
-                     LineByLineCounts& counts) {
-  TakeLine(line, config, counts);
+                     platform::TextFile bulletin, LineByLineCounts& counts) {
+  TakeLine(line, config, bulletin, counts);
 }
 
 }  // namespace wendrop::driver

@@ -15,7 +15,6 @@
 #include "callers/selection.h"
 #include "driver/callers_pass.h"
 #include "driver/screens.h"
-#include "file_numbers.h"
 #include "host/processors.h"
 #include "host/threads.h"
 #include "platform/interrupts.h"
@@ -238,12 +237,12 @@ bool StartPassThreads(PassThreads& threads, int workers) {
 // Hands the part's rows to the bulletin. Where the bulletin is to be handed to the host, the
 // screen first shows the count up to the row that needs it, as a pass line by line would show
 // it if the host refused. Gives the count shown.
-std::int16_t HandOverRows(PartSlot& slot, std::int16_t linesRead) {
+std::int16_t HandOverRows(PartSlot& slot, platform::TextFile bulletin, std::int16_t linesRead) {
   std::uint64_t linesShown = 0;
-  while (const auto line = platform::GatherPartOutput(kBulletinFile, slot.output)) {
+  while (const auto line = platform::GatherPartOutput(bulletin, slot.output)) {
     linesRead = ShowMoreLinesRead(linesRead, *line + 1 - linesShown);
     linesShown = *line + 1;
-    platform::GatherNextPartWrite(kBulletinFile, slot.output);
+    platform::GatherNextPartWrite(bulletin, slot.output);
   }
   return ShowMoreLinesRead(linesRead, slot.tally.lines - linesShown);
 }
@@ -251,11 +250,11 @@ std::int16_t HandOverRows(PartSlot& slot, std::int16_t linesRead) {
 // The part's lines taken as the pass line by line takes them, the rows going straight to the
 // bulletin: for a part whose worker had no memory for its rows. Gives the count shown.
 std::int16_t TakePartLineByLine(PartSlot& slot, const setup::SetupConfig& config,
-                                std::int16_t linesRead) {
+                                platform::TextFile bulletin, std::int16_t linesRead) {
   LineByLineCounts counts{linesRead, slot.tally.startCallNumber};
   platform::RewindPart(slot.part);
   for (std::string_view text; platform::NextLineOfPart(slot.part, text);) {
-    TakeCallersLine(text, config, counts);
+    TakeCallersLine(text, config, bulletin, counts);
   }
   return counts.linesRead;
 }
@@ -266,9 +265,9 @@ void SetPartReadSize(std::size_t size) {
   partReadSize = size;
 }
 
-bool MakeRing(int fileNumber, PartRing& ring, std::size_t slots) {
-  ring.fileNumber = fileNumber;
-  ring.cut = platform::CutFromStart(fileNumber, partReadSize);
+bool MakeRing(platform::TextFile callersLog, PartRing& ring, std::size_t slots) {
+  ring.callersLog = callersLog;
+  ring.cut = platform::CutFromStart(callersLog, partReadSize);
   try {
     ring.slots.resize(std::max<std::size_t>(slots, 1));
     for (PartSlot& slot : ring.slots) {
@@ -367,9 +366,9 @@ void ReleasePart(PartRing& ring, PartSlot& slot) {
   }
 }
 
-int PassWorkersFor(int fileNumber) {
+int PassWorkersFor(platform::TextFile callersLog) {
   const int processors = host::ProcessorCount();
-  if (processors < 2 || platform::FileLength(fileNumber) < kSmallestLogInParts) {
+  if (processors < 2 || platform::FileLength(callersLog) < kSmallestLogInParts) {
     return 0;
   }
   return std::min(processors, kMostPassWorkers);
@@ -377,10 +376,10 @@ int PassWorkersFor(int fileNumber) {
 
 // The hand-over, on the run's own thread.
 std::optional<std::int16_t> ProcessCallersLogInParts(const setup::SetupConfig& config,
-                                                     int workers) {
+                                                     const PassFiles& files, int workers) {
   workers = std::clamp(workers, 1, kMostPassWorkers);
   PassShared shared{config, {}};
-  if (!MakeRing(kCallersLogFile, shared.ring,
+  if (!MakeRing(files.callersLog, shared.ring,
                 static_cast<std::size_t>(workers + kPartsBeyondWorkers))) {
     return std::nullopt;
   }
@@ -393,16 +392,16 @@ std::optional<std::int16_t> ProcessCallersLogInParts(const setup::SetupConfig& c
   while (PartSlot* slot = TakeWorkedPart(shared.ring)) {
     const PartTally& tally = slot->tally;
     if (tally.rowsLeftOut) {
-      linesRead = TakePartLineByLine(*slot, config, linesRead);
+      linesRead = TakePartLineByLine(*slot, config, files.bulletin, linesRead);
     } else {
       // The rows of the part and the count after them change together for a stop.
       const platform::StopsHeld held;
-      linesRead = HandOverRows(*slot, linesRead);
+      linesRead = HandOverRows(*slot, files.bulletin, linesRead);
     }
     if (tally.raised) {
       std::rethrow_exception(tally.raised);
     }
-    platform::RaiseEndOfPart(shared.ring.fileNumber, slot->part);
+    platform::RaiseEndOfPart(files.callersLog, slot->part);
     callNumber = Plus(tally.startCallNumber, tally.calls);
     ReleasePart(shared.ring, *slot);
   }

@@ -43,7 +43,9 @@
 #include <optional>
 #include <vector>
 
+#include "driver/callers_pass.h"
 #include "host/threads.h"
+#include "platform/text_file.h"
 #include "platform/text_file_parts.h"
 #include "setup/setup_file.h"
 
@@ -60,14 +62,15 @@ inline constexpr int kMostPassWorkers = 8;
 inline constexpr int kPartsBeyondWorkers = 4;
 inline constexpr int kMostPartsInFlight = kMostPassWorkers + kPartsBeyondWorkers;
 
-// The workers for the pass over the Read file under the number: none for a small log or a host
-// that gives the program one processor, else one for each processor, at most kMostPassWorkers.
-int PassWorkersFor(int fileNumber);
+// The workers for the pass over the callers log: none for a small log or a host that gives the
+// program one processor, else one for each processor, at most kMostPassWorkers.
+int PassWorkersFor(platform::TextFile callersLog);
 
 // ProcessCallersLog with up to `workers` threads of its own, 1 to kMostPassWorkers; none, with
 // nothing of the log read and nothing written, when the host gives too few threads or too
 // little memory for the parts.
-std::optional<std::int16_t> ProcessCallersLogInParts(const setup::SetupConfig& config, int workers);
+std::optional<std::int16_t> ProcessCallersLogInParts(const setup::SetupConfig& config,
+                                                     const PassFiles& files, int workers);
 
 // --- The ring of parts, which the pass's threads share; its tests drive it directly ----------
 
@@ -104,7 +107,7 @@ struct PartSlot {
 // The ring and the one lock. The slots are made before any thread starts and stay as they are
 // until every thread is joined.
 struct PartRing {
-  int fileNumber = 0;  // the Read file, for the faults the hand-over raises
+  platform::TextFile callersLog;  // for the faults the hand-over raises about it
   std::vector<PartSlot> slots;
   platform::FileCut cut;  // the reader's alone
   host::Thread reader;    // started and joined by the run's thread
@@ -128,11 +131,10 @@ struct PartRing {
 // fewer, so that the tests can cut a small log into many parts.
 void SetPartReadSize(std::size_t size);
 
-// Makes the ring's `slots` slots for the Read file under the number, of which nothing may have
-// been read yet; false, with no slot kept, when their memory cannot be had. That is no fault:
-// the file can still be read line by line. Fault 52 when nothing is open under the number, 54
-// for a file of another mode.
-bool MakeRing(int fileNumber, PartRing& ring, std::size_t slots);
+// Makes the ring's `slots` slots for the callers log, of which nothing may have been read yet;
+// false, with no slot kept, when their memory cannot be had. That is no fault: the log can still
+// be read line by line. Faults as platform::CutFromStart has them.
+bool MakeRing(platform::TextFile callersLog, PartRing& ring, std::size_t slots);
 // Starts the reader on a thread of its own, with stops held; false when the host gives no
 // thread, and then nothing of the file is read.
 bool StartReading(PartRing& ring);

@@ -28,17 +28,19 @@ struct PassEnd {
 
 // The pass on the open callers log, line by line when `workers` is 0, else in parts cut from
 // reads of `readSize` bytes; the bulletin is closed as a fault would leave it.
-inline PassEnd RunPassOnOpenLog(const setup::SetupConfig& config, int workers,
-                                std::size_t readSize) {
+inline PassEnd RunPassOnOpenLog(platform::TextFile callersLog, const setup::SetupConfig& config,
+                                int workers, std::size_t readSize) {
   platform::ResetConsole();
   SetPartReadSize(readSize);
-  platform::OpenFile(kBulletinFile, "rows.txt", platform::FileMode::Write);
+  const PassFiles files{callersLog,
+                        platform::OpenFile(kBulletinFile, "rows.txt", platform::FileMode::Write)};
   PassEnd end;
   try {
     if (workers == 0) {
-      end.callNumber = ProcessCallersLogLineByLine(config);
+      end.callNumber = ProcessCallersLogLineByLine(config, files);
     } else {
-      const std::optional<std::int16_t> callNumber = ProcessCallersLogInParts(config, workers);
+      const std::optional<std::int16_t> callNumber =
+          ProcessCallersLogInParts(config, files, workers);
       EXPECT_TRUE(callNumber.has_value()) << "the pass in parts had neither threads nor memory";
       end.callNumber = callNumber.value_or(0);
     }
@@ -55,8 +57,9 @@ inline PassEnd RunPassOnOpenLog(const setup::SetupConfig& config, int workers,
 inline PassEnd RunPass(const std::string& log, const setup::SetupConfig& config, int workers,
                        std::size_t readSize) {
   WriteHostFile("callers.log", log);
-  platform::OpenFile(kCallersLogFile, "callers.log", platform::FileMode::Read);
-  return RunPassOnOpenLog(config, workers, readSize);
+  return RunPassOnOpenLog(
+      platform::OpenFile(kCallersLogFile, "callers.log", platform::FileMode::Read), config, workers,
+      readSize);
 }
 
 inline void ExpectSameEnd(const PassEnd& expected, const PassEnd& actual) {

@@ -62,22 +62,24 @@ int RunSteps(RunProgress& progress) {
 
   progress.stage = RunStage::Files;
   // The callers log first: when it cannot be opened, the last run's bulletin stays untouched.
-  platform::OpenFile(kCallersLogFile, CallersLogPath(config.hostDirectory),
-                     platform::FileMode::Read);
+  PassFiles files;
+  files.callersLog = platform::OpenFile(kCallersLogFile, CallersLogPath(config.hostDirectory),
+                                        platform::FileMode::Read);
   // Whatever TEXT names, the bulletin's cut may take neither the files the run reads nor the
   // error log's history.
   platform::KeepFromCutting(errors::kErrorLogName);
-  platform::OpenFile(kBulletinFile, BulletinPath(config.hostDirectory, config.bulletinName),
-                     platform::FileMode::Write);
-  bulletin::WriteBulletinHeader(kBulletinFile, config);
+  files.bulletin =
+      platform::OpenFile(kBulletinFile, BulletinPath(config.hostDirectory, config.bulletinName),
+                         platform::FileMode::Write);
+  bulletin::WriteBulletinHeader(files.bulletin, config);
 
-  const std::int16_t callNumber = ProcessCallersLog(config);
+  const std::int16_t callNumber = ProcessCallersLog(config, files);
 
   ShowWritingBulletin(config.bulletinName);
   if (callNumber == 0) {
-    bulletin::WriteNoCallersLine(kBulletinFile);
+    bulletin::WriteNoCallersLine(files.bulletin);
   }
-  bulletin::WriteBulletinFooter(kBulletinFile, kTitleText, kVersionText, kNoticeText);
+  bulletin::WriteBulletinFooter(files.bulletin, kTitleText, kVersionText, kNoticeText);
   platform::CloseAllFiles();
   ShowClosingFrame(kNoticeText);
   ResetColors();

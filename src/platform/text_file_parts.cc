@@ -57,8 +57,8 @@ bool EndPart(FilePart& part, std::size_t end, RuntimeFault endFault, bool faultI
 
 }  // namespace
 
-FileCut CutFromStart(int fileNumber, std::size_t readSize) {
-  return FileCut{ReadSlot(fileNumber, kLocationReadInPartsFileNumber).handle, readSize};
+FileCut CutFromStart(TextFile file, std::size_t readSize) {
+  return FileCut{ReadSlot(file.number, kLocationReadInPartsFileNumber).handle, readSize};
 }
 
 // Each read is one the line reader would make, and so is each read after the data seemed to end:
@@ -153,8 +153,8 @@ void RaiseFaultOfPart(const FileSlot& slot, const FilePart& part) {
   RaiseFaultOf(slot, part.endFault.faultNumber, part.endFault.location);
 }
 
-void RaiseEndOfPart(int fileNumber, const FilePart& part) {
-  RaiseFaultOfPart(FileTable()[fileNumber], part);  // the number the part was cut from
+void RaiseEndOfPart(TextFile file, const FilePart& part) {
+  RaiseFaultOfPart(FileTable()[file.number], part);  // the file the part was cut from
 }
 
 // --- The output's side ---------------------------------------------------------------------

@@ -68,10 +68,10 @@ struct FileCut {
   bool lineFeedMayFollow = false;  // the data ended just after a CR
 };
 
-// The cut of the Read file under the number from its first byte, of which nothing may have been
-// read yet, in reads of `readSize` bytes. Fault 52 when nothing is open under the number, 54 for
-// a file of another mode.
-FileCut CutFromStart(int fileNumber, std::size_t readSize);
+// The cut of the Read file from its first byte, of which nothing may have been read yet, in reads
+// of `readSize` bytes. Fault 52 when nothing is open under the file's number, 54 for a file of
+// another mode.
+FileCut CutFromStart(TextFile file, std::size_t readSize);
 // Cuts the next part of whole lines of the file into `part`, reading on from where the cut
 // stands: the bytes the host gives, in reads of the cut's read size, up to the last whole line
 // end. False, with the part empty, when the data is at its end with no line begun; a later cut
@@ -85,8 +85,9 @@ bool NextLineOfPart(FilePart& part, std::string_view& line);
 // The part's lines again from its first, for a thread that takes them over from another.
 void RewindPart(FilePart& part);
 // Raises the fault the file's lines stop at after this part, if any, as ReadLineView would have
-// raised it: about the Read file under the number, with the host's reason for a refused read.
-void RaiseEndOfPart(int fileNumber, const FilePart& part);
+// raised it: about the Read file the part was cut from, with the host's reason for a refused
+// read.
+void RaiseEndOfPart(TextFile file, const FilePart& part);
 
 // --- A part's output -------------------------------------------------------------------------
 

@@ -23,11 +23,12 @@ constexpr std::string_view kBlanks = " \t";
 // is root's own, before it measures, deletes or opens anything else: the setup file names what
 // the run cuts, and whoever may change it would steer root's writes.
 bool SetupFileIsPresent(const std::string& setupFileName) {
-  platform::OpenFile(kSetupFile, setupFileName, platform::FileMode::Probe);
-  platform::RequireAdministratorsOwn(kSetupFile);
-  const bool empty = platform::FileLength(kSetupFile) == 0;
-  const platform::FileIdentity measured = platform::IdentityOfFile(kSetupFile);
-  platform::CloseFile(kSetupFile);
+  const platform::TextFile setupFile =
+      platform::OpenFile(kSetupFile, setupFileName, platform::FileMode::Probe);
+  platform::RequireAdministratorsOwn(setupFile);
+  const bool empty = platform::FileLength(setupFile) == 0;
+  const platform::FileIdentity measured = platform::IdentityOfFile(setupFile);
+  platform::CloseFile(setupFile);
   if (empty) {
     platform::DeleteFile(setupFileName, measured);
   }
@@ -82,13 +83,14 @@ void NoteNearMiss(std::string_view key, const SetupLine& line, SettingsRead& rea
 
 SettingsRead ReadSettings(const std::string& setupFileName, SetupLine& lineInHand) {
   SettingsRead read;
-  platform::OpenFile(kSetupFile, setupFileName, platform::FileMode::Read);
-  platform::RequireAdministratorsOwn(kSetupFile);  // the file read, whatever the name names now
+  const platform::TextFile setupFile =
+      platform::OpenFile(kSetupFile, setupFileName, platform::FileMode::Read);
+  platform::RequireAdministratorsOwn(setupFile);  // the file read, whatever the name names now
   lineInHand = SetupLine{};
-  while (!platform::AtEndOfFile(kSetupFile)) {
+  while (!platform::AtEndOfFile(setupFile)) {
     lineInHand = SetupLine{lineInHand.number + 1, ""};
     std::string& line = lineInHand.text;
-    line = platform::ReadLine(kSetupFile);
+    line = platform::ReadLine(setupFile);
     // Some editors open a file they save in UTF-8 with a byte-order mark, which is no part of
     // the first setting; anywhere else the same bytes are the line's own.
     if (lineInHand.number == 1 && line.starts_with(kByteOrderMark)) {
@@ -100,7 +102,7 @@ SettingsRead ReadSettings(const std::string& setupFileName, SetupLine& lineInHan
     NoteNearMiss(ApplySetting(line, read.config), lineInHand, read);
   }
   lineInHand = SetupLine{};
-  platform::CloseFile(kSetupFile);
+  platform::CloseFile(setupFile);
   return read;
 }
 
