@@ -28,9 +28,8 @@ struct PassResult {
 
 PassResult RunPass(const std::string& log, const setup::SetupConfig& config = {}) {
   WriteHostFile("callers.log", log);
-  const PassFiles files{
-      platform::OpenFile(kCallersLogFile, "callers.log", platform::FileMode::Read),
-      platform::OpenFile(kBulletinFile, "rows.txt", platform::FileMode::Write)};
+  const PassFiles files{platform::OpenFile("callers.log", platform::FileMode::Read),
+                        platform::OpenFile("rows.txt", platform::FileMode::Write)};
   PassResult result;
   result.callNumber = ProcessCallersLog(config, files);
   platform::CloseAllFiles();

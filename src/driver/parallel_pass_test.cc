@@ -223,9 +223,9 @@ TEST_F(ParallelPassTest, EmptyAndShortLogs) {
 // a ring of one part the reader waits for the part to come back, and reads on after that.
 TEST_F(ParallelPassTest, LineFeedArrivingAfterItsCarriageReturnIsDropped) {
   WriteHostFile("log.txt", "first\r");
-  platform::OpenFile(1, "log.txt", platform::FileMode::Read);
+  const platform::TextFile log = platform::OpenFile("log.txt", platform::FileMode::Read);
   PartRing ring;
-  ASSERT_TRUE(MakeRing(1, ring, 1));
+  ASSERT_TRUE(MakeRing(log, ring, 1));
   ASSERT_TRUE(StartReadingAsThePassDoes(ring));
   PartSlot* part = TakePartToWork(ring);
   ASSERT_NE(nullptr, part);
@@ -267,9 +267,9 @@ TEST_F(ParallelPassTest, EveryRingSizeGivesEveryLineInOrder) {
   for (std::size_t slots = 1; slots <= 7; ++slots) {
     for (const int workers : {1, 3}) {
       SCOPED_TRACE(std::to_string(slots) + " parts, " + std::to_string(workers) + " workers");
-      platform::OpenFile(1, "log.txt", platform::FileMode::Read);
+      const platform::TextFile file = platform::OpenFile("log.txt", platform::FileMode::Read);
       PartRing ring;
-      ASSERT_TRUE(MakeRing(1, ring, slots));
+      ASSERT_TRUE(MakeRing(file, ring, slots));
       ASSERT_TRUE(StartReadingAsThePassDoes(ring));
       std::vector<std::vector<std::string>> lines(slots);
       std::vector<std::thread> threads;
@@ -308,7 +308,7 @@ TEST_F(ParallelPassTest, EveryRingSizeGivesEveryLineInOrder) {
         thread.join();
       }
       StopAsThePassDoes(ring);
-      platform::CloseFile(1);
+      platform::CloseFile(file);
       EXPECT_TRUE(expected == read) << read.size() << " lines";
     }
   }
@@ -323,9 +323,9 @@ TEST_F(ParallelPassTest, StoppingEndsTheReadingAtOnce) {
     log += "*\r\n";
   }
   WriteHostFile("log.txt", log);
-  platform::OpenFile(1, "log.txt", platform::FileMode::Read);
+  const platform::TextFile file = platform::OpenFile("log.txt", platform::FileMode::Read);
   PartRing ring;
-  ASSERT_TRUE(MakeRing(1, ring, 2));
+  ASSERT_TRUE(MakeRing(file, ring, 2));
   ASSERT_TRUE(StartReadingAsThePassDoes(ring));
   PartSlot* part = TakePartToWork(ring);
   ASSERT_NE(nullptr, part);

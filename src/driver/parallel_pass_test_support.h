@@ -32,8 +32,7 @@ inline PassEnd RunPassOnOpenLog(platform::TextFile callersLog, const setup::Setu
                                 int workers, std::size_t readSize) {
   platform::ResetConsole();
   SetPartReadSize(readSize);
-  const PassFiles files{callersLog,
-                        platform::OpenFile(kBulletinFile, "rows.txt", platform::FileMode::Write)};
+  const PassFiles files{callersLog, platform::OpenFile("rows.txt", platform::FileMode::Write)};
   PassEnd end;
   try {
     if (workers == 0) {
@@ -57,9 +56,8 @@ inline PassEnd RunPassOnOpenLog(platform::TextFile callersLog, const setup::Setu
 inline PassEnd RunPass(const std::string& log, const setup::SetupConfig& config, int workers,
                        std::size_t readSize) {
   WriteHostFile("callers.log", log);
-  return RunPassOnOpenLog(
-      platform::OpenFile(kCallersLogFile, "callers.log", platform::FileMode::Read), config, workers,
-      readSize);
+  return RunPassOnOpenLog(platform::OpenFile("callers.log", platform::FileMode::Read), config,
+                          workers, readSize);
 }
 
 inline void ExpectSameEnd(const PassEnd& expected, const PassEnd& actual) {

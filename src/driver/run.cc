@@ -44,8 +44,7 @@ int RunSteps(RunProgress& progress) {
   ShowBanner(kTitleText, kVersionText);
 
   progress.stage = RunStage::Setup;
-  const setup::SetupResult setup = setup::ReadSetupFile(commandTail, progress.setupLine);
-  progress.setupHostPath = platform::LastHostPathOf(kSetupFile);
+  const setup::SetupResult setup = setup::ReadSetupFile(commandTail, progress.setup);
   if (setup.outcome == setup::SetupOutcome::NotSetUp) {
     progress.stage = RunStage::NotSetUp;
     ShowPleaseSetUp();
@@ -63,14 +62,13 @@ int RunSteps(RunProgress& progress) {
   progress.stage = RunStage::Files;
   // The callers log first: when it cannot be opened, the last run's bulletin stays untouched.
   PassFiles files;
-  files.callersLog = platform::OpenFile(kCallersLogFile, CallersLogPath(config.hostDirectory),
-                                        platform::FileMode::Read);
+  files.callersLog =
+      platform::OpenFile(CallersLogPath(config.hostDirectory), platform::FileMode::Read);
   // Whatever TEXT names, the bulletin's cut may take neither the files the run reads nor the
   // error log's history.
   platform::KeepFromCutting(errors::kErrorLogName);
-  files.bulletin =
-      platform::OpenFile(kBulletinFile, BulletinPath(config.hostDirectory, config.bulletinName),
-                         platform::FileMode::Write);
+  files.bulletin = platform::OpenFile(BulletinPath(config.hostDirectory, config.bulletinName),
+                                      platform::FileMode::Write);
   bulletin::WriteBulletinHeader(files.bulletin, config);
 
   const std::int16_t callNumber = ProcessCallersLog(config, files);
@@ -96,9 +94,6 @@ struct LastWords {
 // handler's own work with the error log can take its place.
 int EndOnFault(const platform::RuntimeFault& fault, RunProgress& progress, LastWords& words) {
   try {
-    if (progress.stage == RunStage::Setup) {
-      progress.setupHostPath = platform::LastHostPathOf(kSetupFile);
-    }
     words.line = FaultLine(progress, fault, platform::LastFileFault());
   } catch (const std::bad_alloc&) {
     words.outOfMemory = true;

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "file_numbers.h"
 #include "identity.h"
 #include "platform/clock.h"
 #include "platform/text.h"
@@ -35,8 +34,7 @@ void WriteHeading(platform::TextFile errorLog) {
 void WriteErrorLogEntry(std::string_view description) {
   // Appending creates an absent log and keeps other runs out until the entry is closed, so
   // runs that fail at once each add their whole entry, and only the first writes the heading.
-  const platform::TextFile errorLog =
-      platform::OpenFile(kErrorLogFile, kErrorLogName, platform::FileMode::Append);
+  const platform::TextFile errorLog = platform::OpenFile(kErrorLogName, platform::FileMode::Append);
   if (platform::FileLength(errorLog) == 0) {
     WriteHeading(errorLog);
   }

@@ -416,7 +416,20 @@ FileSlot& WriteSlot(int fileNumber, std::int32_t location) {
   return slot;
 }
 
-TextFile OpenFile(int fileNumber, std::string_view name, FileMode mode) {
+TextFile OpenFile(std::string_view name, FileMode mode) {
+  int fileNumber = 1;
+  while (fileNumber <= kHighestFileNumber && openFiles[fileNumber].open) {
+    ++fileNumber;
+  }
+  if (fileNumber > kHighestFileNumber) {
+    TakeInHand(0, name);
+    FileNameOf(name, kLocationOpenName);  // a bad name is told first, as under a number
+    RaiseFault(kFaultTooManyFiles, kLocationOpenNoNumberFree);
+  }
+  return OpenFileUnder(fileNumber, name, mode);
+}
+
+TextFile OpenFileUnder(int fileNumber, std::string_view name, FileMode mode) {
   TakeInHand(fileNumber, name);
   const std::string dosName = FileNameOf(name, kLocationOpenName);
   if (fileNumber < 1 || fileNumber > kHighestFileNumber) {
@@ -463,7 +476,7 @@ TextFile OpenFile(int fileNumber, std::string_view name, FileMode mode) {
     Remember(*slot.identity, filesWritten);
   }
   faulted = FaultedFile{};
-  return TextFile(fileNumber);
+  return TextFile{fileNumber};
 }
 
 void KeepFromCutting(std::string_view name) {
@@ -578,11 +591,11 @@ void ForgetFileFault() {
   faulted = FaultedFile{};
 }
 
-std::string LastHostPathOf(int fileNumber) {
-  if (fileNumber < 1 || fileNumber > kHighestFileNumber) {
+std::string LastHostPathOf(TextFile file) {
+  if (file.number < 1 || file.number > kHighestFileNumber) {
     return "";
   }
-  return openFiles[fileNumber].hostPath;
+  return openFiles[file.number].hostPath;
 }
 
 std::string_view OpenHostPathFromSignal(int fileNumber) {

@@ -1,7 +1,8 @@
 #pragma once
 
-// Numbered text files: a file is opened under a small number in one of four modes, and OpenFile
-// gives a value that names it, which every read and write takes. A Write file's writes may go to
+// Numbered text files: a file is opened in one of four modes under the lowest small number free,
+// as DOS gives a program its next file number, and OpenFile gives a value that names it, which
+// every read and write takes. A Write file's writes may go to
 // a part's output instead (text_file_parts.h), named by a value of the same kind, so that a step
 // writes to either with the same calls.
 //
@@ -47,9 +48,6 @@ struct PartOutput;
 // a part's output, which takes a Write file's writes until they are replayed into it. It is
 // copied freely and names whatever is open under its number, as a DOS file number does.
 struct TextFile {
-  TextFile() = default;
-  // The file open under the number.
-  TextFile(int fileNumber) : number(fileNumber) {}  // NOLINT(google-explicit-constructor)
   int number = 0;  // 1 to 255 for a numbered file, 0 for a part's output
   PartOutput* partOutput = nullptr;
 };
@@ -63,13 +61,13 @@ enum class FileMode {
            // write-only, else read-only
 };
 
-// Opens the DOS name, upper-cased (a to z only), under `fileNumber`, and gives its value. Faults:
-// 64 for an empty name or one holding "*" or "?", 55 when the number is in use, 53 for an absent
-// file in Read mode, 76 for a missing directory, 75 for access refused, a file kept from cutting in
-// Write mode or from appending in Append mode, and in either mode, when the run is root's, a file
-// with more than one name (a hard link); and the other host faults. A refused file is left as it
-// was.
-TextFile OpenFile(int fileNumber, std::string_view name, FileMode mode);
+// Opens the DOS name, upper-cased (a to z only), under the lowest number free, and gives its
+// value. Faults: 64 for an empty name or one holding "*" or "?", 67 when all 255 numbers are in
+// use, 53 for an absent file in Read mode, 76 for a missing directory, 75 for access refused, a
+// file kept from cutting in Write mode or from appending in Append mode, and in either mode,
+// when the run is root's, a file with more than one name (a hard link); and the other host
+// faults. A refused file is left as it was.
+TextFile OpenFile(std::string_view name, FileMode mode);
 // No Write open cuts a file that the run reads or keeps, whatever name reaches it: one opened in
 // Read mode since the start (closed or not), one open under another number, or one that a name
 // given here names when the cut is due. Such an open is fault 75 and leaves the file as it
@@ -175,8 +173,9 @@ struct FileFaultReport {
 FileFaultReport LastFileFault();
 // Forgets that fault, once it has been told, so that a later one is not taken for it.
 void ForgetFileFault();
-// The host path last opened under the number, kept when the file is closed; "" when none.
-std::string LastHostPathOf(int fileNumber);
+// The host path last opened under the file's number, kept when the file is closed; "" when
+// none.
+std::string LastHostPathOf(TextFile file);
 // Async-signal-safe: the host path of the file open under the number; "" when none is.
 std::string_view OpenHostPathFromSignal(int fileNumber);
 

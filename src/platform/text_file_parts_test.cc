@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/text_file.h"
+#include "platform/text_file_table.h"
 #include "test_support.h"
 
 namespace wendrop::platform {
@@ -52,12 +53,12 @@ std::vector<CutPart> CutToTheEnd(FileCut& cut, FilePart& part) {
 
 std::vector<CutPart> CutWhole(const std::string& bytes, std::size_t readSize) {
   WriteHostFile("log.txt", bytes);
-  OpenFile(1, "log.txt", FileMode::Read);
-  FileCut cut = CutFromStart(1, readSize);
+  OpenFileUnder(1, "log.txt", FileMode::Read);
+  FileCut cut = CutFromStart(TextFile{1}, readSize);
   FilePart part;
   part.bytes = std::make_unique<char[]>(PartBytesFor(readSize));
   std::vector<CutPart> parts = CutToTheEnd(cut, part);
-  CloseFile(1);
+  CloseFile(TextFile{1});
   return parts;
 }
 
@@ -114,8 +115,8 @@ TEST_F(TextFilePartsTest, EachPartEndsAfterItsLastWholeLineEnd) {
 // on, and a LF that arrives after its line's CR belongs to that line end.
 TEST_F(TextFilePartsTest, ACutReadsOnAfterTheEndOfTheData) {
   WriteHostFile("log.txt", "first\r");
-  OpenFile(1, "log.txt", FileMode::Read);
-  FileCut cut = CutFromStart(1, 100);
+  OpenFileUnder(1, "log.txt", FileMode::Read);
+  FileCut cut = CutFromStart(TextFile{1}, 100);
   FilePart part;
   part.bytes = std::make_unique<char[]>(PartBytesFor(100));
   EXPECT_EQ(std::vector<CutPart>{{{"first"}}}, CutToTheEnd(cut, part));

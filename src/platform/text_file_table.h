@@ -89,6 +89,10 @@ inline void RaiseIfFault(const FileSlot& slot, std::int16_t faultNumber, std::in
   }
 }
 
+// OpenFile, under the number given: fault 52 for a number outside 1 to 255, 55 for one in use.
+// The platform's own tests name their files so.
+TextFile OpenFileUnder(int fileNumber, std::string_view name, FileMode mode);
+
 // The slot of an open file, fault 52 when none is open under the number (none is under 0, the
 // number of a part's output); for ReadSlot and WriteSlot also fault 54 when the file's mode does
 // not suit.

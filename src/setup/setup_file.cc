@@ -3,7 +3,6 @@
 #include <string_view>
 #include <utility>
 
-#include "file_numbers.h"
 #include "platform/fault.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
@@ -22,9 +21,9 @@ constexpr std::string_view kBlanks = " \t";
 // is still that file itself, never a link to it. A run as root first makes sure that the file
 // is root's own, before it measures, deletes or opens anything else: the setup file names what
 // the run cuts, and whoever may change it would steer root's writes.
-bool SetupFileIsPresent(const std::string& setupFileName) {
-  const platform::TextFile setupFile =
-      platform::OpenFile(kSetupFile, setupFileName, platform::FileMode::Probe);
+bool SetupFileIsPresent(const std::string& setupFileName, std::string& hostPath) {
+  const platform::TextFile setupFile = platform::OpenFile(setupFileName, platform::FileMode::Probe);
+  hostPath = platform::LastHostPathOf(setupFile);
   platform::RequireAdministratorsOwn(setupFile);
   const bool empty = platform::FileLength(setupFile) == 0;
   const platform::FileIdentity measured = platform::IdentityOfFile(setupFile);
@@ -81,10 +80,11 @@ void NoteNearMiss(std::string_view key, const SetupLine& line, SettingsRead& rea
   }
 }
 
-SettingsRead ReadSettings(const std::string& setupFileName, SetupLine& lineInHand) {
+SettingsRead ReadSettings(const std::string& setupFileName, SetupInHand& inHand) {
   SettingsRead read;
-  const platform::TextFile setupFile =
-      platform::OpenFile(kSetupFile, setupFileName, platform::FileMode::Read);
+  const platform::TextFile setupFile = platform::OpenFile(setupFileName, platform::FileMode::Read);
+  inHand.hostPath = platform::LastHostPathOf(setupFile);
+  SetupLine& lineInHand = inHand.line;
   platform::RequireAdministratorsOwn(setupFile);  // the file read, whatever the name names now
   lineInHand = SetupLine{};
   while (!platform::AtEndOfFile(setupFile)) {
@@ -108,13 +108,13 @@ SettingsRead ReadSettings(const std::string& setupFileName, SetupLine& lineInHan
 
 }  // namespace
 
-SetupResult ReadSetupFile(const std::string& setupFileName, SetupLine& lineInHand) {
+SetupResult ReadSetupFile(const std::string& setupFileName, SetupInHand& inHand) {
   SetupResult result;
-  if (!SetupFileIsPresent(setupFileName)) {
+  if (!SetupFileIsPresent(setupFileName, inHand.hostPath)) {
     result.outcome = SetupOutcome::NotSetUp;
     return result;
   }
-  SettingsRead read = ReadSettings(setupFileName, lineInHand);
+  SettingsRead read = ReadSettings(setupFileName, inHand);
   result.config = std::move(read.config);
   SetupConfig& config = result.config;
   result.outcome = SetupOutcome::MissingSetting;
@@ -139,8 +139,8 @@ SetupResult ReadSetupFile(const std::string& setupFileName, SetupLine& lineInHan
 }
 
 SetupResult ReadSetupFile(const std::string& setupFileName) {
-  SetupLine lineInHand;
-  return ReadSetupFile(setupFileName, lineInHand);
+  SetupInHand inHand;
+  return ReadSetupFile(setupFileName, inHand);
 }
 
 }  // namespace wendrop::setup

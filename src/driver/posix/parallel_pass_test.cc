@@ -22,8 +22,7 @@ namespace {
 // The pass on a callers log whose reads give `log` and are then refused.
 PassEnd RunPassOnRefusingLog(const std::string& log, int workers, std::size_t readSize) {
   WriteHostFile("callers.log", "");
-  const platform::TextFile callersLog =
-      platform::OpenFile(kCallersLogFile, "callers.log", platform::FileMode::Read);
+  const platform::TextFile callersLog = platform::OpenFile("callers.log", platform::FileMode::Read);
   const RefusingReads refusing(platform::FileTable()[callersLog.number].handle, log);
   return RunPassOnOpenLog(callersLog, {}, workers, readSize);
 }
@@ -57,8 +56,7 @@ TEST_F(ParallelPassTest, ThreadsOfThePassBlockEveryStop) {
   };
   ASSERT_FALSE(BlocksStops(runsThePass()));
   WriteHostFile("callers.log", "");
-  const platform::TextFile callersLog =
-      platform::OpenFile(kCallersLogFile, "callers.log", platform::FileMode::Read);
+  const platform::TextFile callersLog = platform::OpenFile("callers.log", platform::FileMode::Read);
   FedReads fed(platform::FileTable()[callersLog.number].handle);
   constexpr int kWorkers = 3;
   std::vector<ThreadSignals> started;  // the threads of the pass, with the reader

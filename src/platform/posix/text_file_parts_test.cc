@@ -5,6 +5,7 @@
 
 #include "platform/fault.h"
 #include "platform/text_file.h"
+#include "platform/text_file_table.h"
 #include "test_support.h"
 
 namespace wendrop::platform {
@@ -38,7 +39,7 @@ void WriteSampleLines(TextFile file, int& line) {
 // written into a part and handed over, in a child process with its file size capped.
 std::string FillingWrites(long limit, bool throughAPart) {
   const auto fill = [throughAPart] {
-    const TextFile file = OpenFile(2, throughAPart ? "part.txt" : "file.txt", FileMode::Write);
+    const TextFile file = OpenFileUnder(2, throughAPart ? "part.txt" : "file.txt", FileMode::Write);
     WriteText(file, "a header that stays gathered");
     EndLine(file);
     int line = -1;
