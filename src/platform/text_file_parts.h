@@ -123,10 +123,10 @@ TextFile StartPartOutput(PartOutput& output);
 // The line of the part the next writes are made for.
 void MarkPartOutput(PartOutput& output, std::uint32_t line);
 
-// Gathers the part's writes into the Write file, in order, up to the first that needs
-// the gathered bytes handed to the host first; gives that write's line, or none once every
-// write of the part is in. GatherNextPartWrite then takes that write in, handing over as the
-// write itself would have and raising what it would have raised.
+// Gathers the part's writes into the Write file, in order, up to the first that needs the
+// gathered bytes handed to the host first; gives that write's line, or none once every write of
+// the part is in. GatherNextPartWrite then takes that write in, handing over as the write itself
+// would have and raising what it would have raised.
 std::optional<std::uint32_t> GatherPartOutput(TextFile file, PartOutput& output);
 void GatherNextPartWrite(TextFile file, PartOutput& output);
 
