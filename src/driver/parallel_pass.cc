@@ -266,7 +266,6 @@ void SetPartReadSize(std::size_t size) {
 }
 
 bool MakeRing(platform::TextFile callersLog, PartRing& ring, std::size_t slots) {
-  ring.callersLog = callersLog;
   ring.cut = platform::CutFromStart(callersLog, partReadSize);
   try {
     ring.slots.resize(std::max<std::size_t>(slots, 1));

@@ -107,7 +107,6 @@ struct PartSlot {
 // The ring and the one lock. The slots are made before any thread starts and stay as they are
 // until every thread is joined.
 struct PartRing {
-  platform::TextFile callersLog;  // for the faults the hand-over raises about it
   std::vector<PartSlot> slots;
   platform::FileCut cut;  // the reader's alone
   host::Thread reader;    // started and joined by the run's thread
