@@ -59,9 +59,9 @@ echo "== Sanitizers: no report"
 handover_tests='InterruptsTest.*:ProgramTest.FaultDuringThePassKeepsTheCountAndTheRowsWritten'
 handover_tests+=:ProgramTest.FullDiskKeepsWhatFitAndLogsFault61
 handover_tests+=':TextFileTest.ClosingReportsAHandOverTheDiskRefused:LargeLogProgramTest.*'
-handover_tests+=:TextFilePartsTest.LineFeedArrivingAfterItsCarriageReturnIsDropped
-handover_tests+=:TextFilePartsTest.EveryRingSizeGivesEveryLineInOrder
-handover_tests+=:TextFilePartsTest.StoppingEndsTheReadingAtOnce
+handover_tests+=:ParallelPassTest.LineFeedArrivingAfterItsCarriageReturnIsDropped
+handover_tests+=:ParallelPassTest.EveryRingSizeGivesEveryLineInOrder
+handover_tests+=:ParallelPassTest.StoppingEndsTheReadingAtOnce
 # The hand-over tests whose runs end by a stop from outside, which ends a run at once with the
 # pass's threads unjoined by design: only these run with the thread sanitizer's thread-leak
 # reports off, so that a thread left unjoined on any other path is a report.

@@ -13,7 +13,6 @@
 
 #include "bulletin/bulletin_writer.h"
 #include "callers/line_parser.h"
-#include "file_numbers.h"
 #include "platform/text_file.h"
 
 namespace wendrop {
@@ -92,7 +91,7 @@ std::string CallersLogText(int calls) {
 }
 
 // Reads the whole log each iteration: an end test, then a line, as a copy (`asView` false, as
-// the setup reader takes its lines) or as a view into the reader's block (as the pass does).
+// the setup reader takes its lines) or as a view into the part it lies in (as the pass does).
 void ReadWholeLog(benchmark::State& state, bool asView) {
   const std::filesystem::path scratch = MakeScratchDirectory();
   const std::string text = CallersLogText(static_cast<int>(state.range(0)) / 4);
@@ -100,18 +99,19 @@ void ReadWholeLog(benchmark::State& state, bool asView) {
   WriteBytes(log, text);
   std::int64_t lines = 0;
   for (auto _ : state) {
-    platform::OpenFile(kCallersLogFile, log.string(), platform::FileMode::Read);
-    while (!platform::AtEndOfFile(kCallersLogFile)) {
+    const platform::TextFile callersLog =
+        platform::OpenFile(log.string(), platform::FileMode::Read);
+    while (!platform::AtEndOfFile(callersLog)) {
       if (asView) {
-        std::string_view line = platform::ReadLineView(kCallersLogFile);
+        std::string_view line = platform::ReadLineView(callersLog);
         benchmark::DoNotOptimize(line);
       } else {
-        std::string line = platform::ReadLine(kCallersLogFile);
+        std::string line = platform::ReadLine(callersLog);
         benchmark::DoNotOptimize(line);
       }
       ++lines;
     }
-    platform::CloseFile(kCallersLogFile);
+    platform::CloseFile(callersLog);
   }
   std::filesystem::remove_all(scratch);
   // The log's number may go to a later benchmark's bulletin, which must not be refused as a
@@ -150,18 +150,18 @@ void BM_WriteBulletinRow(benchmark::State& state) {
   const std::filesystem::path scratch = MakeScratchDirectory();
   const std::string bulletin = (scratch / "CALLERS.BBS").string();
   const callers::CallerRecord record = JaneDoe();
-  platform::OpenFile(kBulletinFile, bulletin, platform::FileMode::Write);
+  platform::TextFile file = platform::OpenFile(bulletin, platform::FileMode::Write);
   std::int64_t rows = 0;
   for (auto _ : state) {
-    bulletin::WriteBulletinRow(static_cast<std::int16_t>(rows % 1000), record);
+    bulletin::WriteBulletinRow(file, static_cast<std::int16_t>(rows % 1000), record);
     if (++rows % kRowsPerFile == 0) {
       state.PauseTiming();
-      platform::CloseFile(kBulletinFile);
-      platform::OpenFile(kBulletinFile, bulletin, platform::FileMode::Write);
+      platform::CloseFile(file);
+      file = platform::OpenFile(bulletin, platform::FileMode::Write);
       state.ResumeTiming();
     }
   }
-  platform::CloseFile(kBulletinFile);
+  platform::CloseFile(file);
   std::filesystem::remove_all(scratch);
   state.SetItemsProcessed(rows);
 }

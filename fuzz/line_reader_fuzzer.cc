@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "fault.h"
-#include "file_numbers.h"
 #include "fuzz_support.h"
 #include "platform/text_file.h"
 
@@ -51,21 +50,21 @@ std::vector<std::string_view> ExpectedLines(std::string_view bytes) {
 }
 
 // The three ways to read a line: a fresh string, into the storage of the line before (as the
-// setup reader does), and a view into the reader's block (as the callers pass does).
+// setup reader does), and a view into the part the line lies in (as the callers pass does).
 enum class ReadForm { Copy, Reuse, View };
 
 // The fault number the read raises, or 0 when it gives a line, which goes to `line`.
-int ReadOrFault(ReadForm form, std::string& line) {
+int ReadOrFault(wendrop::platform::TextFile file, ReadForm form, std::string& line) {
   try {
     switch (form) {
       case ReadForm::Copy:
-        line = wendrop::platform::ReadLine(wendrop::kCallersLogFile);
+        line = wendrop::platform::ReadLine(file);
         break;
       case ReadForm::Reuse:
-        wendrop::platform::ReadLine(wendrop::kCallersLogFile, line);
+        wendrop::platform::ReadLine(file, line);
         break;
       case ReadForm::View:
-        line = wendrop::platform::ReadLineView(wendrop::kCallersLogFile);
+        line = wendrop::platform::ReadLineView(file);
         break;
     }
   } catch (const wendrop::RuntimeFault& fault) {
@@ -74,11 +73,12 @@ int ReadOrFault(ReadForm form, std::string& line) {
   return 0;
 }
 
-void CheckReadBack(const std::vector<std::string_view>& expected, ReadForm form) {
+void CheckReadBack(wendrop::platform::TextFile file, const std::vector<std::string_view>& expected,
+                   ReadForm form) {
   std::string line;
   for (const std::string_view want : expected) {
-    wendrop::fuzz::Require(!wendrop::platform::AtEndOfFile(wendrop::kCallersLogFile));
-    const int fault = ReadOrFault(form, line);
+    wendrop::fuzz::Require(!wendrop::platform::AtEndOfFile(file));
+    const int fault = ReadOrFault(file, form, line);
     if (want.size() > kMaxLineLength) {
       wendrop::fuzz::Require(fault == wendrop::kFaultStringTooLong);
       return;  // a fault ends the run; the reader owes nothing after it
@@ -88,10 +88,10 @@ void CheckReadBack(const std::vector<std::string_view>& expected, ReadForm form)
     wendrop::fuzz::Require(line.find_first_of("\r\n") == std::string::npos);
     wendrop::fuzz::Require(line == want);
   }
-  wendrop::fuzz::Require(wendrop::platform::AtEndOfFile(wendrop::kCallersLogFile));
+  wendrop::fuzz::Require(wendrop::platform::AtEndOfFile(file));
   for (int attempt = 0; attempt < 2; ++attempt) {
-    wendrop::fuzz::Require(ReadOrFault(form, line) == wendrop::kFaultInputPastEnd);
-    wendrop::fuzz::Require(wendrop::platform::AtEndOfFile(wendrop::kCallersLogFile));
+    wendrop::fuzz::Require(ReadOrFault(file, form, line) == wendrop::kFaultInputPastEnd);
+    wendrop::fuzz::Require(wendrop::platform::AtEndOfFile(file));
   }
 }
 
@@ -107,9 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   wendrop::fuzz::WriteScratchFile(kHostName, bytes);
   const std::vector<std::string_view> expected = ExpectedLines(bytes);
   for (const ReadForm form : {ReadForm::Copy, ReadForm::Reuse, ReadForm::View}) {
-    wendrop::platform::OpenFile(wendrop::kCallersLogFile, kDosName,
-                                wendrop::platform::FileMode::Read);
-    CheckReadBack(expected, form);
+    const wendrop::platform::TextFile file =
+        wendrop::platform::OpenFile(kDosName, wendrop::platform::FileMode::Read);
+    CheckReadBack(file, expected, form);
     wendrop::platform::CloseAllFiles();
   }
   return 0;

@@ -104,10 +104,9 @@ bool HostFileExists(const std::string& path) {
 }
 
 host::FileIdentity IdentityOfHostFile(const std::string& dosName) {
-  constexpr int kMeasuringFile = 255;
-  platform::OpenFile(kMeasuringFile, dosName, platform::FileMode::Probe);
-  const host::FileIdentity identity = platform::IdentityOfFile(kMeasuringFile);
-  platform::CloseFile(kMeasuringFile);
+  const platform::TextFile file = platform::OpenFile(dosName, platform::FileMode::Probe);
+  const host::FileIdentity identity = platform::IdentityOfFile(file);
+  platform::CloseFile(file);
   return identity;
 }
 

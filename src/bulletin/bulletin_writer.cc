@@ -5,7 +5,6 @@
 #include <string>
 
 #include "bulletin/bulletin_format.h"
-#include "file_numbers.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
@@ -19,9 +18,9 @@ using platform::LineItem;
 using platform::TextItem;
 
 // Every line of the bulletin is one row of items, written whole and ended.
-void WriteLine(std::initializer_list<LineItem> items) {
-  platform::WriteItems(kBulletinFile, std::span(items.begin(), items.size()));
-  platform::EndLine(kBulletinFile);
+void WriteLine(platform::TextFile bulletin, std::initializer_list<LineItem> items) {
+  platform::WriteItems(bulletin, std::span(items.begin(), items.size()));
+  platform::EndLine(bulletin);
 }
 
 // Byte 205 is the double horizontal line of code page 437; 79 of them span the caller's screen.
@@ -29,29 +28,30 @@ std::string FrameText() {
   return platform::RepeatChar(79, platform::CharText(205));
 }
 
-void WriteFrameLine() {
+void WriteFrameLine(platform::TextFile bulletin) {
   const std::string frame = FrameText();
-  WriteLine({TextItem(0, kBrightWhiteCode), TextItem(0, frame)});
+  WriteLine(bulletin, {TextItem(0, kBrightWhiteCode), TextItem(0, frame)});
 }
 
 // The control words stand before the first frame, at the very start of the file.
-void WriteFirstFrameLine() {
+void WriteFirstFrameLine(platform::TextFile bulletin) {
   const std::string frame = FrameText();
-  WriteLine({TextItem(0, kClsWord), TextItem(0, kMoreOnWord), TextItem(0, kBrightWhiteCode),
-             TextItem(0, frame)});
+  WriteLine(bulletin, {TextItem(0, kClsWord), TextItem(0, kMoreOnWord),
+                       TextItem(0, kBrightWhiteCode), TextItem(0, frame)});
 }
 
 // The sysop's name ends in file column 82, screen column 78, under the frame's right end.
-void WriteTitleLine(const setup::SetupConfig& config) {
+void WriteTitleLine(platform::TextFile bulletin, const setup::SetupConfig& config) {
   const std::string date = platform::CurrentDateText();
-  WriteLine({TextItem(2, kYellowCode), TextItem(0, config.bbsId), TextItem(0, " Callers Log For "),
-             TextItem(0, date),
-             TextItem(83 - static_cast<int>(config.sysop.size()), config.sysop)});
+  WriteLine(bulletin, {TextItem(2, kYellowCode), TextItem(0, config.bbsId),
+                       TextItem(0, " Callers Log For "), TextItem(0, date),
+                       TextItem(83 - static_cast<int>(config.sysop.size()), config.sysop)});
 }
 
 // No colour code here, so each title stands 4 file columns left of the row values under it.
-void WriteColumnTitles() {
-  WriteLine({TextItem(0, " Num"), TextItem(8, "Caller Name"), TextItem(43, "Date"),
+void WriteColumnTitles(platform::TextFile bulletin) {
+  WriteLine(bulletin,
+            {TextItem(0, " Num"), TextItem(8, "Caller Name"), TextItem(43, "Date"),
              TextItem(53, "Time"), TextItem(62, "Baud"), TextItem(70, "EC"), TextItem(75, "Node")});
 }
 
@@ -70,39 +70,40 @@ LineItem SpeedItem(int tabColumn, const callers::CallerRecord& record) {
 
 }  // namespace
 
-void WriteBulletinHeader(const setup::SetupConfig& config) {
-  WriteFirstFrameLine();
-  WriteTitleLine(config);
-  WriteFrameLine();
-  WriteColumnTitles();
-  WriteFrameLine();
+void WriteBulletinHeader(platform::TextFile bulletin, const setup::SetupConfig& config) {
+  WriteFirstFrameLine(bulletin);
+  WriteTitleLine(bulletin, config);
+  WriteFrameLine(bulletin);
+  WriteColumnTitles(bulletin);
+  WriteFrameLine(bulletin);
 }
 
-void WriteBulletinRow(std::int16_t callNumber, const callers::CallerRecord& record) {
-  WriteLine({
-      TextItem(2, RowColor(callNumber)),
-      FieldItem(0, "###", callNumber),
-      TextItem(12, record.displayName),
-      TextItem(45, record.date),
-      TextItem(56, record.time),
-      SpeedItem(65, record),
-      TextItem(73, record.errorCorrection),
-      FieldItem(80, "###", record.node),
-  });
+void WriteBulletinRow(platform::TextFile bulletin, std::int16_t callNumber,
+                      const callers::CallerRecord& record) {
+  WriteLine(bulletin, {
+                          TextItem(2, RowColor(callNumber)),
+                          FieldItem(0, "###", callNumber),
+                          TextItem(12, record.displayName),
+                          TextItem(45, record.date),
+                          TextItem(56, record.time),
+                          SpeedItem(65, record),
+                          TextItem(73, record.errorCorrection),
+                          FieldItem(80, "###", record.node),
+                      });
 }
 
-void WriteNoCallersLine() {
-  WriteLine({TextItem(30, kLightGreenCode), TextItem(0, "No callers yet today!")});
+void WriteNoCallersLine(platform::TextFile bulletin) {
+  WriteLine(bulletin, {TextItem(30, kLightGreenCode), TextItem(0, "No callers yet today!")});
 }
 
-void WriteBulletinFooter(std::string_view titleText, std::string_view versionText,
-                         std::string_view noticeText) {
-  WriteFrameLine();
-  WriteLine({TextItem(15, kLightRedCode), TextItem(0, titleText), TextItem(0, " - v"),
-             TextItem(0, versionText)});
-  WriteLine({TextItem(11, kLightGreenCode), TextItem(0, noticeText)});
-  WriteFrameLine();
-  WriteLine({TextItem(0, kPauseWord)});
+void WriteBulletinFooter(platform::TextFile bulletin, std::string_view titleText,
+                         std::string_view versionText, std::string_view noticeText) {
+  WriteFrameLine(bulletin);
+  WriteLine(bulletin, {TextItem(15, kLightRedCode), TextItem(0, titleText), TextItem(0, " - v"),
+                       TextItem(0, versionText)});
+  WriteLine(bulletin, {TextItem(11, kLightGreenCode), TextItem(0, noticeText)});
+  WriteFrameLine(bulletin);
+  WriteLine(bulletin, {TextItem(0, kPauseWord)});
 }
 
 }  // namespace wendrop::bulletin

@@ -7,15 +7,18 @@
 #include <string_view>
 
 #include "callers/caller_record.h"
+#include "platform/text_file.h"
 #include "setup/setup_file.h"
 
 namespace wendrop::bulletin {
 
-// Each writes whole lines to file 2, which it finds and leaves at the start of a line.
-void WriteBulletinHeader(const setup::SetupConfig& config);
-void WriteBulletinRow(std::int16_t callNumber, const callers::CallerRecord& record);
-void WriteNoCallersLine();
-void WriteBulletinFooter(std::string_view titleText, std::string_view versionText,
-                         std::string_view noticeText);
+// Each writes whole lines to `bulletin`, which it finds and leaves at the start of a line: the
+// bulletin's own file, or the output of a part of the log that the pass in parts replays into it.
+void WriteBulletinHeader(platform::TextFile bulletin, const setup::SetupConfig& config);
+void WriteBulletinRow(platform::TextFile bulletin, std::int16_t callNumber,
+                      const callers::CallerRecord& record);
+void WriteNoCallersLine(platform::TextFile bulletin);
+void WriteBulletinFooter(platform::TextFile bulletin, std::string_view titleText,
+                         std::string_view versionText, std::string_view noticeText);
 
 }  // namespace wendrop::bulletin

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "file_numbers.h"
 #include "identity.h"
 #include "platform/clock.h"
 #include "platform/text_file.h"
@@ -80,38 +79,38 @@ class BulletinWriterTest : public TempDirTest {
   }
 
   // Opened afresh, as the run opens it.
-  static void OpenBulletin() {
-    platform::OpenFile(kBulletinFile, "TODAY.BBS", platform::FileMode::Write);
+  static platform::TextFile OpenBulletin() {
+    return platform::OpenFile("TODAY.BBS", platform::FileMode::Write);
   }
 
-  static std::string ClosedBulletin() {
-    platform::CloseFile(kBulletinFile);
+  static std::string ClosedBulletin(platform::TextFile bulletin) {
+    platform::CloseFile(bulletin);
     return ReadHostFile("TODAY.BBS");
   }
 };
 
 TEST_F(BulletinWriterTest, TwoListedCalls) {
-  OpenBulletin();
-  WriteBulletinHeader(ConfigWith("Ostrel", "Unnamed Sysop"));
-  WriteBulletinRow(1, JaneDoe());
-  WriteBulletinRow(2, AnnLocal());
-  WriteBulletinFooter(kTitleText, kVersionText, kNoticeText);
+  const platform::TextFile bulletin = OpenBulletin();
+  WriteBulletinHeader(bulletin, ConfigWith("Ostrel", "Unnamed Sysop"));
+  WriteBulletinRow(bulletin, 1, JaneDoe());
+  WriteBulletinRow(bulletin, 2, AnnLocal());
+  WriteBulletinFooter(bulletin, kTitleText, kVersionText, kNoticeText);
   const std::string expected =
       "@CLS@@MOREON@" + kFrame + kDefaultTitle + kFrame + kColumnTitles + kFrame +
       " @X0B  1   Jane Doe                         03-07-96   08:15    14400   Yes      3\r\n"
       " @X0F  2   Ann                              03-07-96   09:02    Local    No      2\r\n" +
       kFooter;
-  EXPECT_EQ(expected, ClosedBulletin());
+  EXPECT_EQ(expected, ClosedBulletin(bulletin));
 }
 
 TEST_F(BulletinWriterTest, NoCallersLineStandsBetweenHeaderAndFooter) {
-  OpenBulletin();
-  WriteBulletinHeader(ConfigWith("Ostrel", "Unnamed Sysop"));
-  WriteNoCallersLine();
-  WriteBulletinFooter(kTitleText, kVersionText, kNoticeText);
+  const platform::TextFile bulletin = OpenBulletin();
+  WriteBulletinHeader(bulletin, ConfigWith("Ostrel", "Unnamed Sysop"));
+  WriteNoCallersLine(bulletin);
+  WriteBulletinFooter(bulletin, kTitleText, kVersionText, kNoticeText);
   const std::string expected =
       HeaderWithTitle(kDefaultTitle) + Blanks(29) + "@X0ANo callers yet today!\r\n" + kFooter;
-  EXPECT_EQ(expected, ClosedBulletin());
+  EXPECT_EQ(expected, ClosedBulletin(bulletin));
 }
 
 TEST_F(BulletinWriterTest, SysopNameEndsInColumn82OrBreaksTheLine) {
@@ -134,9 +133,9 @@ TEST_F(BulletinWriterTest, SysopNameEndsInColumn82OrBreaksTheLine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    OpenBulletin();
-    WriteBulletinHeader(ConfigWith(c.bbsId, c.sysop));
-    EXPECT_EQ(HeaderWithTitle(c.titleLines), ClosedBulletin());
+    const platform::TextFile bulletin = OpenBulletin();
+    WriteBulletinHeader(bulletin, ConfigWith(c.bbsId, c.sysop));
+    EXPECT_EQ(HeaderWithTitle(c.titleLines), ClosedBulletin(bulletin));
   }
 }
 
@@ -221,9 +220,9 @@ TEST_F(BulletinWriterTest, ValuesTooWideForTheirPlaceAreWrittenWhole) {
     record.speedText = c.speedText;
     record.speed = c.speed;
     record.node = c.node;
-    OpenBulletin();
-    WriteBulletinRow(c.callNumber, record);
-    EXPECT_EQ(c.row, ClosedBulletin());
+    const platform::TextFile bulletin = OpenBulletin();
+    WriteBulletinRow(bulletin, c.callNumber, record);
+    EXPECT_EQ(c.row, ClosedBulletin(bulletin));
   }
 }
 

@@ -9,7 +9,6 @@
 #include "callers/selection.h"
 #include "driver/parallel_pass.h"
 #include "driver/screens.h"
-#include "file_numbers.h"
 #include "platform/text_file.h"
 
 namespace wendrop::driver {
@@ -19,42 +18,43 @@ namespace {
 // TakeCallersLine, here where the pass line by line can have it in its loop: a call for each of
 // millions of lines costs a measurable part of the pass.
 [[gnu::always_inline]] inline void TakeLine(std::string_view line, const setup::SetupConfig& config,
-                                            LineByLineCounts& counts) {
+                                            platform::TextFile bulletin, LineByLineCounts& counts) {
   counts.linesRead = static_cast<std::int16_t>(counts.linesRead + 1);
   ShowLinesRead(counts.linesRead);
   const callers::ParsedLine parsed = callers::ParseCallersLine(line);
   const bool listed =
       parsed.kind == callers::LineKind::LogOn && callers::IsListed(parsed.record, config);
   if (listed) {
-    bulletin::WriteBulletinRow(counts.callNumber, parsed.record);
+    bulletin::WriteBulletinRow(bulletin, counts.callNumber, parsed.record);
   }
   counts.callNumber = callers::NextCallNumber(counts.callNumber, parsed.kind, listed);
 }
 
 }  // namespace
 
-std::int16_t ProcessCallersLog(const setup::SetupConfig& config) {
-  if (const int workers = PassWorkersFor(kCallersLogFile); workers > 0) {
-    if (const std::optional<std::int16_t> callNumber = ProcessCallersLogInParts(config, workers)) {
+std::int16_t ProcessCallersLog(const setup::SetupConfig& config, const PassFiles& files) {
+  if (const int workers = PassWorkersFor(files.callersLog); workers > 0) {
+    if (const std::optional<std::int16_t> callNumber =
+            ProcessCallersLogInParts(config, files, workers)) {
       return *callNumber;
     }
   }
-  return ProcessCallersLogLineByLine(config);
+  return ProcessCallersLogLineByLine(config, files);
 }
 
-std::int16_t ProcessCallersLogLineByLine(const setup::SetupConfig& config) {
+std::int16_t ProcessCallersLogLineByLine(const setup::SetupConfig& config, const PassFiles& files) {
   LineByLineCounts counts;
   // An empty log is the normal state at the start of a day, so the end is tested before each
   // read: it gives a pass of no lines rather than a fault.
-  while (!platform::AtEndOfFile(kCallersLogFile)) {
-    TakeLine(platform::ReadLineView(kCallersLogFile), config, counts);
+  while (!platform::AtEndOfFile(files.callersLog)) {
+    TakeLine(platform::ReadLineView(files.callersLog), config, files.bulletin, counts);
   }
   return counts.callNumber;
 }
 
 void TakeCallersLine(std::string_view line, const setup::SetupConfig& config,
-                     LineByLineCounts& counts) {
-  TakeLine(line, config, counts);
+                     platform::TextFile bulletin, LineByLineCounts& counts) {
+  TakeLine(line, config, bulletin, counts);
 }
 
 }  // namespace wendrop::driver

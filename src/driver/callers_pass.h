@@ -10,15 +10,22 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/text_file.h"
 #include "setup/setup_file.h"
 
 namespace wendrop::driver {
 
-// Reads the callers log to its end, writing rows to the bulletin, both open; gives the final
-// call number. The count of lines is 16-bit and wraps, as the call number does.
-std::int16_t ProcessCallersLog(const setup::SetupConfig& config);
+// The two files the pass has open: the callers log it reads, the bulletin it writes rows to.
+struct PassFiles {
+  platform::TextFile callersLog;
+  platform::TextFile bulletin;
+};
+
+// Reads the callers log to its end, writing rows to the bulletin; gives the final call number.
+// The count of lines is 16-bit and wraps, as the call number does.
+std::int16_t ProcessCallersLog(const setup::SetupConfig& config, const PassFiles& files);
 // The same, one line at a time on the run's own thread.
-std::int16_t ProcessCallersLogLineByLine(const setup::SetupConfig& config);
+std::int16_t ProcessCallersLogLineByLine(const setup::SetupConfig& config, const PassFiles& files);
 
 // How far the pass line by line has got: the lines counted on the screen and the call number.
 struct LineByLineCounts {
@@ -28,6 +35,6 @@ struct LineByLineCounts {
 // One line as the pass line by line takes it: counted on the screen, then classified, and its
 // row written to the bulletin when it is a listed call.
 void TakeCallersLine(std::string_view line, const setup::SetupConfig& config,
-                     LineByLineCounts& counts);
+                     platform::TextFile bulletin, LineByLineCounts& counts);
 
 }  // namespace wendrop::driver

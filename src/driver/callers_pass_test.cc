@@ -27,10 +27,10 @@ struct PassResult {
 
 PassResult RunPass(const std::string& log, const setup::SetupConfig& config = {}) {
   WriteHostFile("callers.log", log);
-  platform::OpenFile(kCallersLogFile, "callers.log", platform::FileMode::Read);
-  platform::OpenFile(kBulletinFile, "rows.txt", platform::FileMode::Write);
+  const PassFiles files{platform::OpenFile("callers.log", platform::FileMode::Read),
+                        platform::OpenFile("rows.txt", platform::FileMode::Write)};
   PassResult result;
-  result.callNumber = ProcessCallersLog(config);
+  result.callNumber = ProcessCallersLog(config, files);
   platform::CloseAllFiles();
   std::istringstream rows(ReadHostFile("ROWS.TXT"));
   for (std::string row; std::getline(rows, row);) {

@@ -234,11 +234,11 @@ std::string FileFaultText(const RunProgress& progress, const RuntimeFault& fault
     return text + cure;
   }
   if (underHostDirectory && fault.faultNumber == kFaultPathNotFound) {
-    text += "; check OSTREL in " + progress.setupHostPath;
+    text += "; check OSTREL in " + progress.setup.hostPath;
   }
   if (underHostDirectory && file.fileNumber == kBulletinFile &&
       fault.faultNumber == kFaultBadFileName) {
-    text += "; check TEXT in " + progress.setupHostPath;
+    text += "; check TEXT in " + progress.setup.hostPath;
   }
   return text;
 }
@@ -276,8 +276,8 @@ std::string QuotedSetupLine(const setup::SetupLine& line) {
 // names it.
 std::string NotASettingText(const RunProgress& progress, const RuntimeFault& fault) {
   const std::string which =
-      progress.setupLine.number == 0 ? "a line" : QuotedSetupLine(progress.setupLine) + ",";
-  return "setup file " + progress.setupHostPath + ": " + which +
+      progress.setup.line.number == 0 ? "a line" : QuotedSetupLine(progress.setup.line) + ",";
+  return "setup file " + progress.setup.hostPath + ": " + which +
          " is neither a setting nor a comment" + FaultNumberText(fault) +
          "; write each setting as KEY=value, and start comments with ;";
 }
@@ -327,13 +327,13 @@ std::string_view OptionsHint(std::string_view setupFileName) {
 // "<setup file>: KEY is not defined; add a KEY= line ...", without the lead.
 std::string MissingSettingText(const RunProgress& progress) {
   if (progress.nearMiss.number != 0) {
-    return progress.setupHostPath + ": " + progress.missingKey + " is not defined" +
+    return progress.setup.hostPath + ": " + progress.missingKey + " is not defined" +
            NearMissText(progress);
   }
   const std::string_view what = progress.missingKey == "OSTREL"
                                     ? "an OSTREL= line naming the host's directory"
                                     : "a TEXT= line naming the bulletin";
-  return progress.setupHostPath + ": " + progress.missingKey + " is not defined; add " +
+  return progress.setup.hostPath + ": " + progress.missingKey + " is not defined; add " +
          std::string(what);
 }
 

@@ -40,10 +40,10 @@ enum class RunStage {
 struct RunProgress {
   RunStage stage = RunStage::Starting;
   std::string setupFileName;  // as given on the command line
-  std::string setupHostPath;  // the setup file as the host has it, once it has been opened
-  std::string missingKey;     // for MissingSetting: "OSTREL" or "TEXT"
-  // For Setup: the line the setup reader has in hand, the one a fault came from.
-  setup::SetupLine setupLine;
+  // The setup file as the host has it, once it has been opened, and for Setup the line the
+  // setup reader has in hand, the one a fault came from.
+  setup::SetupInHand setup;
+  std::string missingKey;  // for MissingSetting: "OSTREL" or "TEXT"
   // For MissingSetting: the first line meant for the missing setting, with blanks around its
   // name; number 0 when there is none.
   setup::SetupLine nearMiss;

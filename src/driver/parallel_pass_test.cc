@@ -1,13 +1,19 @@
 #include "driver/parallel_pass.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <fstream>
+#include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "driver/callers_pass.h"
 #include "driver/parallel_pass_test_support.h"
 #include "platform/console.h"
+#include "platform/interrupts.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
 #include "test_support.h"
@@ -72,6 +78,25 @@ std::string RandomLog(std::uint32_t seed, int lines) {
       break;
   }
   return log;
+}
+
+std::vector<std::string> LinesOf(PartSlot& slot) {
+  std::vector<std::string> lines;
+  for (std::string_view line; platform::NextLineOfPart(slot.part, line);) {
+    lines.emplace_back(line);
+  }
+  return lines;
+}
+
+// The reader started and the ring stopped as the pass does it, with stops held.
+bool StartReadingAsThePassDoes(PartRing& ring) {
+  const platform::StopsHeld held;
+  return StartReading(ring);
+}
+
+void StopAsThePassDoes(PartRing& ring) {
+  const platform::StopsHeld held;
+  StopRing(ring);
 }
 
 // The reads the parts are cut from: a few bytes, so that parts end at every kind of byte (a CR,
@@ -192,6 +217,123 @@ TEST_F(ParallelPassTest, EmptyAndShortLogs) {
       ExpectSameEnd(lineByLine, RunPass(log, {}, 2, readSize));
     }
   }
+}
+
+// A log the host is still writing: its last line's CR came first, its LF with the next line. In
+// a ring of one part the reader waits for the part to come back, and reads on after that.
+TEST_F(ParallelPassTest, LineFeedArrivingAfterItsCarriageReturnIsDropped) {
+  WriteHostFile("log.txt", "first\r");
+  const platform::TextFile log = platform::OpenFile("log.txt", platform::FileMode::Read);
+  PartRing ring;
+  ASSERT_TRUE(MakeRing(log, ring, 1));
+  ASSERT_TRUE(StartReadingAsThePassDoes(ring));
+  PartSlot* part = TakePartToWork(ring);
+  ASSERT_NE(nullptr, part);
+  EXPECT_EQ(std::vector<std::string>{"first"}, LinesOf(*part));
+  std::ofstream("log.txt", std::ios::binary | std::ios::app) << "\nsecond\r\n\nthird";
+  FinishPartWork(ring, *part);
+  ASSERT_EQ(part, TakeWorkedPart(ring));
+  ReleasePart(ring, *part);
+  std::vector<std::string> lines;
+  while ((part = TakePartToWork(ring)) != nullptr) {
+    for (const std::string& line : LinesOf(*part)) {
+      lines.push_back(line);
+    }
+    FinishPartWork(ring, *part);
+    ASSERT_EQ(part, TakeWorkedPart(ring));
+    ReleasePart(ring, *part);
+  }
+  EXPECT_EQ((std::vector<std::string>{"second", "", "third"}), lines);
+  EXPECT_EQ(nullptr, TakeWorkedPart(ring));
+  StopAsThePassDoes(ring);
+}
+
+// Whatever the ring's size and the workers' number, every line is read once and the parts come
+// back in order: none of the threads waits for another that waits for it.
+TEST_F(ParallelPassTest, EveryRingSizeGivesEveryLineInOrder) {
+  std::string log;
+  std::vector<std::string> expected;
+  for (int line = 0; line < 6000; ++line) {
+    expected.push_back(std::string(static_cast<std::size_t>(line % 23), 'x') +
+                       std::to_string(line));
+    const char* const ends[] = {"\r", "\r\n", "\n", "\r\n", "\n\n"};
+    log += expected.back() + ends[line % 5];
+    if (line % 5 == 4) {
+      expected.emplace_back();  // the second LF ends an empty line
+    }
+  }
+  WriteHostFile("log.txt", log);
+  SetPartReadSize(2000);
+  for (std::size_t slots = 1; slots <= 7; ++slots) {
+    for (const int workers : {1, 3}) {
+      SCOPED_TRACE(std::to_string(slots) + " parts, " + std::to_string(workers) + " workers");
+      const platform::TextFile file = platform::OpenFile("log.txt", platform::FileMode::Read);
+      PartRing ring;
+      ASSERT_TRUE(MakeRing(file, ring, slots));
+      ASSERT_TRUE(StartReadingAsThePassDoes(ring));
+      std::vector<std::vector<std::string>> lines(slots);
+      std::vector<std::thread> threads;
+      std::atomic<std::uint64_t> partsTakenBack{0};
+      for (int worker = 0; worker < workers; ++worker) {
+        threads.emplace_back([&ring, &lines, &partsTakenBack] {
+          while (PartSlot* part = TakePartToWork(ring)) {
+            // Every other part is worked late, once the one before it is taken for the
+            // hand-over (or a moment has passed, should the hand-over wait for this one), so
+            // that the hand-over has to wait for it with the parts before it all free...
+            if (part->sequence % 2 == 1) {
+              const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+              while (partsTakenBack.load() < part->sequence &&
+                     std::chrono::steady_clock::now() < giveUp) {
+                std::this_thread::yield();
+              }
+              std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+            lines[part->sequence % lines.size()] = LinesOf(*part);
+            FinishPartWork(ring, *part);
+          }
+        });
+      }
+      std::vector<std::string> read;
+      while (PartSlot* part = TakeWorkedPart(ring)) {
+        ++partsTakenBack;
+        const auto& partLines = lines[part->sequence % lines.size()];
+        read.insert(read.end(), partLines.begin(), partLines.end());
+        const bool late = part->sequence % 2 == 1;
+        ReleasePart(ring, *part);
+        if (late) {  // and the next, quick one is worked by the time it asks for it
+          std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+      }
+      for (std::thread& thread : threads) {
+        thread.join();
+      }
+      StopAsThePassDoes(ring);
+      platform::CloseFile(file);
+      EXPECT_TRUE(expected == read) << read.size() << " lines";
+    }
+  }
+  SetPartReadSize(platform::kReadBlockSize);
+}
+
+// Stopped at any point, the reader and its parts give nothing more, a worker waiting for its
+// part's start gives up, and the reader is gone.
+TEST_F(ParallelPassTest, StoppingEndsTheReadingAtOnce) {
+  std::string log;
+  while (log.size() < 3 * platform::kReadBlockSize) {
+    log += "*\r\n";
+  }
+  WriteHostFile("log.txt", log);
+  const platform::TextFile file = platform::OpenFile("log.txt", platform::FileMode::Read);
+  PartRing ring;
+  ASSERT_TRUE(MakeRing(file, ring, 2));
+  ASSERT_TRUE(StartReadingAsThePassDoes(ring));
+  PartSlot* part = TakePartToWork(ring);
+  ASSERT_NE(nullptr, part);
+  StopAsThePassDoes(ring);
+  EXPECT_EQ(nullptr, TakePartToWork(ring));
+  EXPECT_EQ(std::nullopt, StartOfPart(ring, *part));
+  EXPECT_EQ(nullptr, TakeWorkedPart(ring));
+  EXPECT_FALSE(ring.reader.running.joinable());
 }
 
 }  // namespace wendrop::driver

@@ -14,7 +14,6 @@
 #include "file_numbers.h"
 #include "platform/console.h"
 #include "platform/text_file.h"
-#include "platform/text_file_parts.h"
 #include "test_support.h"
 
 namespace wendrop::driver {
@@ -29,17 +28,18 @@ struct PassEnd {
 
 // The pass on the open callers log, line by line when `workers` is 0, else in parts cut from
 // reads of `readSize` bytes; the bulletin is closed as a fault would leave it.
-inline PassEnd RunPassOnOpenLog(const setup::SetupConfig& config, int workers,
-                                std::size_t readSize) {
+inline PassEnd RunPassOnOpenLog(platform::TextFile callersLog, const setup::SetupConfig& config,
+                                int workers, std::size_t readSize) {
   platform::ResetConsole();
-  platform::SetPartReadSize(readSize);
-  platform::OpenFile(kBulletinFile, "rows.txt", platform::FileMode::Write);
+  SetPartReadSize(readSize);
+  const PassFiles files{callersLog, platform::OpenFile("rows.txt", platform::FileMode::Write)};
   PassEnd end;
   try {
     if (workers == 0) {
-      end.callNumber = ProcessCallersLogLineByLine(config);
+      end.callNumber = ProcessCallersLogLineByLine(config, files);
     } else {
-      const std::optional<std::int16_t> callNumber = ProcessCallersLogInParts(config, workers);
+      const std::optional<std::int16_t> callNumber =
+          ProcessCallersLogInParts(config, files, workers);
       EXPECT_TRUE(callNumber.has_value()) << "the pass in parts had neither threads nor memory";
       end.callNumber = callNumber.value_or(0);
     }
@@ -47,7 +47,7 @@ inline PassEnd RunPassOnOpenLog(const setup::SetupConfig& config, int workers,
     end.fault = fault;
   }
   platform::CloseAllFilesAfterFault();
-  platform::SetPartReadSize(platform::kReadBlockSize);
+  SetPartReadSize(platform::kReadBlockSize);
   end.bulletin = ReadHostFile("ROWS.TXT");
   end.countRow = platform::ScreenRowText(5);
   return end;
@@ -56,8 +56,8 @@ inline PassEnd RunPassOnOpenLog(const setup::SetupConfig& config, int workers,
 inline PassEnd RunPass(const std::string& log, const setup::SetupConfig& config, int workers,
                        std::size_t readSize) {
   WriteHostFile("callers.log", log);
-  platform::OpenFile(kCallersLogFile, "callers.log", platform::FileMode::Read);
-  return RunPassOnOpenLog(config, workers, readSize);
+  return RunPassOnOpenLog(platform::OpenFile("callers.log", platform::FileMode::Read), config,
+                          workers, readSize);
 }
 
 inline void ExpectSameEnd(const PassEnd& expected, const PassEnd& actual) {

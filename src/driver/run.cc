@@ -43,8 +43,7 @@ int RunSteps(RunProgress& progress) {
   ShowBanner(kTitleText, kVersionText);
 
   progress.stage = RunStage::Setup;
-  const setup::SetupResult setup = setup::ReadSetupFile(commandTail, progress.setupLine);
-  progress.setupHostPath = platform::LastHostPathOf(kSetupFile);
+  const setup::SetupResult setup = setup::ReadSetupFile(commandTail, progress.setup);
   if (setup.outcome == setup::SetupOutcome::NotSetUp) {
     progress.stage = RunStage::NotSetUp;
     ShowPleaseSetUp();
@@ -61,22 +60,23 @@ int RunSteps(RunProgress& progress) {
 
   progress.stage = RunStage::Files;
   // The callers log first: when it cannot be opened, the last run's bulletin stays untouched.
-  platform::OpenFile(kCallersLogFile, CallersLogPath(config.hostDirectory),
-                     platform::FileMode::Read);
+  PassFiles files;
+  files.callersLog =
+      platform::OpenFile(CallersLogPath(config.hostDirectory), platform::FileMode::Read);
   // Whatever TEXT names, the bulletin's cut may take neither the files the run reads nor the
   // error log's history.
   platform::KeepFromCutting(errors::kErrorLogName);
-  platform::OpenFile(kBulletinFile, BulletinPath(config.hostDirectory, config.bulletinName),
-                     platform::FileMode::Write);
-  bulletin::WriteBulletinHeader(config);
+  files.bulletin = platform::OpenFile(BulletinPath(config.hostDirectory, config.bulletinName),
+                                      platform::FileMode::Write);
+  bulletin::WriteBulletinHeader(files.bulletin, config);
 
-  const std::int16_t callNumber = ProcessCallersLog(config);
+  const std::int16_t callNumber = ProcessCallersLog(config, files);
 
   ShowWritingBulletin(config.bulletinName);
   if (callNumber == 0) {
-    bulletin::WriteNoCallersLine();
+    bulletin::WriteNoCallersLine(files.bulletin);
   }
-  bulletin::WriteBulletinFooter(kTitleText, kVersionText, kNoticeText);
+  bulletin::WriteBulletinFooter(files.bulletin, kTitleText, kVersionText, kNoticeText);
   platform::CloseAllFiles();
   ShowClosingFrame(kNoticeText);
   ResetColors();
@@ -93,9 +93,6 @@ struct LastWords {
 // handler's own work with the error log can take its place.
 int EndOnFault(const RuntimeFault& fault, RunProgress& progress, LastWords& words) {
   try {
-    if (progress.stage == RunStage::Setup) {
-      progress.setupHostPath = platform::LastHostPathOf(kSetupFile);
-    }
     words.line = FaultLine(progress, fault, platform::LastFileFault());
   } catch (const std::bad_alloc&) {
     words.outOfMemory = true;

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "file_numbers.h"
 #include "identity.h"
 #include "platform/clock.h"
 #include "platform/text.h"
@@ -12,22 +11,22 @@ namespace wendrop::errors {
 
 namespace {
 
-void WriteHeading() {
+void WriteHeading(platform::TextFile errorLog) {
   const std::string rule = platform::RepeatChar(79, "-");
-  platform::WriteText(kErrorLogFile, kTitleText);
-  platform::WriteText(kErrorLogFile, " v");
-  platform::WriteText(kErrorLogFile, kVersionText);
-  platform::EndLine(kErrorLogFile);
-  platform::WriteText(kErrorLogFile, rule);
-  platform::EndLine(kErrorLogFile);
-  platform::WriteText(kErrorLogFile, "Date");
-  platform::TabTo(kErrorLogFile, 15);
-  platform::WriteText(kErrorLogFile, "Time");
-  platform::TabTo(kErrorLogFile, 25);
-  platform::WriteText(kErrorLogFile, "Error Description");
-  platform::EndLine(kErrorLogFile);
-  platform::WriteText(kErrorLogFile, rule);
-  platform::EndLine(kErrorLogFile);
+  platform::WriteText(errorLog, kTitleText);
+  platform::WriteText(errorLog, " v");
+  platform::WriteText(errorLog, kVersionText);
+  platform::EndLine(errorLog);
+  platform::WriteText(errorLog, rule);
+  platform::EndLine(errorLog);
+  platform::WriteText(errorLog, "Date");
+  platform::TabTo(errorLog, 15);
+  platform::WriteText(errorLog, "Time");
+  platform::TabTo(errorLog, 25);
+  platform::WriteText(errorLog, "Error Description");
+  platform::EndLine(errorLog);
+  platform::WriteText(errorLog, rule);
+  platform::EndLine(errorLog);
 }
 
 }  // namespace
@@ -35,17 +34,17 @@ void WriteHeading() {
 void WriteErrorLogEntry(std::string_view description) {
   // Appending creates an absent log and keeps other runs out until the entry is closed, so
   // runs that fail at once each add their whole entry, and only the first writes the heading.
-  platform::OpenFile(kErrorLogFile, kErrorLogName, platform::FileMode::Append);
-  if (platform::FileLength(kErrorLogFile) == 0) {
-    WriteHeading();
+  const platform::TextFile errorLog = platform::OpenFile(kErrorLogName, platform::FileMode::Append);
+  if (platform::FileLength(errorLog) == 0) {
+    WriteHeading(errorLog);
   }
-  platform::WriteText(kErrorLogFile, platform::CurrentDateText());
-  platform::TabTo(kErrorLogFile, 13);
-  platform::WriteText(kErrorLogFile, platform::CurrentTimeText());
-  platform::TabTo(kErrorLogFile, 25);
-  platform::WriteText(kErrorLogFile, description);
-  platform::EndLine(kErrorLogFile);
-  platform::CloseFile(kErrorLogFile);
+  platform::WriteText(errorLog, platform::CurrentDateText());
+  platform::TabTo(errorLog, 13);
+  platform::WriteText(errorLog, platform::CurrentTimeText());
+  platform::TabTo(errorLog, 25);
+  platform::WriteText(errorLog, description);
+  platform::EndLine(errorLog);
+  platform::CloseFile(errorLog);
 }
 
 }  // namespace wendrop::errors

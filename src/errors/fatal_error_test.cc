@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "errors/error_log.h"
-#include "file_numbers.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/text_file.h"
@@ -48,15 +47,14 @@ TEST_F(FatalErrorTest, MissingSettingNamesKeyAndSetupFile) {
 }
 
 TEST_F(FatalErrorTest, FaultClosesFilesFirstAndLogsNumberAndLocation) {
-  platform::OpenFile(kBulletinFile, "bulletin.bbs", platform::FileMode::Write);
-  platform::WriteText(kBulletinFile, "header");
-  platform::OpenFile(kCallersLogFile, "callers.log", platform::FileMode::Write);
+  const platform::TextFile bulletin = platform::OpenFile("bulletin.bbs", platform::FileMode::Write);
+  platform::WriteText(bulletin, "header");
+  platform::OpenFile("callers.log", platform::FileMode::Write);
   const FaultEnding ending = FatalErrorTrap({62, 1234});
   EXPECT_EQ(kExitFault, ending.exitStatus);
   EXPECT_TRUE(ending.logged);
   EXPECT_EQ("header", ReadHostFile("BULLETIN.BBS"));
-  EXPECT_EQ(
-      0, FaultNumberOf([] { platform::OpenFile(kBulletinFile, "x", platform::FileMode::Probe); }));
+  EXPECT_EQ(1, platform::OpenFile("x", platform::FileMode::Probe).number);  // all closed
   EXPECT_EQ("Wendrop has exited with an error.", RowText(8));
   EXPECT_EQ("Please check your setup or contact the author for help.", RowText(9));
   EXPECT_EQ(std::string(kEntryStart) + "Error 62 at address 1234 \r\n",
@@ -66,8 +64,8 @@ TEST_F(FatalErrorTest, FaultClosesFilesFirstAndLogsNumberAndLocation) {
 // The handler closes the bulletin before it writes the log, and a log that is the bulletin by
 // another name gets no entry: the bulletin keeps the rows the run wrote, and nothing more.
 TEST_F(FatalErrorTest, AnErrorLogThatIsTheBulletinGetsNoEntry) {
-  platform::OpenFile(kBulletinFile, "bulletin.bbs", platform::FileMode::Write);
-  platform::WriteText(kBulletinFile, "header\r\nrow\r\n");
+  const platform::TextFile bulletin = platform::OpenFile("bulletin.bbs", platform::FileMode::Write);
+  platform::WriteText(bulletin, "header\r\nrow\r\n");
   std::filesystem::create_hard_link("BULLETIN.BBS", kErrorLogName);
   const FaultEnding ending = FatalErrorTrap({62, 1234});
   EXPECT_FALSE(ending.logged);

@@ -31,6 +31,10 @@ template <typename State>
 
 // Waits for the thread's function to return; nothing for a thread never started or already
 // joined.
-void JoinThread(Thread& thread);
+inline void JoinThread(Thread& thread) {
+  if (thread.running.joinable()) {
+    thread.running.join();
+  }
+}
 
 }  // namespace wendrop::host

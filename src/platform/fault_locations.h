@@ -41,6 +41,7 @@ inline constexpr std::int32_t kLocationAdministratorsOwnRefused = 692;
 inline constexpr std::int32_t kLocationNotAdministratorsOwn = 693;
 inline constexpr std::int32_t kLocationOpenWritesALinkedFile = 694;
 inline constexpr std::int32_t kLocationOpenAppendsToAKeptFile = 695;
+inline constexpr std::int32_t kLocationOpenNoNumberFree = 696;
 
 // Numbered files: reading (text_file_reader.cc).
 inline constexpr std::int32_t kLocationReadLineViewFileNumber = 622;

@@ -132,12 +132,8 @@ void ReleaseSlot(FileSlot& slot) {
   slot.handle = -1;
   slot.identity = {};
   slot.column = 0;
-  slot.block.reset();
-  slot.fill = 0;
-  slot.index = 0;
-  slot.textEnd = 0;
-  slot.line.clear();
-  slot.lineFeedMayFollow = false;
+  slot.part = FilePart{};
+  slot.cut = FileCut{};
   slot.pending.reset();
   slot.gathered = 0;
   slot.settled.store(0, std::memory_order_relaxed);
@@ -413,9 +409,6 @@ FileSlot& ReadSlot(int fileNumber, std::int32_t location) {
 }
 
 FileSlot& WriteSlot(int fileNumber, std::int32_t location) {
-  if (FileSlot* const partSlot = PartOutputSlot(fileNumber)) {
-    return *partSlot;
-  }
   FileSlot& slot = OpenSlot(fileNumber, location);
   if (slot.mode != FileMode::Write && slot.mode != FileMode::Append) {
     RaiseFaultOf(slot, kFaultBadFileMode, location);
@@ -423,7 +416,20 @@ FileSlot& WriteSlot(int fileNumber, std::int32_t location) {
   return slot;
 }
 
-void OpenFile(int fileNumber, std::string_view name, FileMode mode) {
+TextFile OpenFile(std::string_view name, FileMode mode) {
+  int fileNumber = 1;
+  while (fileNumber <= kHighestFileNumber && openFiles[fileNumber].open) {
+    ++fileNumber;
+  }
+  if (fileNumber > kHighestFileNumber) {
+    TakeInHand(0, name);
+    FileNameOf(name, kLocationOpenName);  // a bad name is told first, as under a number
+    RaiseFault(kFaultTooManyFiles, kLocationOpenNoNumberFree);
+  }
+  return OpenFileUnder(fileNumber, name, mode);
+}
+
+TextFile OpenFileUnder(int fileNumber, std::string_view name, FileMode mode) {
   TakeInHand(fileNumber, name);
   const std::string dosName = FileNameOf(name, kLocationOpenName);
   if (fileNumber < 1 || fileNumber > kHighestFileNumber) {
@@ -455,7 +461,8 @@ void OpenFile(int fileNumber, std::string_view name, FileMode mode) {
   }
   slot.mode = mode;
   if (mode == FileMode::Read) {
-    slot.block = std::make_unique<char[]>(kReadBlockSize);
+    slot.part.bytes = std::make_unique_for_overwrite<char[]>(PartBytesFor(kReadBlockSize));
+    slot.cut = FileCut{handle, kReadBlockSize};
   } else if (mode == FileMode::Write || mode == FileMode::Append) {
     slot.pending = std::make_unique<char[]>(kWriteBufferSize);
   }
@@ -469,6 +476,7 @@ void OpenFile(int fileNumber, std::string_view name, FileMode mode) {
     Remember(*slot.identity, filesWritten);
   }
   faulted = FaultedFile{};
+  return TextFile{fileNumber};
 }
 
 void KeepFromCutting(std::string_view name) {
@@ -481,8 +489,8 @@ void ForgetFilesKeptFromCutting() {
   filesWritten.clear();
 }
 
-void CloseFile(int fileNumber) {
-  FileSlot& slot = OpenSlot(fileNumber, kLocationCloseFileNumber);
+void CloseFile(TextFile file) {
+  FileSlot& slot = OpenSlot(file.number, kLocationCloseFileNumber);
   RaiseIfFault(slot, CloseSlot(slot), kLocationCloseRefused);
 }
 
@@ -511,22 +519,22 @@ void CloseAllFilesAfterFault() {
   }
 }
 
-std::int64_t FileLength(int fileNumber) {
-  FileSlot& slot = OpenSlot(fileNumber, kLocationFileLengthFileNumber);
+std::int64_t FileLength(TextFile file) {
+  FileSlot& slot = OpenSlot(file.number, kLocationFileLengthFileNumber);
   std::int64_t size = 0;
   RaiseIfFault(slot, host::Size(slot.handle, size), kLocationFileLengthRefused);
   return size + static_cast<std::int64_t>(slot.gathered);
 }
 
-FileIdentity IdentityOfFile(int fileNumber) {
-  FileSlot& slot = OpenSlot(fileNumber, kLocationIdentityFileNumber);
+FileIdentity IdentityOfFile(TextFile file) {
+  FileSlot& slot = OpenSlot(file.number, kLocationIdentityFileNumber);
   FileIdentity identity;
   RaiseIfFault(slot, host::Identify(slot.handle, identity), kLocationIdentityRefused);
   return identity;
 }
 
-void RequireAdministratorsOwn(int fileNumber) {
-  FileSlot& slot = OpenSlot(fileNumber, kLocationAdministratorsOwnFileNumber);
+void RequireAdministratorsOwn(TextFile file) {
+  FileSlot& slot = OpenSlot(file.number, kLocationAdministratorsOwnFileNumber);
   bool foreign = false;
   FileOwner owner;
   RaiseIfFault(slot, host::ForeignToAdministrator(slot.handle, foreign, owner),
@@ -583,11 +591,11 @@ void ForgetFileFault() {
   faulted = FaultedFile{};
 }
 
-std::string LastHostPathOf(int fileNumber) {
-  if (fileNumber < 1 || fileNumber > kHighestFileNumber) {
+std::string LastHostPathOf(TextFile file) {
+  if (file.number < 1 || file.number > kHighestFileNumber) {
     return "";
   }
-  return openFiles[fileNumber].hostPath;
+  return openFiles[file.number].hostPath;
 }
 
 std::string_view OpenHostPathFromSignal(int fileNumber) {

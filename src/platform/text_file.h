@@ -1,7 +1,10 @@
 #pragma once
 
-// Numbered text files: a file is opened under a small number in one of four modes, and every
-// read and write names that number.
+// Numbered text files: a file is opened in one of four modes under the lowest small number free,
+// as DOS gives a program its next file number, and OpenFile gives a value that names it, which
+// every read and write takes. A Write file's writes may go to
+// a part's output instead (text_file_parts.h), named by a value of the same kind, so that a step
+// writes to either with the same calls.
 //
 // Lines end in CR LF, CR or a lone LF, as a text written on any system ends them: a LF right
 // after a CR belongs to that line end, and a LF after a LF ends an empty line. A byte 26
@@ -39,6 +42,16 @@ using RefusalCause = host::RefusalCause;
 inline constexpr std::size_t kReadBlockSize = 256 * 1024;
 inline constexpr std::size_t kWriteBufferSize = 256 * 1024;
 
+struct PartOutput;
+
+// A file to read or write, as a value: the slot of the numbered-file table it is open under, or
+// a part's output, which takes a Write file's writes until they are replayed into it. It is
+// copied freely and names whatever is open under its number, as a DOS file number does.
+struct TextFile {
+  int number = 0;  // 1 to 255 for a numbered file, 0 for a part's output
+  PartOutput* partOutput = nullptr;
+};
+
 enum class FileMode {
   Read,    // must exist; read only, from the first byte
   Write,   // created when absent, cut to 0 bytes, unless it is kept from cutting
@@ -48,12 +61,13 @@ enum class FileMode {
            // write-only, else read-only
 };
 
-// Opens the DOS name, upper-cased (a to z only), under `fileNumber`. Faults: 64 for an empty name
-// or one holding "*" or "?", 55 when the number is in use, 53 for an absent file in Read mode,
-// 76 for a missing directory, 75 for access refused, a file kept from cutting in Write mode or
-// from appending in Append mode, and in either mode, when the run is root's, a file with more
-// than one name (a hard link); and the other host faults. A refused file is left as it was.
-void OpenFile(int fileNumber, std::string_view name, FileMode mode);
+// Opens the DOS name, upper-cased (a to z only), under the lowest number free, and gives its
+// value. Faults: 64 for an empty name or one holding "*" or "?", 67 when all 255 numbers are in
+// use, 53 for an absent file in Read mode, 76 for a missing directory, 75 for access refused, a
+// file kept from cutting in Write mode or from appending in Append mode, and in either mode,
+// when the run is root's, a file with more than one name (a hard link); and the other host
+// faults. A refused file is left as it was.
+TextFile OpenFile(std::string_view name, FileMode mode);
 // No Write open cuts a file that the run reads or keeps, whatever name reaches it: one opened in
 // Read mode since the start (closed or not), one open under another number, or one that a name
 // given here names when the cut is due. Such an open is fault 75 and leaves the file as it
@@ -66,7 +80,7 @@ void KeepFromCutting(std::string_view name);
 void ForgetFilesKeptFromCutting();
 // Faults 52 when nothing is open under the number; a refused hand-over raises its fault after the
 // file is closed.
-void CloseFile(int fileNumber);
+void CloseFile(TextFile file);
 // Closes every file; the first refused hand-over raises its fault once all are closed.
 void CloseAllFiles();
 // For the ends of a failed run: closes every file with what it holds, raising nothing.
@@ -76,21 +90,22 @@ void CloseAllFilesAfterFault();
 void HandOverFilesFromSignal();
 
 // The next line of a Read file without its line end, as a view valid until the next read from
-// the file: most lines are handed out from the block they were read in, without a copy. Fault
-// 62 when no byte is left before the end of the data, 15 for a line longer than the text limit.
-std::string_view ReadLineView(int fileNumber);
+// the file: the lines are handed out from the part of the file they were cut into
+// (text_file_parts.h), without a copy. Fault 62 when no byte is left before the end of the data,
+// 15 for a line longer than the text limit.
+std::string_view ReadLineView(TextFile file);
 // The same line as a string of its own, and into `line`, reusing its storage.
-std::string ReadLine(int fileNumber);
-void ReadLine(int fileNumber, std::string& line);
+std::string ReadLine(TextFile file);
+void ReadLine(TextFile file, std::string& line);
 // True when no byte is left or the next one is a Ctrl-Z. Fault 54 on other modes.
-bool AtEndOfFile(int fileNumber);
+bool AtEndOfFile(TextFile file);
 
 // The writer, for Write and Append files; fault 54 on the others, 61 when the disk fills.
-void WriteText(int fileNumber, std::string_view text);
-void EndLine(int fileNumber);
+void WriteText(TextFile file, std::string_view text);
+void EndLine(TextFile file);
 // Pads with blanks to 1-based `column` (1 to 256; any other counts as 1). A line already past
 // it is ended first, and the blanks go on the next line.
-void TabTo(int fileNumber, int column);
+void TabTo(TextFile file, int column);
 // One item of a line for WriteItems: padding to `tabColumn` as TabTo does (0 pads nothing),
 // then `text`, or, when `fieldPattern` is given, FormatNumberField(fieldPattern, fieldValue).
 struct LineItem {
@@ -116,18 +131,18 @@ inline LineItem FieldItem(int tabColumn, std::string_view pattern, std::int64_t 
 // call rather than one for each of its many short items, with its number fields formed in place.
 // At most kMostLineItems items; more is fault 5.
 inline constexpr std::size_t kMostLineItems = 16;
-void WriteItems(int fileNumber, std::span<const LineItem> items);
+void WriteItems(TextFile file, std::span<const LineItem> items);
 
 // The open file's size in bytes; the position does not move.
-std::int64_t FileLength(int fileNumber);
+std::int64_t FileLength(TextFile file);
 // Which file is open under the number, to be told from others by whatever name they are reached.
-FileIdentity IdentityOfFile(int fileNumber);
+FileIdentity IdentityOfFile(TextFile file);
 // For a file the run takes orders from: when the run is the host's administrator's, the file
 // open under the number must be the administrator's own, owned by it and writable by nobody
 // else, or the file is closed and the open is fault 75; any other run takes every file. Judged
 // on the open file itself, so no name can be changed in between. A file a Probe open has just
 // made is the run's own. Fault 52 when nothing is open under the number.
-void RequireAdministratorsOwn(int fileNumber);
+void RequireAdministratorsOwn(TextFile file);
 
 // What the numbered files know of the last fault they raised, for the line that says what made
 // a run fail: a fault raised while a file was opened or deleted, or while an open one was read,
@@ -158,8 +173,9 @@ struct FileFaultReport {
 FileFaultReport LastFileFault();
 // Forgets that fault, once it has been told, so that a later one is not taken for it.
 void ForgetFileFault();
-// The host path last opened under the number, kept when the file is closed; "" when none.
-std::string LastHostPathOf(int fileNumber);
+// The host path last opened under the file's number, kept when the file is closed; "" when
+// none.
+std::string LastHostPathOf(TextFile file);
 // Async-signal-safe: the host path of the file open under the number; "" when none is.
 std::string_view OpenHostPathFromSignal(int fileNumber);
 

@@ -11,6 +11,8 @@
 #include "platform/fault_locations.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
+#include "platform/text_file_parts.h"
+#include "platform/text_file_table.h"
 #include "scan/byte_search.h"
 
 namespace wendrop::platform {
@@ -42,9 +44,6 @@ std::int16_t FlushPending(FileSlot& slot, bool keepUnfinishedLine) {
 }
 
 char* MakeRoom(FileSlot& slot, std::size_t size, std::int32_t location) {
-  if (slot.partOutput != nullptr) {
-    return MakeRoomInPart(slot, size, location);
-  }
   if (size > kWriteBufferSize - slot.gathered) {
     RaiseIfFault(slot, FlushPending(slot, true), location);
   }
@@ -62,20 +61,12 @@ void Gathered(FileSlot& slot, std::size_t size) {
 }
 
 void Settle(FileSlot& slot) {
-  if (slot.partOutput != nullptr) {
-    EndWriteIntoPart(slot);
-    return;
-  }
   slot.settled.store(slot.gathered - UnfinishedLineSize(slot),
                      std::memory_order_release);  // the bytes first
 }
 
 void WriteBytes(FileSlot& slot, std::string_view bytes, std::int32_t location) {
   char* room = MakeRoom(slot, bytes.size(), location);
-  if (room == nullptr && slot.partOutput != nullptr) {
-    WriteDirectIntoPart(slot, bytes, location);
-    return;
-  }
   if (room == nullptr) {
     const FilesTurn turn;
     RaiseIfFault(slot, host::Write(slot.handle, bytes.data(), bytes.size()), location);
@@ -96,18 +87,38 @@ void HandOverFilesFromSignal() {
   }
 }
 
-void WriteText(int fileNumber, std::string_view text) {
-  FileSlot& slot = WriteSlot(fileNumber, kLocationWriteTextFileNumber);
-  WriteBytes(slot, text, kLocationWriteTextWrite);
-  slot.column += static_cast<std::uint32_t>(text.size());
-  Settle(slot);
+namespace {
+
+template <typename Output>
+void WriteTextTo(Output& output, std::string_view text) {
+  WriteBytes(output, text, kLocationWriteTextWrite);
+  output.column += static_cast<std::uint32_t>(text.size());
+  Settle(output);
 }
 
-void EndLine(int fileNumber) {
-  FileSlot& slot = WriteSlot(fileNumber, kLocationEndLineFileNumber);
-  WriteBytes(slot, "\r\n", kLocationEndLineWrite);
-  slot.column = 0;
-  Settle(slot);
+template <typename Output>
+void EndLineIn(Output& output) {
+  WriteBytes(output, "\r\n", kLocationEndLineWrite);
+  output.column = 0;
+  Settle(output);
+}
+
+}  // namespace
+
+void WriteText(TextFile file, std::string_view text) {
+  if (file.partOutput != nullptr) {
+    WriteTextTo(*file.partOutput, text);
+  } else {
+    WriteTextTo(WriteSlot(file.number, kLocationWriteTextFileNumber), text);
+  }
+}
+
+void EndLine(TextFile file) {
+  if (file.partOutput != nullptr) {
+    EndLineIn(*file.partOutput);
+  } else {
+    EndLineIn(WriteSlot(file.number, kLocationEndLineFileNumber));
+  }
 }
 
 }  // namespace wendrop::platform

@@ -1,5 +1,6 @@
-// Reading a file in parts on a thread of its own, the lines of a part, and the output of parts:
-// gathered by the thread that works on the part, handed over to the file in order.
+// The cut of a Read file into parts and the lines of a part, which hold the rules of a line, and
+// the output of parts: gathered by the thread that works on the part, replayed into the file in
+// order.
 
 #include "platform/text_file_parts.h"
 
@@ -21,99 +22,9 @@ namespace wendrop::platform {
 
 namespace {
 
-// What a part holds at most: a line carried over from the last read, with its CR, and a read.
-constexpr std::size_t kMostBytesCarried = kMaxTextLength + 1;
 constexpr std::size_t kFirstOutputCapacity = 64 * 1024;
 
-// A thread that has to wait for parts waits for a run of them, to be woken once for several: the
-// reader for parts to read into, the hand-over for parts worked. Each run is at most about half
-// the ring, or the reader could wait for parts the hand-over holds while it waits for parts the
-// reader has yet to read.
-constexpr std::uint64_t kPartsPerWakeUp = 2;
-
-std::size_t partReadSize = kReadBlockSize;
 std::size_t partOutputLimit = SIZE_MAX;
-
-// The thread's part output, when it has one, and the file number it stands for.
-thread_local int boundFileNumber = 0;
-
-// Made in the thread's own room on first use and never destroyed: a thread-local with a
-// destructor has the C library note it at that first use, which ends the process when no memory
-// is left for the note. The stand-in owns no memory, so nothing is lost with the thread.
-FileSlot& ThreadPartSlot() {
-  alignas(FileSlot) thread_local unsigned char room[sizeof(FileSlot)];
-  thread_local FileSlot* slot = nullptr;
-  if (slot == nullptr) {
-    slot = new (room) FileSlot();
-  }
-  return *slot;
-}
-
-std::uint64_t PartsPerWakeUp(const FileParts& parts) {
-  return std::min<std::uint64_t>(kPartsPerWakeUp, (parts.ring.size() + 1) / 2);
-}
-
-// Parts are released in order, so the free ones are those after the last read.
-std::uint64_t FreeParts(const FileParts& parts) {
-  return parts.ring.size() - (parts.partsRead - parts.partsHandedOver);
-}
-
-// Whether the parts the hand-over takes next are worked: a run of them, or all that are left.
-bool RunOfPartsWorked(const FileParts& parts) {
-  const std::uint64_t end = parts.partsHandedOver + PartsPerWakeUp(parts);
-  for (std::uint64_t sequence = parts.partsHandedOver; sequence < end; ++sequence) {
-    if (sequence >= parts.partsRead) {
-      return parts.readingEnded;
-    }
-    const FilePart& part = parts.ring[sequence % parts.ring.size()];
-    if (part.stage != PartStage::Worked || part.sequence != sequence) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// --- The reader's side ---------------------------------------------------------------------
-
-// The part the reader is to read into next, once it is free; null when the reading stops.
-FilePart* WaitForFreePart(FileParts& parts) {
-  std::unique_lock lock(parts.mutex);
-  if (FreeParts(parts) == 0) {
-    parts.partReleased.wait(
-        lock, [&] { return parts.stopping || FreeParts(parts) >= PartsPerWakeUp(parts); });
-  }
-  return parts.stopping ? nullptr : &parts.ring[parts.partsRead % parts.ring.size()];
-}
-
-// Hands the part's lines, the bytes before `end`, out to the workers; with `last`, or a fault,
-// no part follows.
-void PublishPart(FileParts& parts, FilePart& part, std::size_t end, RuntimeFault endFault,
-                 bool last) {
-  const std::lock_guard lock(parts.mutex);
-  part.sequence = parts.partsRead++;
-  part.stage = PartStage::Read;
-  part.end = end;
-  part.next = 0;
-  part.endFault = endFault;
-  if (endFault.faultNumber == 0) {
-    part.endHostError = 0;
-  }
-  parts.readingEnded = last || endFault.faultNumber != 0;
-  // A part is for one worker; the end of the reading is for all of them, and for the hand-over.
-  if (parts.readingEnded) {
-    parts.partRead.notify_all();
-    parts.partWorked.notify_one();
-  } else {
-    parts.partRead.notify_one();
-  }
-}
-
-void EndReading(FileParts& parts) {
-  const std::lock_guard lock(parts.mutex);
-  parts.readingEnded = true;
-  parts.partRead.notify_all();
-  parts.partWorked.notify_one();
-}
 
 // Where the part is cut: after the last line end that is whole, a LF (alone or after its CR) or
 // a CR whose next byte has been read and is no LF. A CR that came last is left with its line for
@@ -135,152 +46,72 @@ std::size_t CarriedLineLength(const char* bytes, std::size_t size) {
   return size > 0 && bytes[size - 1] == '\r' ? size - 1 : size;
 }
 
-// Reads the file into part after part until its data ends, a fault ends its lines or the reading
-// stops. Each read is one ReadLineView would make, and so is each read after the data seemed to
-// end: the reader goes on as far as ReadLineView would have.
-void ReadParts(FileParts& parts) {
-  const char* carried = nullptr;  // the start of a line the last part could not end
-  std::size_t carriedSize = 0;
-  bool lineFeedMayFollow = false;  // the data ended just after a CR
-  while (FilePart* part = WaitForFreePart(parts)) {
-    char* const bytes = part->bytes.get();
-    if (carriedSize > 0) {
-      std::memmove(bytes, carried,
-                   carriedSize);  // from the part before, or this one in a ring of 1
-    }
-    std::size_t filled = carriedSize;
-    carried = nullptr;
-    carriedSize = 0;
-    for (;;) {
-      std::size_t got = 0;
-      if (const auto fault = host::Read(parts.handle, bytes + filled, parts.readSize, got);
-          fault != 0) {
-        part->endHostError = host::TakeRefusal().hostError;
-        PublishPart(parts, *part, 0, RuntimeFault{fault, kLocationReadBlockRefused}, true);
-        return;
-      }
-      if (got == 0) {
-        if (filled == 0) {
-          EndReading(parts);
-          return;
-        }
-        // The line the data ended in is ended there, and the next read starts a line.
-        lineFeedMayFollow = bytes[filled - 1] == '\r';
-        PublishPart(parts, *part, filled, {}, false);
-        break;
-      }
-      if (lineFeedMayFollow && bytes[filled] == '\n') {
-        std::memmove(bytes + filled, bytes + filled + 1, --got);
-      }
-      lineFeedMayFollow = false;
-      if (const void* mark = std::memchr(bytes + filled, kEndOfText, got)) {
-        PublishPart(parts, *part, static_cast<std::size_t>(static_cast<const char*>(mark) - bytes),
-                    {}, true);
-        return;
-      }
-      filled += got;
-      const std::size_t cut = CutAfterLastLineEnd(bytes, filled);
-      if (CarriedLineLength(bytes + cut, filled - cut) > kMaxTextLength) {
-        PublishPart(parts, *part, cut, RuntimeFault{kFaultStringTooLong, kLocationReadLineTooLong},
-                    true);
-        return;
-      }
-      if (cut > 0) {
-        carried = bytes + cut;  // the part keeps its bytes until it is read into again
-        carriedSize = filled - cut;
-        PublishPart(parts, *part, cut, {}, false);
-        break;
-      }
-    }
-  }
+// The part's lines are the bytes before `end`; a fault, or `last`, ends the file's lines there.
+bool EndPart(FilePart& part, std::size_t end, RuntimeFault endFault, bool faultInLine, bool last) {
+  part.end = end;
+  part.endFault = endFault;
+  part.faultInLine = faultInLine;
+  part.last = last || endFault.faultNumber != 0;
+  return true;
 }
 
 }  // namespace
 
-void SetPartReadSize(std::size_t size) {
-  partReadSize = size;
+FileCut CutFromStart(TextFile file, std::size_t readSize) {
+  return FileCut{ReadSlot(file.number, kLocationReadInPartsFileNumber).handle, readSize};
+}
+
+// Each read is one the line reader would make, and so is each read after the data seemed to end:
+// the cut goes on as far as the line reader would have.
+bool CutNextPart(FileCut& cut, FilePart& part) {
+  char* const bytes = part.bytes.get();
+  std::size_t filled = cut.carriedSize;
+  if (filled > 0) {
+    std::memmove(bytes, cut.carried, filled);  // from the part before, or from this one
+  }
+  cut.carried = nullptr;
+  cut.carriedSize = 0;
+  part.next = 0;
+  part.endHostError = 0;
+  for (;;) {
+    std::size_t got = 0;
+    if (const auto fault = host::Read(cut.handle, bytes + filled, cut.readSize, got); fault != 0) {
+      part.endHostError = host::TakeRefusal().hostError;
+      return EndPart(part, 0, RuntimeFault{fault, kLocationReadBlockRefused}, filled > 0, true);
+    }
+    if (got == 0) {
+      if (filled == 0) {
+        EndPart(part, 0, {}, false, false);
+        return false;
+      }
+      // The line the data ended in is ended there, and the next read starts a line.
+      cut.lineFeedMayFollow = bytes[filled - 1] == '\r';
+      return EndPart(part, filled, {}, false, false);
+    }
+    if (cut.lineFeedMayFollow && bytes[filled] == '\n') {
+      std::memmove(bytes + filled, bytes + filled + 1, --got);
+    }
+    cut.lineFeedMayFollow = false;
+    if (const void* mark = std::memchr(bytes + filled, kEndOfText, got)) {
+      return EndPart(part, static_cast<std::size_t>(static_cast<const char*>(mark) - bytes), {},
+                     false, true);
+    }
+    filled += got;
+    const std::size_t end = CutAfterLastLineEnd(bytes, filled);
+    if (CarriedLineLength(bytes + end, filled - end) > kMaxTextLength) {
+      return EndPart(part, end, RuntimeFault{kFaultStringTooLong, kLocationReadLineTooLong}, true,
+                     true);
+    }
+    if (end > 0) {
+      cut.carried = bytes + end;  // the part keeps its bytes until the next is cut
+      cut.carriedSize = filled - end;
+      return EndPart(part, end, {}, false, false);
+    }
+  }
 }
 
 void SetPartOutputLimit(std::size_t size) {
   partOutputLimit = size;
-}
-
-bool MakeParts(int fileNumber, FileParts& parts, std::size_t partsInFlight) {
-  const FileSlot& slot = ReadSlot(fileNumber, kLocationReadInPartsFileNumber);
-  parts.fileNumber = fileNumber;
-  parts.handle = slot.handle;
-  parts.readSize = partReadSize;
-  try {
-    parts.ring.resize(std::max<std::size_t>(partsInFlight, 1));
-    for (FilePart& part : parts.ring) {
-      part.bytes = std::make_unique<char[]>(kMostBytesCarried + parts.readSize);
-    }
-  } catch (const std::bad_alloc&) {
-    parts.ring = std::vector<FilePart>();
-    return false;
-  }
-  return true;
-}
-
-bool StartReadingInParts(FileParts& parts) {
-  return host::StartThread(parts.reader, ReadParts, parts);
-}
-
-void StopReadingInParts(FileParts& parts) {
-  {
-    const std::lock_guard lock(parts.mutex);
-    parts.stopping = true;
-    parts.partRead.notify_all();
-    parts.partWorked.notify_all();
-    parts.partReleased.notify_all();
-  }
-  host::JoinThread(parts.reader);
-}
-
-FilePart* TakePartToWork(FileParts& parts) {
-  std::unique_lock lock(parts.mutex);
-  parts.partRead.wait(lock, [&] {
-    return parts.stopping || parts.partsTaken < parts.partsRead || parts.readingEnded;
-  });
-  if (parts.stopping || parts.partsTaken == parts.partsRead) {
-    return nullptr;
-  }
-  FilePart& part = parts.ring[parts.partsTaken++ % parts.ring.size()];
-  part.stage = PartStage::Working;
-  return &part;
-}
-
-void FinishPartWork(FileParts& parts, FilePart& part) {
-  const std::lock_guard lock(parts.mutex);
-  part.stage = PartStage::Worked;
-  if (RunOfPartsWorked(parts)) {
-    parts.partWorked.notify_one();
-  }
-}
-
-FilePart* TakeWorkedPart(FileParts& parts) {
-  std::unique_lock lock(parts.mutex);
-  FilePart& part = parts.ring[parts.partsHandedOver % parts.ring.size()];
-  const auto ready = [&] {
-    return parts.partsHandedOver < parts.partsRead && part.stage == PartStage::Worked &&
-           part.sequence == parts.partsHandedOver;
-  };
-  if (!ready()) {
-    parts.partWorked.wait(lock, [&] {
-      return parts.stopping || RunOfPartsWorked(parts) ||
-             (parts.readingEnded && parts.partsHandedOver == parts.partsRead);
-    });
-  }
-  return !parts.stopping && ready() ? &part : nullptr;
-}
-
-void ReleasePart(FileParts& parts, FilePart& part) {
-  const std::lock_guard lock(parts.mutex);
-  part.stage = PartStage::Free;
-  ++parts.partsHandedOver;
-  if (FreeParts(parts) == PartsPerWakeUp(parts)) {
-    parts.partReleased.notify_one();
-  }
 }
 
 bool NextLineOfPart(FilePart& part, std::string_view& line) {
@@ -292,6 +123,8 @@ bool NextLineOfPart(FilePart& part, std::string_view& line) {
   if (length > kMaxTextLength) {
     part.end = part.next;
     part.endFault = RuntimeFault{kFaultStringTooLong, kLocationReadLineTooLong};
+    part.faultInLine = true;
+    part.last = true;
     return false;
   }
   line = text.substr(0, length);
@@ -309,53 +142,28 @@ void RewindPart(FilePart& part) {
   part.next = 0;
 }
 
-void RaiseEndOfPart(const FileParts& parts, const FilePart& part) {
+void RaiseFaultOfPart(const FileSlot& slot, const FilePart& part) {
   if (part.endFault.faultNumber == 0) {
     return;
   }
   if (part.endHostError != 0) {
-    // The reader's refusal, taken on its thread, is the run's last one again.
+    // The refusal, taken where the part was cut, is the run's last one again.
     host::FaultForError(part.endHostError, part.endFault.faultNumber);
   }
-  RaiseFaultOf(FileTable()[parts.fileNumber], part.endFault.faultNumber, part.endFault.location);
+  RaiseFaultOf(slot, part.endFault.faultNumber, part.endFault.location);
+}
+
+void RaiseEndOfPart(TextFile file, const FilePart& part) {
+  RaiseFaultOfPart(FileTable()[file.number], part);  // the file the part was cut from
 }
 
 // --- The output's side ---------------------------------------------------------------------
 
-FileSlot* PartOutputSlot(int fileNumber) {
-  return boundFileNumber == fileNumber && fileNumber != 0 ? &ThreadPartSlot() : nullptr;
-}
-
-void BindPartOutput(int fileNumber, FilePart& part) {
-  PartOutput& output = part.output;
-  output.size = 0;
-  output.writes.clear();
-  output.current = PartWrite{};
-  output.nextWrite = 0;
-  output.nextByte = 0;
-  FileSlot& slot = ThreadPartSlot();
-  slot.partOutput = &output;
-  slot.mode = FileMode::Write;
-  slot.column = 0;
-  slot.gathered = 0;
-  boundFileNumber = fileNumber;
-}
-
-void MarkPartOutput(std::uint32_t line) {
-  if (FileSlot* slot = PartOutputSlot(boundFileNumber)) {
-    slot->partOutput->current.line = line;
-  }
-}
-
-void UnbindPartOutput() {
-  ThreadPartSlot().partOutput = nullptr;
-  boundFileNumber = 0;
-}
-
 namespace {
 
 // Room in the output for `size` more bytes after the gathered ones, keeping those.
-char* GrowPartOutput(PartOutput& output, std::size_t gathered, std::size_t size) {
+char* GrowPartOutput(PartOutput& output, std::size_t size) {
+  const std::size_t gathered = output.gathered;
   if (gathered + size > output.capacity) {
     if (gathered + size > partOutputLimit) {
       throw std::bad_alloc();
@@ -374,38 +182,59 @@ char* GrowPartOutput(PartOutput& output, std::size_t gathered, std::size_t size)
 
 }  // namespace
 
-char* MakeRoomInPart(FileSlot& slot, std::size_t size, std::int32_t location) {
-  PartOutput& output = *slot.partOutput;
+TextFile StartPartOutput(PartOutput& output) {
+  output.size = 0;
+  output.gathered = 0;
+  output.column = 0;
+  output.writes.clear();
+  output.current = PartWrite{};
+  output.nextWrite = 0;
+  output.nextByte = 0;
+  TextFile file;
+  file.partOutput = &output;
+  return file;
+}
+
+void MarkPartOutput(PartOutput& output, std::uint32_t line) {
+  output.current.line = line;
+}
+
+char* MakeRoom(PartOutput& output, std::size_t size, std::int32_t location) {
   if (output.current.roomLocation == 0) {
     output.current.roomLocation = location;
   }
   if (size >= kWriteBufferSize) {
-    return nullptr;  // as the file itself: a write this long goes to the host at once
+    return nullptr;  // as in the file itself: a write this long goes to the host at once
   }
-  return GrowPartOutput(output, slot.gathered, size);
+  return GrowPartOutput(output, size);
 }
 
-void WriteDirectIntoPart(FileSlot& slot, std::string_view bytes, std::int32_t location) {
-  PartOutput& output = *slot.partOutput;
-  std::memcpy(GrowPartOutput(output, slot.gathered, bytes.size()), bytes.data(), bytes.size());
-  slot.gathered += bytes.size();
-  output.current.directLocation = location;
+void Gathered(PartOutput& output, std::size_t size) {
+  output.gathered += size;
 }
 
-void EndWriteIntoPart(FileSlot& slot) {
-  PartOutput& output = *slot.partOutput;
+void WriteBytes(PartOutput& output, std::string_view bytes, std::int32_t location) {
+  char* room = MakeRoom(output, bytes.size(), location);
+  if (room == nullptr) {
+    room = GrowPartOutput(output, bytes.size());
+    output.current.directLocation = location;
+  }
+  scan::CopyBytes(room, bytes);
+  Gathered(output, bytes.size());
+}
+
+void Settle(PartOutput& output) {
   PartWrite& write = output.current;
-  write.size = static_cast<std::uint32_t>(slot.gathered - output.size);
-  write.column = slot.column;
+  write.size = static_cast<std::uint32_t>(output.gathered - output.size);
+  write.column = output.column;
   output.writes.push_back(write);
-  output.size = slot.gathered;
+  output.size = output.gathered;
   write.roomLocation = 0;
   write.directLocation = 0;
 }
 
-std::optional<std::uint32_t> GatherPartOutput(int fileNumber, FilePart& part) {
-  FileSlot& slot = WriteSlot(fileNumber, kLocationGatherPartOutputFileNumber);
-  PartOutput& output = part.output;
+std::optional<std::uint32_t> GatherPartOutput(TextFile file, PartOutput& output) {
+  FileSlot& slot = WriteSlot(file.number, kLocationGatherPartOutputFileNumber);
   // The writes that fit in what is left of the gathered block go in at once, as one copy.
   std::size_t last = output.nextWrite;
   std::size_t size = 0;
@@ -429,9 +258,8 @@ std::optional<std::uint32_t> GatherPartOutput(int fileNumber, FilePart& part) {
   return output.writes[last].line;
 }
 
-void GatherNextPartWrite(int fileNumber, FilePart& part) {
-  FileSlot& slot = WriteSlot(fileNumber, kLocationGatherNextPartWriteFileNumber);
-  PartOutput& output = part.output;
+void GatherNextPartWrite(TextFile file, PartOutput& output) {
+  FileSlot& slot = WriteSlot(file.number, kLocationGatherNextPartWriteFileNumber);
   const PartWrite& write = output.writes[output.nextWrite];
   const std::string_view bytes(output.bytes.get() + output.nextByte, write.size);
   char* const room = MakeRoom(slot, write.size, write.roomLocation);

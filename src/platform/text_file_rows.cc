@@ -11,6 +11,7 @@
 #include "platform/text.h"
 #include "platform/text_file.h"
 #include "platform/text_file_output.h"
+#include "platform/text_file_parts.h"
 #include "platform/text_file_table.h"
 #include "scan/byte_search.h"
 
@@ -95,41 +96,57 @@ void LayOutRow(std::span<const LineItem> items, const RowLayout& layout, std::si
   }
 }
 
-}  // namespace
-
-void TabTo(int fileNumber, int column) {
-  FileSlot& slot = WriteSlot(fileNumber, kLocationTabToFileNumber);
-  const Tab tab = TabFrom(slot.column, column);
+template <typename Output>
+void TabIn(Output& output, int column) {
+  const Tab tab = TabFrom(output.column, column);
   char* const room =
-      MakeRoom(slot, TabSize(tab), kLocationTabToWrite);  // at most 257 bytes: there is room
+      MakeRoom(output, TabSize(tab), kLocationTabToWrite);  // at most 257 bytes: there is room
   std::memset(room, ' ', TabSize(tab));
   PutTab(tab, room);
-  Gathered(slot, TabSize(tab));
-  slot.column = tab.column;
-  Settle(slot);
+  Gathered(output, TabSize(tab));
+  output.column = tab.column;
+  Settle(output);
 }
 
 // The row goes into the gathered output whole, so a signal hands it over whole or not at all.
-void WriteItems(int fileNumber, std::span<const LineItem> items) {
-  FileSlot& slot = WriteSlot(fileNumber, kLocationWriteItemsFileNumber);
+template <typename Output>
+void WriteItemsTo(Output& output, std::span<const LineItem> items) {
   RequireRange(items.size() <= kMostLineItems, kLocationWriteItemsCount);
   RowLayout layout;
-  std::uint32_t columnAfter = slot.column;
+  std::uint32_t columnAfter = output.column;
   const std::size_t size = MeasureRow(items, columnAfter, layout);
-  char* room = MakeRoom(slot, size, kLocationWriteItemsWrite);
+  char* room = MakeRoom(output, size, kLocationWriteItemsWrite);
   std::string longRow;  // a row longer than the buffer, laid out aside and handed over at once
   if (room == nullptr) {
     longRow.resize(size);
     room = longRow.data();
   }
   LayOutRow(items, layout, size, room);
-  slot.column = columnAfter;
+  output.column = columnAfter;
   if (longRow.empty()) {
-    Gathered(slot, size);
+    Gathered(output, size);
   } else {
-    WriteBytes(slot, longRow, kLocationWriteItemsLongRow);
+    WriteBytes(output, longRow, kLocationWriteItemsLongRow);
   }
-  Settle(slot);
+  Settle(output);
+}
+
+}  // namespace
+
+void TabTo(TextFile file, int column) {
+  if (file.partOutput != nullptr) {
+    TabIn(*file.partOutput, column);
+  } else {
+    TabIn(WriteSlot(file.number, kLocationTabToFileNumber), column);
+  }
+}
+
+void WriteItems(TextFile file, std::span<const LineItem> items) {
+  if (file.partOutput != nullptr) {
+    WriteItemsTo(*file.partOutput, items);
+  } else {
+    WriteItemsTo(WriteSlot(file.number, kLocationWriteItemsFileNumber), items);
+  }
 }
 
 }  // namespace wendrop::platform

@@ -3,7 +3,8 @@
 // The open-file table of the numbered text files (text_file.h), shared by the files that
 // implement them and by no other part of the program: text_file.cc owns the table and the modes,
 // text_file_reader.cc reads lines, text_file_output.cc gathers output and hands it over,
-// text_file_rows.cc lays out tabs and rows, and text_file_parts.cc reads and writes in parts.
+// text_file_rows.cc lays out tabs and rows, and text_file_parts.cc cuts a Read file into parts of
+// lines and replays a part's output.
 
 #include <array>
 #include <atomic>
@@ -16,13 +17,12 @@
 #include "fault.h"
 #include "host/files.h"
 #include "platform/text_file.h"
+#include "platform/text_file_parts.h"
 
 namespace wendrop::platform {
 
 inline constexpr int kHighestFileNumber = 255;
 inline constexpr char kEndOfText = 26;  // Ctrl-Z
-
-struct PartOutput;
 
 // A stop from outside hands every file's settled bytes over (HandOverFilesFromSignal), and on
 // Windows it does so on a thread of its own while the run goes on. It takes the files' turn and
@@ -42,13 +42,9 @@ struct FileSlot {
   std::optional<FileIdentity> identity;  // so that no Write open cuts the file while it is open
   FileMode mode = FileMode::Read;
   std::uint32_t column = 0;  // bytes written since the last line end
-  // Read mode: the block last read and how far into it the reader is.
-  std::unique_ptr<char[]> block;
-  std::size_t fill = 0;
-  std::size_t index = 0;
-  std::size_t textEnd = 0;  // the block's first Ctrl-Z, or `fill`: the reader never passes it
-  std::string line;         // a line that runs past the end of its block
-  bool lineFeedMayFollow = false;  // the data ended just after a CR
+  // Read mode: the part of the file's lines the reader is in, and how far the cut has got.
+  FilePart part;
+  FileCut cut;
   // Write and Append: bytes written but not yet handed to the host. They count as written:
   // every way the run ends hands them over first. `settled` is how many of them belong to
   // finished writes, which is what a signal hands over; it is brought up to `gathered` as each
@@ -60,9 +56,6 @@ struct FileSlot {
   // it is closed, for the report of a fault.
   std::string name;
   std::string hostPath;
-  // Set on a thread's stand-in for a file bound to a part (text_file_parts.h): its writes are
-  // gathered in the part's output, `gathered` bytes so far, and never handed to the host.
-  PartOutput* partOutput = nullptr;
 };
 
 // The table, indexed by file number; slot 0 is never used.
@@ -85,6 +78,10 @@ void NoteFaultOf(const FileSlot& slot, std::int16_t faultNumber);
   RaiseFault(faultNumber, location);
 }
 
+// Raises the fault the file's lines stop at after the part, if any: about the file in `slot`,
+// with the host's reason for a refused read (text_file_parts.cc).
+void RaiseFaultOfPart(const FileSlot& slot, const FilePart& part);
+
 // Raises a host's refusal about the file in `slot`.
 inline void RaiseIfFault(const FileSlot& slot, std::int16_t faultNumber, std::int32_t location) {
   if (faultNumber != 0) {
@@ -92,13 +89,15 @@ inline void RaiseIfFault(const FileSlot& slot, std::int16_t faultNumber, std::in
   }
 }
 
-// The slot of an open file, fault 52 when none is open under the number; for ReadSlot and
-// WriteSlot also fault 54 when the file's mode does not suit. On a thread that has bound the file
-// to a part's output, WriteSlot gives the stand-in that writes there (PartOutputSlot; null
-// for any other number and thread).
+// OpenFile, under the number given: fault 52 for a number outside 1 to 255, 55 for one in use.
+// The platform's own tests name their files so.
+TextFile OpenFileUnder(int fileNumber, std::string_view name, FileMode mode);
+
+// The slot of an open file, fault 52 when none is open under the number (none is under 0, the
+// number of a part's output); for ReadSlot and WriteSlot also fault 54 when the file's mode does
+// not suit.
 FileSlot& OpenSlot(int fileNumber, std::int32_t location);
 FileSlot& ReadSlot(int fileNumber, std::int32_t location);
 FileSlot& WriteSlot(int fileNumber, std::int32_t location);
-FileSlot* PartOutputSlot(int fileNumber);
 
 }  // namespace wendrop::platform

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/number_field.h"
+#include "platform/text_file_table.h"
 #include "test_support.h"
 
 namespace wendrop::platform {
@@ -15,12 +16,12 @@ namespace {
 
 // Every line of a file, read as texts or as views.
 std::vector<std::string> ReadAllLines(const std::string& name, bool asViews = false) {
-  OpenFile(1, name, FileMode::Read);
+  const TextFile in = OpenFile(name, FileMode::Read);
   std::vector<std::string> lines;
-  while (!AtEndOfFile(1)) {
-    lines.push_back(asViews ? std::string(ReadLineView(1)) : ReadLine(1));
+  while (!AtEndOfFile(in)) {
+    lines.push_back(asViews ? std::string(ReadLineView(in)) : ReadLine(in));
   }
-  CloseFile(1);
+  CloseFile(in);
   return lines;
 }
 
@@ -58,10 +59,10 @@ std::vector<LineItem> ManyItems() {
   return items;
 }
 
-std::string WrittenBy(const std::function<void()>& writes) {
-  OpenFile(2, "out.txt", FileMode::Write);
-  writes();
-  CloseFile(2);
+std::string WrittenBy(const std::function<void(TextFile)>& writes) {
+  const TextFile out = OpenFile("out.txt", FileMode::Write);
+  writes(out);
+  CloseFile(out);
   return ReadHostFile("OUT.TXT");  // created under the upper-cased name
 }
 
@@ -159,59 +160,59 @@ TEST_F(TextFileTest, ALineEndAtTheBlockEdgeKeepsItsLine) {
 
 TEST_F(TextFileTest, ReadingPastTheEndIsFault62AndKeepsFailing) {
   WriteHostFile("in.txt", "a\r\n\x1a");
-  OpenFile(1, "in.txt", FileMode::Read);
-  EXPECT_EQ("a", ReadLine(1));
-  EXPECT_TRUE(AtEndOfFile(1));
-  EXPECT_EQ(62, FaultNumberOf([] { ReadLine(1); }));
-  EXPECT_EQ(62, FaultNumberOf([] { ReadLine(1); }));
-  EXPECT_TRUE(AtEndOfFile(1));
+  OpenFileUnder(1, "in.txt", FileMode::Read);
+  EXPECT_EQ("a", ReadLine(TextFile{1}));
+  EXPECT_TRUE(AtEndOfFile(TextFile{1}));
+  EXPECT_EQ(62, FaultNumberOf([] { ReadLine(TextFile{1}); }));
+  EXPECT_EQ(62, FaultNumberOf([] { ReadLine(TextFile{1}); }));
+  EXPECT_TRUE(AtEndOfFile(TextFile{1}));
 }
 
 TEST_F(TextFileTest, LongestLineIsReadWhole) {
   const std::string longest(32750, 'x');
   WriteHostFile("in.txt", longest + "\r\n" + longest + "\n" + longest + "y\n");
-  OpenFile(1, "in.txt", FileMode::Read);
-  EXPECT_EQ(longest, ReadLine(1));
-  EXPECT_EQ(longest, ReadLine(1));
-  EXPECT_EQ(15, FaultNumberOf([] { ReadLine(1); }));
+  OpenFileUnder(1, "in.txt", FileMode::Read);
+  EXPECT_EQ(longest, ReadLine(TextFile{1}));
+  EXPECT_EQ(longest, ReadLine(TextFile{1}));
+  EXPECT_EQ(15, FaultNumberOf([] { ReadLine(TextFile{1}); }));
 }
 
 TEST_F(TextFileTest, ModesOnAbsentFiles) {
-  EXPECT_EQ(53, FaultNumberOf([] { OpenFile(1, "none.txt", FileMode::Read); }));
+  EXPECT_EQ(53, FaultNumberOf([] { OpenFileUnder(1, "none.txt", FileMode::Read); }));
   EXPECT_FALSE(HostFileExists("NONE.TXT"));
   for (const FileMode mode : {FileMode::Write, FileMode::Append, FileMode::Probe}) {
     SCOPED_TRACE(static_cast<int>(mode));
     ForgetFilesKeptFromCutting();  // each open a run of its own
-    OpenFile(1, "new.txt", mode);
-    EXPECT_EQ(0, FileLength(1));
-    const FileIdentity created = IdentityOfFile(1);
-    CloseFile(1);
+    OpenFileUnder(1, "new.txt", mode);
+    EXPECT_EQ(0, FileLength(TextFile{1}));
+    const FileIdentity created = IdentityOfFile(TextFile{1});
+    CloseFile(TextFile{1});
     EXPECT_EQ("", ReadHostFile("NEW.TXT"));  // created under the upper-cased name
     DeleteFile("NEW.TXT", created);
   }
-  EXPECT_EQ(76, FaultNumberOf([] { OpenFile(1, "nodir\\new.txt", FileMode::Write); }));
-  EXPECT_EQ(76, FaultNumberOf([] { OpenFile(1, "nodir\\old.txt", FileMode::Read); }));
+  EXPECT_EQ(76, FaultNumberOf([] { OpenFileUnder(1, "nodir\\new.txt", FileMode::Write); }));
+  EXPECT_EQ(76, FaultNumberOf([] { OpenFileUnder(1, "nodir\\old.txt", FileMode::Read); }));
 }
 
 TEST_F(TextFileTest, ModesOnExistingFiles) {
   WriteHostFile("old.txt", "old bytes\r\n");
-  OpenFile(1, "OLD.TXT", FileMode::Probe);
-  EXPECT_EQ(11, FileLength(1));
-  EXPECT_EQ(54, FaultNumberOf([] { ReadLine(1); }));
-  EXPECT_EQ(54, FaultNumberOf([] { WriteText(1, "x"); }));
-  CloseFile(1);
+  OpenFileUnder(1, "OLD.TXT", FileMode::Probe);
+  EXPECT_EQ(11, FileLength(TextFile{1}));
+  EXPECT_EQ(54, FaultNumberOf([] { ReadLine(TextFile{1}); }));
+  EXPECT_EQ(54, FaultNumberOf([] { WriteText(TextFile{1}, "x"); }));
+  CloseFile(TextFile{1});
   EXPECT_EQ("old bytes\r\n", ReadHostFile("old.txt"));
 
-  OpenFile(1, "OLD.TXT", FileMode::Read);
-  EXPECT_EQ(54, FaultNumberOf([] { WriteText(1, "x"); }));
-  CloseFile(1);
+  OpenFileUnder(1, "OLD.TXT", FileMode::Read);
+  EXPECT_EQ(54, FaultNumberOf([] { WriteText(TextFile{1}, "x"); }));
+  CloseFile(TextFile{1});
 
   ForgetFilesKeptFromCutting();  // as a run that has not read it
-  OpenFile(2, "old.txt", FileMode::Write);
-  EXPECT_EQ(0, FileLength(2));
-  EXPECT_EQ(54, FaultNumberOf([] { AtEndOfFile(2); }));
-  WriteText(2, "new");
-  CloseFile(2);
+  OpenFileUnder(2, "old.txt", FileMode::Write);
+  EXPECT_EQ(0, FileLength(TextFile{2}));
+  EXPECT_EQ(54, FaultNumberOf([] { AtEndOfFile(TextFile{2}); }));
+  WriteText(TextFile{2}, "new");
+  CloseFile(TextFile{2});
   EXPECT_EQ("new", ReadHostFile("old.txt"));
 }
 
@@ -234,9 +235,9 @@ TEST_F(TextFileTest, AppendWritesOverTheFirstCtrlZNearTheEndAndCutsThere) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     WriteHostFile("log.txt", c.before);
-    OpenFile(1, "log.txt", FileMode::Append);
-    WriteText(1, "XY");
-    CloseFile(1);
+    OpenFileUnder(1, "log.txt", FileMode::Append);
+    WriteText(TextFile{1}, "XY");
+    CloseFile(TextFile{1});
     EXPECT_EQ(c.after, ReadHostFile("log.txt"));
   }
 }
@@ -258,11 +259,11 @@ TEST_F(TextFileTest, WriteRefusesToCutAFileReadOpenOrKept) {
          std::filesystem::create_hard_link("kept.txt", "other.txt");
        },
        "OTHER.TXT", "other.txt", 75},
-      {"a file open under another number", [] { OpenFile(3, "kept.txt", FileMode::Probe); },
+      {"a file open under another number", [] { OpenFileUnder(3, "kept.txt", FileMode::Probe); },
        "kept.txt", "kept.txt", 75},
       // Refused at once, not after waiting for the lock that the run itself holds.
-      {"a file written under another number", [] { OpenFile(3, "kept.txt", FileMode::Append); },
-       "kept.txt", "kept.txt", 75},
+      {"a file written under another number",
+       [] { OpenFileUnder(3, "kept.txt", FileMode::Append); }, "kept.txt", "kept.txt", 75},
       {"a file named kept", [] { KeepFromCutting("KEPT.TXT"); }, "kept.txt", "kept.txt", 75},
       {"a file named kept, made after the naming",
        [] {
@@ -286,18 +287,18 @@ TEST_F(TextFileTest, WriteRefusesToCutAFileReadOpenOrKept) {
     std::filesystem::remove("other.txt");  // a second name would keep it from root's cut
     WriteHostFile("kept.txt", "kept\r\n");
     c.prepare();
-    EXPECT_EQ(c.faultNumber, FaultNumberOf([&c] { OpenFile(2, c.written, FileMode::Write); }));
+    EXPECT_EQ(c.faultNumber, FaultNumberOf([&c] { OpenFileUnder(2, c.written, FileMode::Write); }));
     EXPECT_EQ(c.faultNumber == 0 ? "" : "kept\r\n", ReadHostFile(c.hostName));
     CloseAllFiles();
-    EXPECT_EQ(0, FaultNumberOf([] { OpenFile(2, "x.txt", FileMode::Probe); }));  // number free
+    EXPECT_EQ(0, FaultNumberOf([] { OpenFileUnder(2, "x.txt", FileMode::Probe); }));  // number free
   }
   // Appending cuts nothing: the error log, which the bulletin's cut keeps by name, is appended to.
   ForgetFilesKeptFromCutting();
   WriteHostFile("log.txt", "entry\r\n");
   KeepFromCutting("log.txt");
-  OpenFile(1, "log.txt", FileMode::Append);
-  WriteText(1, "next");
-  CloseFile(1);
+  OpenFileUnder(1, "log.txt", FileMode::Append);
+  WriteText(TextFile{1}, "next");
+  CloseFile(TextFile{1});
   EXPECT_EQ("entry\r\nnext", ReadHostFile("log.txt"));
 }
 
@@ -313,13 +314,13 @@ TEST_F(TextFileTest, AppendRefusesAFileTheRunReadsOrWrites) {
     const char* usedAfter;  // what the file the run uses holds then
   } cases[] = {
       {"a file read and closed", [] { ReadAllLines("used.txt"); }, "used.txt", 75, "rows\r\n\x1a"},
-      {"a file open under another number", [] { OpenFile(3, "used.txt", FileMode::Probe); },
+      {"a file open under another number", [] { OpenFileUnder(3, "used.txt", FileMode::Probe); },
        "used.txt", 75, "rows\r\n\x1a"},
       {"a file written and closed",
        [] {
-         OpenFile(3, "used.txt", FileMode::Write);
-         WriteText(3, "rows\r\n\x1a");
-         CloseFile(3);
+         OpenFileUnder(3, "used.txt", FileMode::Write);
+         WriteText(TextFile{3}, "rows\r\n\x1a");
+         CloseFile(TextFile{3});
        },
        "used.txt", 75, "rows\r\n\x1a"},
       {"a file read, by another name",
@@ -340,12 +341,12 @@ TEST_F(TextFileTest, AppendRefusesAFileTheRunReadsOrWrites) {
     WriteHostFile("used.txt", "rows\r\n\x1a");
     c.prepare();
     EXPECT_EQ(c.faultNumber, FaultNumberOf([&c] {
-                OpenFile(2, c.appended, FileMode::Append);
-                WriteText(2, "entry");
-                CloseFile(2);
+                OpenFileUnder(2, c.appended, FileMode::Append);
+                WriteText(TextFile{2}, "entry");
+                CloseFile(TextFile{2});
               }));
     EXPECT_EQ(c.usedAfter, ReadHostFile("used.txt"));
-    EXPECT_EQ(0, FaultNumberOf([] { OpenFile(2, "x.txt", FileMode::Probe); }));  // number free
+    EXPECT_EQ(0, FaultNumberOf([] { OpenFileUnder(2, "x.txt", FileMode::Probe); }));  // number free
   }
 }
 
@@ -354,32 +355,32 @@ TEST_F(TextFileTest, ReadOnlyFilesRefuseWritingWithFault75) {
   MakeReadOnly("ro.txt");
   for (const FileMode mode : {FileMode::Write, FileMode::Append}) {
     SCOPED_TRACE(static_cast<int>(mode));
-    EXPECT_EQ(75, FaultNumberOf([mode] { OpenFile(1, "ro.txt", mode); }));
-    EXPECT_EQ(0, FaultNumberOf([] { OpenFile(1, "x.txt", FileMode::Probe); }));  // number free
-    CloseFile(1);
+    EXPECT_EQ(75, FaultNumberOf([mode] { OpenFileUnder(1, "ro.txt", mode); }));
+    EXPECT_EQ(0, FaultNumberOf([] { OpenFileUnder(1, "x.txt", FileMode::Probe); }));  // number free
+    CloseFile(TextFile{1});
   }
-  OpenFile(1, "ro.txt", FileMode::Probe);  // falls back to reading only
-  EXPECT_EQ(6, FileLength(1));
-  const FileIdentity measured = IdentityOfFile(1);
-  CloseFile(1);
+  OpenFileUnder(1, "ro.txt", FileMode::Probe);  // falls back to reading only
+  EXPECT_EQ(6, FileLength(TextFile{1}));
+  const FileIdentity measured = IdentityOfFile(TextFile{1});
+  CloseFile(TextFile{1});
   EXPECT_EQ(75, FaultNumberOf([&measured] { DeleteFile("ro.txt", measured); }));
   EXPECT_EQ("keep\r\n", ReadHostFile("ro.txt"));
 }
 
 TEST_F(TextFileTest, DirectoriesAndBadNamesAndNumbers) {
   MakeHostDirectory("adir");
-  EXPECT_EQ(75, FaultNumberOf([] { OpenFile(1, "adir", FileMode::Read); }));
-  EXPECT_EQ(75, FaultNumberOf([] { OpenFile(1, "adir", FileMode::Write); }));
-  EXPECT_EQ(64, FaultNumberOf([] { OpenFile(1, "", FileMode::Probe); }));
-  EXPECT_EQ(64, FaultNumberOf([] { OpenFile(1, "*.txt", FileMode::Probe); }));
-  EXPECT_EQ(64, FaultNumberOf([] { OpenFile(1, "a?.txt", FileMode::Probe); }));
-  OpenFile(1, "a.txt", FileMode::Write);
-  EXPECT_EQ(55, FaultNumberOf([] { OpenFile(1, "b.txt", FileMode::Write); }));
+  EXPECT_EQ(75, FaultNumberOf([] { OpenFileUnder(1, "adir", FileMode::Read); }));
+  EXPECT_EQ(75, FaultNumberOf([] { OpenFileUnder(1, "adir", FileMode::Write); }));
+  EXPECT_EQ(64, FaultNumberOf([] { OpenFileUnder(1, "", FileMode::Probe); }));
+  EXPECT_EQ(64, FaultNumberOf([] { OpenFileUnder(1, "*.txt", FileMode::Probe); }));
+  EXPECT_EQ(64, FaultNumberOf([] { OpenFileUnder(1, "a?.txt", FileMode::Probe); }));
+  OpenFileUnder(1, "a.txt", FileMode::Write);
+  EXPECT_EQ(55, FaultNumberOf([] { OpenFileUnder(1, "b.txt", FileMode::Write); }));
   CloseAllFiles();
-  EXPECT_EQ(52, FaultNumberOf([] { CloseFile(1); }));
-  EXPECT_EQ(52, FaultNumberOf([] { ReadLine(1); }));
-  EXPECT_EQ(52, FaultNumberOf([] { WriteText(2, "x"); }));
-  EXPECT_EQ(52, FaultNumberOf([] { FileLength(3); }));
+  EXPECT_EQ(52, FaultNumberOf([] { CloseFile(TextFile{1}); }));
+  EXPECT_EQ(52, FaultNumberOf([] { ReadLine(TextFile{1}); }));
+  EXPECT_EQ(52, FaultNumberOf([] { WriteText(TextFile{2}, "x"); }));
+  EXPECT_EQ(52, FaultNumberOf([] { FileLength(TextFile{3}); }));
 }
 
 TEST_F(TextFileTest, FileNumbersRunFrom1To255) {
@@ -390,71 +391,87 @@ TEST_F(TextFileTest, FileNumbersRunFrom1To255) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fileNumber);
     EXPECT_EQ(c.faultNumber, FaultNumberOf([&c] {
-                OpenFile(c.fileNumber, "f.txt", FileMode::Write);
-                WriteText(c.fileNumber, "x");
-                CloseFile(c.fileNumber);
+                OpenFileUnder(c.fileNumber, "f.txt", FileMode::Write);
+                WriteText(TextFile{c.fileNumber}, "x");
+                CloseFile(TextFile{c.fileNumber});
               }));
   }
+}
+
+// OpenFile gives each file the lowest number free, as DOS gives a program its next file number;
+// with all 255 in use the next open is fault 67 and makes no file.
+TEST_F(TextFileTest, OpenFileTakesTheLowestNumberFree) {
+  EXPECT_EQ(1, OpenFile("a.txt", FileMode::Write).number);
+  EXPECT_EQ(2, OpenFile("b.txt", FileMode::Write).number);
+  CloseFile(TextFile{1});
+  EXPECT_EQ(1, OpenFile("c.txt", FileMode::Write).number);
+  for (int number = 3; number <= kHighestFileNumber; ++number) {
+    EXPECT_EQ(number, OpenFile("f" + std::to_string(number) + ".txt", FileMode::Probe).number);
+  }
+  EXPECT_EQ(67, FaultNumberOf([] { OpenFile("x.txt", FileMode::Probe); }));
+  EXPECT_FALSE(HostFileExists("X.TXT"));
+  CloseAllFiles();
+  EXPECT_EQ(1, OpenFile("x.txt", FileMode::Probe).number);
 }
 
 TEST_F(TextFileTest, TabToPadsOrBreaksTheLine) {
   const struct {
     const char* name;
-    std::function<void()> writes;
+    std::function<void(TextFile)> writes;
     std::string bytes;
   } cases[] = {
       {"after 10 bytes",
-       [] {
-         WriteText(2, "0123456789");
-         TabTo(2, 13);
-         WriteText(2, "x");
+       [](TextFile out) {
+         WriteText(out, "0123456789");
+         TabTo(out, 13);
+         WriteText(out, "x");
        },
        "0123456789  x"},
       {"after exactly 12",
-       [] {
-         WriteText(2, "012345678901");
-         TabTo(2, 13);
-         WriteText(2, "x");
+       [](TextFile out) {
+         WriteText(out, "012345678901");
+         TabTo(out, 13);
+         WriteText(out, "x");
        },
        "012345678901x"},
       {"after 20 bytes",
-       [] {
-         WriteText(2, std::string(20, 'a'));
-         TabTo(2, 13);
-         WriteText(2, "x");
+       [](TextFile out) {
+         WriteText(out, std::string(20, 'a'));
+         TabTo(out, 13);
+         WriteText(out, "x");
        },
        std::string(20, 'a') + "\r\n" + std::string(12, ' ') + "x"},
-      {"TabTo(0) on text ends the line",
-       [] {
-         WriteText(2, "a");
-         TabTo(2, 0);
-         WriteText(2, "b");
+      {"TabTo(TextFile{0}) on text ends the line",
+       [](TextFile out) {
+         WriteText(out, "a");
+         TabTo(out, 0);
+         WriteText(out, "b");
        },
        "a\r\nb"},
-      {"TabTo(0) at the start",
-       [] {
-         TabTo(2, 0);
-         WriteText(2, "b");
+      {"TabTo(TextFile{0}) at the start",
+       [](TextFile out) {
+         TabTo(out, 0);
+         WriteText(out, "b");
        },
        "b"},
       {"256 is the last column",
-       [] {
-         WriteText(2, "a");
-         TabTo(2, 256);
-         WriteText(2, "x");
+       [](TextFile out) {
+         WriteText(out, "a");
+         TabTo(out, 256);
+         WriteText(out, "x");
        },
        "a" + std::string(254, ' ') + "x"},
       {"past 256 counts as 1",
-       [] {
-         WriteText(2, "a");
-         TabTo(2, 257);
+       [](TextFile out) {
+         WriteText(out, "a");
+         TabTo(out, 257);
        },
        "a\r\n"},
       {"EndLine resets the column",
-       [] {
-         WriteText(2, "abc");
-         EndLine(2);
-         TabTo(2, 3);
+       [](TextFile out) {
+         WriteText(out, "abc");
+         EndLine(out);
+         TabTo(out, 3);
        },
        "abc\r\n  "},
   };
@@ -490,55 +507,55 @@ TEST_F(TextFileTest, WriteItemsWritesWhatTabToAndWriteTextWould) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string itemByItem = WrittenBy([&c] {
-      WriteText(2, c.before);
+    const std::string itemByItem = WrittenBy([&c](TextFile out) {
+      WriteText(out, c.before);
       for (const LineItem& item : c.items) {
         if (item.tabColumn != 0) {
-          TabTo(2, item.tabColumn);
+          TabTo(out, item.tabColumn);
         }
-        WriteText(2, item.fieldPattern.empty()
-                         ? std::string(item.text)
-                         : FormatNumberField(item.fieldPattern, item.fieldValue));
+        WriteText(out, item.fieldPattern.empty()
+                           ? std::string(item.text)
+                           : FormatNumberField(item.fieldPattern, item.fieldValue));
       }
-      TabTo(2, 60);
-      WriteText(2, "!");
+      TabTo(out, 60);
+      WriteText(out, "!");
     });
-    const std::string inOneCall = WrittenBy([&c] {
-      WriteText(2, c.before);
-      WriteItems(2, c.items);
-      TabTo(2, 60);  // from the column the items left
-      WriteText(2, "!");
+    const std::string inOneCall = WrittenBy([&c](TextFile out) {
+      WriteText(out, c.before);
+      WriteItems(out, c.items);
+      TabTo(out, 60);  // from the column the items left
+      WriteText(out, "!");
     });
     EXPECT_EQ(itemByItem, inOneCall);
   }
-  EXPECT_EQ(" @X0B  7   Jane Doe%115200   x\r\n", WrittenBy([] {
+  EXPECT_EQ(" @X0B  7   Jane Doe%115200   x\r\n", WrittenBy([](TextFile out) {
               const LineItem row[] = {TextItem(0, " @X0B"), FieldItem(0, "###", 7),
                                       TextItem(12, "Jane Doe"), FieldItem(20, "#####", 115200),
                                       TextItem(30, "x")};
-              WriteItems(2, row);
-              EndLine(2);
+              WriteItems(out, row);
+              EndLine(out);
             }));
   EXPECT_EQ(5, FaultNumberOf([] {
-              OpenFile(2, "out.txt", FileMode::Write);
+              OpenFileUnder(2, "out.txt", FileMode::Write);
               const LineItem bad[] = {FieldItem(0, "#x", 1)};
-              WriteItems(2, bad);
+              WriteItems(TextFile{2}, bad);
             }));
   EXPECT_EQ(5, FaultNumberOf([] {
               const std::vector<LineItem> tooMany(kMostLineItems + 1, TextItem(0, "a"));
-              WriteItems(2, tooMany);
+              WriteItems(TextFile{2}, tooMany);
             }));
   CloseAllFiles();
   // A bad pattern late in the row leaves nothing of the row written, and the column as it was.
-  OpenFile(2, "out.txt", FileMode::Write);
-  WriteText(2, "before");
+  OpenFileUnder(2, "out.txt", FileMode::Write);
+  WriteText(TextFile{2}, "before");
   EXPECT_EQ(
       5, FaultNumberOf([] {
         const LineItem bad[] = {TextItem(0, "abc"), FieldItem(10, "##", 1), FieldItem(0, "#x", 1)};
-        WriteItems(2, bad);
+        WriteItems(TextFile{2}, bad);
       }));
-  TabTo(2, 9);
-  WriteText(2, "!");
-  CloseFile(2);
+  TabTo(TextFile{2}, 9);
+  WriteText(TextFile{2}, "!");
+  CloseFile(TextFile{2});
   EXPECT_EQ("before  !", ReadHostFile("OUT.TXT"));
 }
 
@@ -563,15 +580,15 @@ TEST_F(TextFileTest, EachPartOfANameLosesTheBlanksAndDotsAtItsEnd) {
     SCOPED_TRACE(name);
     EXPECT_EQ(std::vector<std::string>{"found"}, ReadAllLines(name));
   }
-  OpenFile(2, "sub\\new.txt. ", FileMode::Write);
-  CloseFile(2);
+  OpenFileUnder(2, "sub\\new.txt. ", FileMode::Write);
+  CloseFile(TextFile{2});
   EXPECT_EQ((std::vector<std::string>{"NEW.TXT", "file.txt"}), namesIn("sub"));
   DeleteFile("SUB\\NEW.TXT .", IdentityOfHostFile("sub\\new.txt"));
   EXPECT_EQ(std::vector<std::string>{"file.txt"}, namesIn("sub"));
   const std::vector<std::string> before = namesIn(".");
   for (const char* name : {" ", "SUB\\ \\FILE.TXT", "SUB\\ .", ". .", "SUB\\.. \\FILE.TXT"}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(64, FaultNumberOf([name] { OpenFile(1, name, FileMode::Probe); }));
+    EXPECT_EQ(64, FaultNumberOf([name] { OpenFileUnder(1, name, FileMode::Probe); }));
     EXPECT_EQ("a part of the name is empty without the blanks and dots at its end",
               LastFileFault().reason);
   }

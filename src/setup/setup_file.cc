@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "fault.h"
-#include "file_numbers.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
 
@@ -22,12 +21,13 @@ constexpr std::string_view kBlanks = " \t";
 // is still that file itself, never a link to it. A run as root first makes sure that the file
 // is root's own, before it measures, deletes or opens anything else: the setup file names what
 // the run cuts, and whoever may change it would steer root's writes.
-bool SetupFileIsPresent(const std::string& setupFileName) {
-  platform::OpenFile(kSetupFile, setupFileName, platform::FileMode::Probe);
-  platform::RequireAdministratorsOwn(kSetupFile);
-  const bool empty = platform::FileLength(kSetupFile) == 0;
-  const platform::FileIdentity measured = platform::IdentityOfFile(kSetupFile);
-  platform::CloseFile(kSetupFile);
+bool SetupFileIsPresent(const std::string& setupFileName, std::string& hostPath) {
+  const platform::TextFile setupFile = platform::OpenFile(setupFileName, platform::FileMode::Probe);
+  hostPath = platform::LastHostPathOf(setupFile);
+  platform::RequireAdministratorsOwn(setupFile);
+  const bool empty = platform::FileLength(setupFile) == 0;
+  const platform::FileIdentity measured = platform::IdentityOfFile(setupFile);
+  platform::CloseFile(setupFile);
   if (empty) {
     platform::DeleteFile(setupFileName, measured);
   }
@@ -80,15 +80,17 @@ void NoteNearMiss(std::string_view key, const SetupLine& line, SettingsRead& rea
   }
 }
 
-SettingsRead ReadSettings(const std::string& setupFileName, SetupLine& lineInHand) {
+SettingsRead ReadSettings(const std::string& setupFileName, SetupInHand& inHand) {
   SettingsRead read;
-  platform::OpenFile(kSetupFile, setupFileName, platform::FileMode::Read);
-  platform::RequireAdministratorsOwn(kSetupFile);  // the file read, whatever the name names now
+  const platform::TextFile setupFile = platform::OpenFile(setupFileName, platform::FileMode::Read);
+  inHand.hostPath = platform::LastHostPathOf(setupFile);
+  SetupLine& lineInHand = inHand.line;
+  platform::RequireAdministratorsOwn(setupFile);  // the file read, whatever the name names now
   lineInHand = SetupLine{};
-  while (!platform::AtEndOfFile(kSetupFile)) {
+  while (!platform::AtEndOfFile(setupFile)) {
     lineInHand = SetupLine{lineInHand.number + 1, ""};
     std::string& line = lineInHand.text;
-    line = platform::ReadLine(kSetupFile);
+    line = platform::ReadLine(setupFile);
     // Some editors open a file they save in UTF-8 with a byte-order mark, which is no part of
     // the first setting; anywhere else the same bytes are the line's own.
     if (lineInHand.number == 1 && line.starts_with(kByteOrderMark)) {
@@ -100,19 +102,19 @@ SettingsRead ReadSettings(const std::string& setupFileName, SetupLine& lineInHan
     NoteNearMiss(ApplySetting(line, read.config), lineInHand, read);
   }
   lineInHand = SetupLine{};
-  platform::CloseFile(kSetupFile);
+  platform::CloseFile(setupFile);
   return read;
 }
 
 }  // namespace
 
-SetupResult ReadSetupFile(const std::string& setupFileName, SetupLine& lineInHand) {
+SetupResult ReadSetupFile(const std::string& setupFileName, SetupInHand& inHand) {
   SetupResult result;
-  if (!SetupFileIsPresent(setupFileName)) {
+  if (!SetupFileIsPresent(setupFileName, inHand.hostPath)) {
     result.outcome = SetupOutcome::NotSetUp;
     return result;
   }
-  SettingsRead read = ReadSettings(setupFileName, lineInHand);
+  SettingsRead read = ReadSettings(setupFileName, inHand);
   result.config = std::move(read.config);
   SetupConfig& config = result.config;
   result.outcome = SetupOutcome::MissingSetting;
@@ -137,8 +139,8 @@ SetupResult ReadSetupFile(const std::string& setupFileName, SetupLine& lineInHan
 }
 
 SetupResult ReadSetupFile(const std::string& setupFileName) {
-  SetupLine lineInHand;
-  return ReadSetupFile(setupFileName, lineInHand);
+  SetupInHand inHand;
+  return ReadSetupFile(setupFileName, inHand);
 }
 
 }  // namespace wendrop::setup

@@ -40,13 +40,19 @@ struct SetupResult {
   SetupLine nearMiss;
 };
 
-// Reads the setup file as file 1 and closes it again. An absent or empty file is deleted (a
-// read-only empty one is fault 75). Defaults are applied to BBSID and SYSOP. A run as root
-// takes only a file of root's that nobody else may write: any other is fault 75, and nothing
-// is deleted. While the lines are read, `lineInHand` holds the one being read, so that it
-// names the line a fault came from (fault 5 for one that is neither a setting nor a comment);
-// it is the caller's, to outlive the fault, and is empty again once the file is read.
-SetupResult ReadSetupFile(const std::string& setupFileName, SetupLine& lineInHand);
+// What the setup reader has in hand as it reads, for the words about how the reading ended; the
+// caller's, so that it outlives a fault.
+struct SetupInHand {
+  std::string hostPath;  // the setup file as the host has it, once it has been opened
+  // The line being read, so that it names the line a fault came from (fault 5 for one that is
+  // neither a setting nor a comment); empty again once the file is read.
+  SetupLine line;
+};
+
+// Reads the setup file and closes it again. An absent or empty file is deleted (a read-only
+// empty one is fault 75). Defaults are applied to BBSID and SYSOP. A run as root takes only a
+// file of root's that nobody else may write: any other is fault 75, and nothing is deleted.
+SetupResult ReadSetupFile(const std::string& setupFileName, SetupInHand& inHand);
 // The same, for a caller that asks for no line.
 SetupResult ReadSetupFile(const std::string& setupFileName);
 

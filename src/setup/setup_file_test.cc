@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "file_numbers.h"
 #include "platform/text_file.h"
 #include "test_support.h"
 
@@ -39,9 +38,8 @@ TEST_F(SetupFileTest, ExampleLinesFillTheConfig) {
   EXPECT_EQ("NO", result.config.local);
   EXPECT_EQ("A=B", result.config.sysop);
   EXPECT_EQ("JANE DOE", result.config.exclude);
-  // The setup file's number is free again.
-  EXPECT_EQ(0,
-            FaultNumberOf([] { platform::OpenFile(kSetupFile, "x", platform::FileMode::Probe); }));
+  // The setup file is closed again: the next file opened takes the first number.
+  EXPECT_EQ(1, platform::OpenFile("x", platform::FileMode::Probe).number);
 }
 
 // The example setup file as any editor may save it: every way of ending its lines gives the
@@ -166,17 +164,17 @@ TEST_F(SetupFileTest, MalformedLinesAreFault5) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes);
     WriteHostFile("setup.cfg", c.bytes);
-    SetupLine lineInHand;
-    EXPECT_EQ(5, FaultNumberOf([&lineInHand] { ReadSetupFile("SETUP.CFG", lineInHand); }));
-    EXPECT_EQ(c.number, lineInHand.number);
-    EXPECT_EQ(c.text, lineInHand.text);
+    SetupInHand inHand;
+    EXPECT_EQ(5, FaultNumberOf([&inHand] { ReadSetupFile("SETUP.CFG", inHand); }));
+    EXPECT_EQ(c.number, inHand.line.number);
+    EXPECT_EQ(c.text, inHand.line.text);
     platform::CloseAllFiles();
   }
   WriteHostFile("setup.cfg", "OSTREL=C:\r\nTEXT=T\r\n");
-  SetupLine lineInHand{7, "a line from before"};
-  EXPECT_EQ(SetupOutcome::Ready, ReadSetupFile("SETUP.CFG", lineInHand).outcome);
-  EXPECT_EQ(0, lineInHand.number);
-  EXPECT_EQ("", lineInHand.text);
+  SetupInHand inHand{"", SetupLine{7, "a line from before"}};
+  EXPECT_EQ(SetupOutcome::Ready, ReadSetupFile("SETUP.CFG", inHand).outcome);
+  EXPECT_EQ(0, inHand.line.number);
+  EXPECT_EQ("", inHand.line.text);
 }
 
 // A required setting that is missing comes with the first line meant for it, whose key has

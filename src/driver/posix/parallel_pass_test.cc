@@ -22,9 +22,9 @@ namespace {
 // The pass on a callers log whose reads give `log` and are then refused.
 PassEnd RunPassOnRefusingLog(const std::string& log, int workers, std::size_t readSize) {
   WriteHostFile("callers.log", "");
-  platform::OpenFile(kCallersLogFile, "callers.log", platform::FileMode::Read);
-  const RefusingReads refusing(platform::FileTable()[kCallersLogFile].handle, log);
-  return RunPassOnOpenLog({}, workers, readSize);
+  const platform::TextFile callersLog = platform::OpenFile("callers.log", platform::FileMode::Read);
+  const RefusingReads refusing(platform::FileTable()[callersLog.number].handle, log);
+  return RunPassOnOpenLog(callersLog, {}, workers, readSize);
 }
 
 // Whether the thread blocks the stops a test sends.
@@ -56,8 +56,8 @@ TEST_F(ParallelPassTest, ThreadsOfThePassBlockEveryStop) {
   };
   ASSERT_FALSE(BlocksStops(runsThePass()));
   WriteHostFile("callers.log", "");
-  platform::OpenFile(kCallersLogFile, "callers.log", platform::FileMode::Read);
-  FedReads fed(platform::FileTable()[kCallersLogFile].handle);
+  const platform::TextFile callersLog = platform::OpenFile("callers.log", platform::FileMode::Read);
+  FedReads fed(platform::FileTable()[callersLog.number].handle);
   constexpr int kWorkers = 3;
   std::vector<ThreadSignals> started;  // the threads of the pass, with the reader
   std::atomic<bool> lookedAtFirst{false};
@@ -81,7 +81,7 @@ TEST_F(ParallelPassTest, ThreadsOfThePassBlockEveryStop) {
   while (!lookedAtFirst) {
     std::this_thread::yield();
   }
-  const PassEnd inParts = RunPassOnOpenLog({}, kWorkers, platform::kReadBlockSize);
+  const PassEnd inParts = RunPassOnOpenLog(callersLog, {}, kWorkers, platform::kReadBlockSize);
   feeder.join();
   ExpectSameEnd(lineByLine, inParts);
   ASSERT_EQ(static_cast<std::size_t>(kWorkers + 1), started.size());

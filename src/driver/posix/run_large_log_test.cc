@@ -6,8 +6,8 @@
 #include <string>
 
 #include "driver/parallel_pass.h"
+#include "host/processors.h"
 #include "platform/fault_locations.h"
-#include "platform/processors.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
 #include "test_support.h"
@@ -84,7 +84,7 @@ class LargeLogProgramTest : public TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
-    if (platform::ProcessorCount() < 2) {
+    if (host::ProcessorCount() < 2) {
       GTEST_SKIP() << "one processor: every run reads the log line by line";
     }
     CopyExampleBoard();

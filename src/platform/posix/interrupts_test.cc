@@ -6,6 +6,7 @@
 
 #include "platform/console.h"
 #include "platform/text_file.h"
+#include "platform/text_file_table.h"
 #include "test_support.h"
 
 namespace wendrop::platform {
@@ -42,15 +43,15 @@ ProgramRun StopChildWith(int signalNumber, bool startedIgnored,
       WriteScreenNumberField("####", static_cast<std::int16_t>(line));
       EndScreenLine();
     }
-    OpenFile(1, "out.txt", FileMode::Write);
+    OpenFileUnder(1, "out.txt", FileMode::Write);
     for (std::size_t at = 0; at < lines.size();) {
       const std::size_t end = lines.find("\r\n", at);
-      WriteText(1, std::string_view(lines).substr(at, end - at));
-      EndLine(1);
+      WriteText(TextFile{1}, std::string_view(lines).substr(at, end - at));
+      EndLine(TextFile{1});
       at = end + 2;
     }
-    WriteText(1, kUnendedLine);
-    WriteText(1, kUnendedLine);
+    WriteText(TextFile{1}, kUnendedLine);
+    WriteText(TextFile{1}, kUnendedLine);
     std::raise(signalNumber);
     return kIgnoredSignalWentBy;
   };
@@ -109,7 +110,7 @@ TEST_F(InterruptsTest, TheStopLineShowsTheFilesNameInItsVisibleForm) {
     const ProgramRun end = RunInChild([&name] {
       std::signal(SIGTERM, SIG_DFL);
       InstallInterruptHandlers(kStopLine);
-      OpenFile(1, name, FileMode::Write);
+      OpenFileUnder(1, name, FileMode::Write);
       std::raise(SIGTERM);
       return kIgnoredSignalWentBy;
     });

@@ -5,6 +5,7 @@
 
 #include "fault.h"
 #include "platform/text_file.h"
+#include "platform/text_file_table.h"
 #include "test_support.h"
 
 namespace wendrop::platform {
@@ -13,22 +14,24 @@ using TextFilePartsTest = TempDirTest;
 
 namespace {
 
-// Lines of every layout the writer has, marked with their number: short rows, tabs that break a
-// line, rows and texts too long to gather, each ended.
-void WriteSampleLines(int fileNumber, int& line) {
+// Lines of every layout the writer has, marked with their number when they go to a part's
+// output: short rows, tabs that break a line, rows and texts too long to gather, each ended.
+void WriteSampleLines(TextFile file, int& line) {
   const std::string wide(kWriteBufferSize + 1000, 'w');
   for (line = 0; line < 20000; ++line) {
-    MarkPartOutput(static_cast<std::uint32_t>(line));
+    if (file.partOutput != nullptr) {
+      MarkPartOutput(*file.partOutput, static_cast<std::uint32_t>(line));
+    }
     const std::string name = line % 9000 == 8207 ? wide : std::string(line % 71, 'n');
     const LineItem row[] = {TextItem(0, " @X0B"), FieldItem(0, "###", line), TextItem(12, name),
                             TextItem(45, "03-07-96"), FieldItem(80, "###", -line)};
-    WriteItems(fileNumber, row);
+    WriteItems(file, row);
     if (line % 7000 == 5403) {
-      WriteText(fileNumber, wide);
+      WriteText(file, wide);
     }
-    TabTo(fileNumber, line % 90);
-    WriteText(fileNumber, "end");
-    EndLine(fileNumber);
+    TabTo(file, line % 90);
+    WriteText(file, "end");
+    EndLine(file);
   }
 }
 
@@ -36,23 +39,21 @@ void WriteSampleLines(int fileNumber, int& line) {
 // written into a part and handed over, in a child process with its file size capped.
 std::string FillingWrites(long limit, bool throughAPart) {
   const auto fill = [throughAPart] {
-    OpenFile(2, throughAPart ? "part.txt" : "file.txt", FileMode::Write);
-    WriteText(2, "a header that stays gathered");
-    EndLine(2);
+    const TextFile file = OpenFileUnder(2, throughAPart ? "part.txt" : "file.txt", FileMode::Write);
+    WriteText(file, "a header that stays gathered");
+    EndLine(file);
     int line = -1;
     RuntimeFault fault;
     try {
       if (throughAPart) {
-        FilePart part;
-        BindPartOutput(2, part);
-        WriteSampleLines(2, line);
-        UnbindPartOutput();
-        while (const auto mark = GatherPartOutput(2, part)) {
+        PartOutput output;
+        WriteSampleLines(StartPartOutput(output), line);
+        while (const auto mark = GatherPartOutput(file, output)) {
           line = static_cast<int>(*mark);
-          GatherNextPartWrite(2, part);
+          GatherNextPartWrite(file, output);
         }
       } else {
-        WriteSampleLines(2, line);
+        WriteSampleLines(file, line);
       }
       CloseAllFiles();
     } catch (const RuntimeFault& raised) {

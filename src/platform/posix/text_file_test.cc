@@ -55,9 +55,9 @@ void MakeLink(const std::string& target, const std::string& link) {
 
 // Writes `text` as the whole of the file a DOS name reaches.
 void WriteThrough(const std::string& dosName, const std::string& text) {
-  OpenFile(3, dosName, FileMode::Write);
-  WriteText(3, text);
-  CloseFile(3);
+  OpenFileUnder(3, dosName, FileMode::Write);
+  WriteText(TextFile{3}, text);
+  CloseFile(TextFile{3});
 }
 
 }  // namespace
@@ -65,10 +65,10 @@ void WriteThrough(const std::string& dosName, const std::string& text) {
 TEST_F(TextFileTest, MappedDriveAndLowerCaseTree) {
   WriteHostFile("host/bbs/mwork/callers.log", "line\r\n");
   SetVariable("WENDROP_DRIVE_D", Root() + "/host");
-  OpenFile(1, "d:\\bbs\\mwork\\callers.log", FileMode::Read);
-  EXPECT_EQ("line", ReadLine(1));
-  CloseFile(1);
-  EXPECT_EQ(68, FaultNumberOf([] { OpenFile(1, "E:\\BBS", FileMode::Read); }));
+  OpenFileUnder(1, "d:\\bbs\\mwork\\callers.log", FileMode::Read);
+  EXPECT_EQ("line", ReadLine(TextFile{1}));
+  CloseFile(TextFile{1});
+  EXPECT_EQ(68, FaultNumberOf([] { OpenFileUnder(1, "E:\\BBS", FileMode::Read); }));
 }
 
 // The read-only attribute is a file without any write bit: a write bit for the group or for
@@ -98,13 +98,13 @@ TEST_F(TextFileTest, OnlyAFileWithoutAnyWriteBitIsReadOnly) {
 TEST_F(TextFileTest, ClosingReportsAHandOverTheDiskRefused) {
   const auto closeFaults = [] {
     const int closeFault = FaultNumberOf([] {
-      OpenFile(2, "full.txt", FileMode::Write);
-      WriteText(2, std::string(100, 'x'));
-      CloseFile(2);
+      OpenFileUnder(2, "full.txt", FileMode::Write);
+      WriteText(TextFile{2}, std::string(100, 'x'));
+      CloseFile(TextFile{2});
     });
     const int closeAllFault = FaultNumberOf([] {
-      OpenFile(2, "full2.txt", FileMode::Write);
-      WriteText(2, std::string(100, 'y'));
+      OpenFileUnder(2, "full2.txt", FileMode::Write);
+      WriteText(TextFile{2}, std::string(100, 'y'));
       CloseAllFiles();
     });
     return closeFault == 61 && closeAllFault == 61 ? 0 : 1;
@@ -123,7 +123,7 @@ TEST_F(TextFileTest, PipesSocketsAndDevicesAreFault75AtOnce) {
     for (const FileMode mode :
          {FileMode::Read, FileMode::Write, FileMode::Append, FileMode::Probe}) {
       SCOPED_TRACE(std::string(name) + " " + std::to_string(static_cast<int>(mode)));
-      EXPECT_EQ(75, FaultNumberOf([name, mode] { OpenFile(1, name, mode); }));
+      EXPECT_EQ(75, FaultNumberOf([name, mode] { OpenFileUnder(1, name, mode); }));
     }
   }
 }
@@ -132,19 +132,19 @@ TEST_F(TextFileTest, PipesSocketsAndDevicesAreFault75AtOnce) {
 // A LF that came last is a whole line end: a LF arriving after it ends an empty line.
 TEST_F(TextFileTest, LineFeedArrivingAfterItsCarriageReturnIsDropped) {
   WriteHostFile("log.txt", "first\r");
-  OpenFile(1, "log.txt", FileMode::Read);
-  EXPECT_EQ("first", ReadLineView(1));
-  EXPECT_TRUE(AtEndOfFile(1));
+  OpenFileUnder(1, "log.txt", FileMode::Read);
+  EXPECT_EQ("first", ReadLineView(TextFile{1}));
+  EXPECT_TRUE(AtEndOfFile(TextFile{1}));
   std::ofstream("log.txt", std::ios::binary | std::ios::app) << "\nsecond\r\n\nthird\n";
-  EXPECT_FALSE(AtEndOfFile(1));
-  EXPECT_EQ("second", ReadLineView(1));
-  EXPECT_EQ("", ReadLine(1));  // a LF after a CR LF ends a line of its own
-  EXPECT_EQ("third", ReadLine(1));
-  EXPECT_TRUE(AtEndOfFile(1));
+  EXPECT_FALSE(AtEndOfFile(TextFile{1}));
+  EXPECT_EQ("second", ReadLineView(TextFile{1}));
+  EXPECT_EQ("", ReadLine(TextFile{1}));  // a LF after a CR LF ends a line of its own
+  EXPECT_EQ("third", ReadLine(TextFile{1}));
+  EXPECT_TRUE(AtEndOfFile(TextFile{1}));
   std::ofstream("log.txt", std::ios::binary | std::ios::app) << "\nfourth";
-  EXPECT_EQ("", ReadLineView(1));
-  EXPECT_EQ("fourth", ReadLineView(1));
-  CloseFile(1);
+  EXPECT_EQ("", ReadLineView(TextFile{1}));
+  EXPECT_EQ("fourth", ReadLineView(TextFile{1}));
+  CloseFile(TextFile{1});
 }
 
 // Under the administrator, a file that is a symbolic link is followed only when the
@@ -176,8 +176,8 @@ TEST_F(TextFileTest, LinksAreFollowedUnderTheAdministratorOnlyWhenTheirsToo) {
     for (const FileMode mode : {FileMode::Write, FileMode::Append, FileMode::Probe}) {
       ForgetFilesKeptFromCutting();  // each open a run of its own
       EXPECT_EQ(refused ? 75 : 0, FaultNumberOf([&l, mode] {
-                  OpenFile(2, l.link, mode);
-                  CloseFile(2);
+                  OpenFileUnder(2, l.link, mode);
+                  CloseFile(TextFile{2});
                 }));
     }
     EXPECT_EQ(0, FaultNumberOf([&l, &target] { DeleteFile(l.link, target); }));
@@ -213,7 +213,7 @@ TEST_F(TextFileTest, UnderRootAnotherAccountsLinkOnTheWayIsFault75) {
     SCOPED_TRACE(name);
     for (const FileMode mode :
          {FileMode::Read, FileMode::Write, FileMode::Append, FileMode::Probe}) {
-      EXPECT_EQ(75, FaultNumberOf([name, mode] { OpenFile(1, name, mode); }));
+      EXPECT_EQ(75, FaultNumberOf([name, mode] { OpenFileUnder(1, name, mode); }));
     }
     EXPECT_EQ(75, FaultNumberOf([name] { DeleteFile(name, IdentityOfHostFile("vault/victim")); }));
     // Not even a spelling is learnt through the link.
@@ -266,7 +266,7 @@ TEST_F(TextFileTest, UnderRootALoopOfRootsLinksIsFault75) {
   MakeLink("self.bbs", "board/self.bbs");
   for (const char* name : {"BOARD\\A\\X.BBS", "BOARD\\B", "BOARD\\SELF.BBS"}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(75, FaultNumberOf([name] { OpenFile(1, name, FileMode::Probe); }));
+    EXPECT_EQ(75, FaultNumberOf([name] { OpenFileUnder(1, name, FileMode::Probe); }));
   }
 }
 
@@ -294,8 +294,8 @@ TEST_F(TextFileTest, ADirectoryThatCannotBeListedIsAFault) {
   WriteHostFile("locked/setup.cfg", "OSTREL=C:\\\r\n");
   GiveToBoardAccount("locked");
   const auto probe = [] {
-    OpenFile(1, "LOCKED\\SETUP.CFG", FileMode::Probe);
-    RequireRange(FileLength(1) > 0, 1);
+    OpenFileUnder(1, "LOCKED\\SETUP.CFG", FileMode::Probe);
+    RequireRange(FileLength(TextFile{1}) > 0, 1);
   };
   SetPermissions("locked", 0333);  // may be searched and written, not listed
   EXPECT_EQ(75, FaultNumberAsBoardAccount(probe));
@@ -313,8 +313,8 @@ TEST_F(TextFileTest, FilesOnTwoFileSystemsWithOneNumberAreTwoFiles) {
   MakeHostDirectory("two");
   const auto writeTheNamesake = [] {
     WriteHostFile("one/callers.log", "log\r\n");
-    OpenFile(1, "ONE\\CALLERS.LOG", FileMode::Read);
-    const FileIdentity read = IdentityOfFile(1);
+    OpenFileUnder(1, "ONE\\CALLERS.LOG", FileMode::Read);
+    const FileIdentity read = IdentityOfFile(TextFile{1});
     for (int i = 0; i < 100; ++i) {
       const std::string name = "TWO\\" + std::to_string(i) + ".BBS";
       WriteHostFile("two/" + std::to_string(i) + ".BBS", "");
@@ -326,11 +326,11 @@ TEST_F(TextFileTest, FilesOnTwoFileSystemsWithOneNumberAreTwoFiles) {
         return 98;  // one file system after all
       }
       return FaultNumberOf([&name] {
-        OpenFile(3, name, FileMode::Append);
-        CloseFile(3);
-        OpenFile(2, name, FileMode::Write);
-        WriteText(2, "bulletin");
-        CloseFile(2);
+        OpenFileUnder(3, name, FileMode::Append);
+        CloseFile(TextFile{3});
+        OpenFileUnder(2, name, FileMode::Write);
+        WriteText(TextFile{2}, "bulletin");
+        CloseFile(TextFile{2});
       });
     }
     return 99;  // no file of the same number
@@ -345,15 +345,15 @@ TEST_F(TextFileTest, FilesOnTwoFileSystemsWithOneNumberAreTwoFiles) {
 // Runs that write one file take turns: the second waits for the first to close it, and gives
 // up with fault 70 when it waits too long.
 TEST_F(TextFileTest, AWriterWaitsForAnotherToCloseTheFile) {
-  OpenFile(2, "shared.txt", FileMode::Write);
-  WriteText(2, "first");
+  OpenFileUnder(2, "shared.txt", FileMode::Write);
+  WriteText(TextFile{2}, "first");
   host::Handle other = -1;
   ASSERT_EQ(
       0, host::Open(host::PathOf("SHARED.TXT"), host::Access::WriteOnly, host::Create::No, other));
   const auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(70, host::LockForWriting(other, 200));
   EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(200));
-  CloseFile(2);
+  CloseFile(TextFile{2});
   EXPECT_EQ(0, host::LockForWriting(other, 200));
   host::Close(other);
   EXPECT_EQ("first", ReadHostFile("SHARED.TXT"));
@@ -368,8 +368,8 @@ TEST_F(TextFileTest, AWriteOpenThatWaitsTooLongForTheLockLeavesNothingBehind) {
   SetLockPatience(100);
   for (const FileMode mode : {FileMode::Write, FileMode::Append}) {
     SCOPED_TRACE(static_cast<int>(mode));
-    EXPECT_EQ(70, FaultNumberOf([mode] { OpenFile(2, "shared.txt", mode); }));
-    EXPECT_EQ(52, FaultNumberOf([] { CloseFile(2); }));
+    EXPECT_EQ(70, FaultNumberOf([mode] { OpenFileUnder(2, "shared.txt", mode); }));
+    EXPECT_EQ(52, FaultNumberOf([] { CloseFile(TextFile{2}); }));
     EXPECT_EQ(1, DescriptorsOn("SHARED.TXT"));  // the holder's
     EXPECT_EQ(otherRuns, ReadHostFile("SHARED.TXT"));
   }

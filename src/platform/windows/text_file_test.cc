@@ -39,16 +39,16 @@ TEST_F(TextFileTest, AFileAnotherProgramHoldsAMomentIsOpenedOnceItLetsGo) {
     {
       const auto started = std::chrono::steady_clock::now();
       const HeldOpen holder(c.name, c.sharesReading, 300);
-      EXPECT_EQ(0, FaultNumberOf([&c] { OpenFile(1, c.name, c.mode); }));
+      EXPECT_EQ(0, FaultNumberOf([&c] { OpenFileUnder(1, c.name, c.mode); }));
       EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(250));
     }
     if (c.mode == FileMode::Read) {
-      EXPECT_EQ("the holder's line", ReadLine(1));
-      CloseFile(1);
+      EXPECT_EQ("the holder's line", ReadLine(TextFile{1}));
+      CloseFile(TextFile{1});
       continue;
     }
-    WriteText(1, "this run's line\r\n");
-    CloseFile(1);
+    WriteText(TextFile{1}, "this run's line\r\n");
+    CloseFile(TextFile{1});
     EXPECT_EQ(c.mode == FileMode::Append ? std::string(kHoldersText) + "this run's line\r\n"
                                          : std::string("this run's line\r\n"),
               ReadHostFile(c.name));
@@ -65,12 +65,12 @@ TEST_F(TextFileTest, AFileAnotherProgramHoldsTooLongIsFault70AndStaysAsItWas) {
     WriteHostFile(c.name, kHoldersText);
     {
       const HeldOpen holder(c.name, c.sharesReading);
-      EXPECT_EQ(70, FaultNumberOf([&c] { OpenFile(1, c.name, c.mode); }));
+      EXPECT_EQ(70, FaultNumberOf([&c] { OpenFileUnder(1, c.name, c.mode); }));
       const FileFaultReport report = LastFileFault();
       EXPECT_EQ(c.name, report.name);
       EXPECT_EQ(HeldFileReason(), report.reason);
     }
-    EXPECT_EQ(52, FaultNumberOf([] { CloseFile(1); }));
+    EXPECT_EQ(52, FaultNumberOf([] { CloseFile(TextFile{1}); }));
     EXPECT_EQ(kHoldersText, ReadHostFile(c.name));
   }
   SetLockPatience(kLockPatienceMilliseconds);
@@ -80,20 +80,21 @@ TEST_F(TextFileTest, DriveLetterPathsInAnyCase) {
   WriteHostFile("host/bbs/mwork/callers.log", "line\r\n");
   ASSERT_EQ(':', Root()[1]);  // a drive letter starts the temporary directory's path
   const std::string directory = Root() + "\\HOST\\BBS\\MWORK\\";
-  OpenFile(1, directory + "CALLERS.LOG", FileMode::Read);
-  EXPECT_EQ("line", ReadLine(1));
-  CloseFile(1);
-  EXPECT_EQ(76, FaultNumberOf([&] { OpenFile(1, directory + "GONE\\X.LOG", FileMode::Read); }));
+  OpenFileUnder(1, directory + "CALLERS.LOG", FileMode::Read);
+  EXPECT_EQ("line", ReadLine(TextFile{1}));
+  CloseFile(TextFile{1});
+  EXPECT_EQ(76,
+            FaultNumberOf([&] { OpenFileUnder(1, directory + "GONE\\X.LOG", FileMode::Read); }));
   DeleteFile(directory + "callers.log", IdentityOfHostFile(directory + "callers.log"));
   EXPECT_FALSE(HostFileExists("host/bbs/mwork/callers.log"));
 }
 
 TEST_F(TextFileTest, OthersMayReadAndWriteAnOpenFile) {
   WriteHostFile("shared.txt", "first");
-  OpenFile(1, "shared.txt", FileMode::Append);
-  EXPECT_EQ(0, FaultNumberOf([] { OpenFile(2, "shared.txt", FileMode::Read); }));
-  EXPECT_EQ(0, FaultNumberOf([] { OpenFile(3, "shared.txt", FileMode::Probe); }));
-  EXPECT_EQ("first", ReadLine(2));
+  OpenFileUnder(1, "shared.txt", FileMode::Append);
+  EXPECT_EQ(0, FaultNumberOf([] { OpenFileUnder(2, "shared.txt", FileMode::Read); }));
+  EXPECT_EQ(0, FaultNumberOf([] { OpenFileUnder(3, "shared.txt", FileMode::Probe); }));
+  EXPECT_EQ("first", ReadLine(TextFile{2}));
   CloseAllFiles();
 }
 
