@@ -33,7 +33,6 @@
 
 #include "fault.h"
 #include "host/files.h"
-#include "fault.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
 
