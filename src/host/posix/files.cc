@@ -106,10 +106,13 @@ std::string PathOf(std::string_view dosName) {
   return ResolvePath(dosName);
 }
 
-std::int16_t Open(std::string_view dosName, Access access, Create create, Handle& handle) {
+std::int16_t Open(std::string_view dosName, Access access, Create create, Handle& handle,
+                  std::string& hostPath) {
   Place place;
-  if (const auto fault = WalkToPlace(dosName, LastLink::Followed, place); fault != 0) {
-    return fault;
+  const auto walkFault = WalkToPlace(dosName, LastLink::Followed, place);
+  hostPath = HostPathOf(place);
+  if (walkFault != 0) {
+    return walkFault;
   }
   const int flags = OpenFlags(access, create, place);
   const mode_t mode = create == Create::IfAbsentForOwner ? 0644 : 0666;  // less the umask
@@ -253,10 +256,12 @@ std::int16_t LinkedHardUnderAdministrator(Handle handle, bool& linked) {
   return 0;
 }
 
-std::int16_t Remove(std::string_view dosName, const FileIdentity& measured) {
+std::int16_t Remove(std::string_view dosName, const FileIdentity& measured, std::string& hostPath) {
   Place place;
-  if (const auto fault = WalkToPlace(dosName, LastLink::Kept, place); fault != 0) {
-    return fault;
+  const auto walkFault = WalkToPlace(dosName, LastLink::Kept, place);
+  hostPath = HostPathOf(place);
+  if (walkFault != 0) {
+    return walkFault;
   }
   struct stat info {};
   if (fstatat(place.directory, place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {

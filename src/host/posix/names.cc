@@ -357,11 +357,15 @@ std::string JoinPath(const std::string& directory, std::string_view component) {
   return path;
 }
 
+std::string HostPathOf(const Place& place) {
+  return place.path.empty() ? std::string(".") : place.path;
+}
+
 std::string ResolvePath(std::string_view dosName) {
   Place place;
   // A fault here shows again when the name is used; the path shown keeps the rest as given.
   WalkToPlace(dosName, LastLink::Kept, place);
-  return place.path.empty() ? std::string(".") : place.path;
+  return HostPathOf(place);
 }
 
 }  // namespace wendrop::host

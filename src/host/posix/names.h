@@ -44,6 +44,9 @@ struct Place {
   ~Place();
 };
 
+// The host path a walk has reached, as ResolvePath gives it: "." for the current directory.
+std::string HostPathOf(const Place& place);
+
 enum class LastLink {
   Followed,  // a link as the last part is walked through to what it names
   Kept,      // the link is the place itself: for removing a name, never what it names

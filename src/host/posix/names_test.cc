@@ -74,7 +74,8 @@ TEST_F(HostNamesTest, FortyLinksAreFollowedAndTheFortyFirstIsNot) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Handle handle = -1;
-    EXPECT_EQ(c.fault, Open(c.name, Access::ReadOnly, Create::No, handle));
+    std::string hostPath;
+    EXPECT_EQ(c.fault, Open(c.name, Access::ReadOnly, Create::No, handle, hostPath));
     if (c.fault == 0) {
       Close(handle);
     }
