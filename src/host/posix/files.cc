@@ -106,8 +106,10 @@ std::string PathOf(std::string_view dosName) {
   return ResolvePath(dosName);
 }
 
-std::int16_t Open(std::string_view dosName, Access access, Create create, Handle& handle,
-                  std::string& hostPath) {
+namespace {
+
+std::int16_t OpenOnce(std::string_view dosName, Access access, Create create, Handle& handle,
+                      std::string& hostPath) {
   Place place;
   const auto walkFault = WalkToPlace(dosName, LastLink::Followed, place);
   hostPath = HostPathOf(place);
@@ -137,6 +139,19 @@ std::int16_t Open(std::string_view dosName, Access access, Create create, Handle
   fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
   handle = descriptor;
   return 0;
+}
+
+}  // namespace
+
+// The walk table's descriptors are no reason to run out: the open is made again without them.
+std::int16_t Open(std::string_view dosName, Access access, Create create, Handle& handle,
+                  std::string& hostPath) {
+  const auto fault = OpenOnce(dosName, access, create, handle, hostPath);
+  if (fault != kFaultTooManyFiles || !GiveUpWalkedDirectories()) {
+    return fault;
+  }
+  TakeRefusal();
+  return OpenOnce(dosName, access, create, handle, hostPath);
 }
 
 int TryLockForWriting(Handle handle) {

@@ -4,9 +4,11 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -23,13 +25,157 @@ namespace {
 
 // Symbolic links are followed this many times in one walk at most, as the host itself does.
 constexpr int kMostLinksFollowed = 40;
+// The walk table holds this many directories at most, and only in a process that may hold this
+// many descriptors at least, so that the table's are a small share of them.
+constexpr std::size_t kMostWalkedDirectories = 16;
+constexpr rlim_t kLeastDescriptorsForTable = 256;
+
+// A part of the name a walk is given: of the drive's directory, or of the DOS name.
+struct NamePart {
+  std::string given;         // as the name spells it
+  bool fromDosName = false;  // spelled case-blind and shown in the path
+  bool fromDrive = false;    // a part of the drive's own directory
+  std::string spelling;      // as the host spells it, once the walk has passed it
+};
 
 struct WalkPart {
   std::string name;
   bool fromDosName = false;  // spelled case-blind and shown in the path; the drive's directory
                              // and link targets are host spellings already
   bool fromDrive = false;    // a part of the drive's own directory
+  int namePart = -1;         // which of the name's parts it is; -1 for a part of a link's target
 };
+
+// Where a walk starts from: the host's root, or the current directory.
+enum class Start { Root, CurrentDirectory };
+
+// A directory of the walk table: one that a walk reached by the first parts of its name.
+struct WalkedDirectory {
+  Start start = Start::Root;
+  std::vector<NamePart> parts;  // the parts that led there from the start, each walked
+  int directory = -1;           // open for search alone (O_PATH), the table's own
+  std::string directoryPath;    // the host path as walked, link targets too
+  int linksFollowed = 0;        // by the administrator's walk on its way there
+};
+
+// The walk table (names.h). The current directory is held while a directory under it is, so
+// that a walk from the current one can tell whether it is still that one.
+struct WalkTable {
+  bool decided = false;  // whether `keeps` has been decided since the table was forgotten
+  bool keeps = false;    // whether walks keep what they reach: room enough, no shortage met
+  uid_t walker = 0;      // the effective user whose walks reached what it holds
+  int root = -1;
+  int currentDirectory = -1;
+  dev_t currentDevice = 0;
+  ino_t currentInode = 0;
+  std::vector<WalkedDirectory> directories;
+};
+WalkTable walked;
+
+void CloseIfOpen(int& descriptor) {
+  if (descriptor >= 0) {
+    close(descriptor);
+  }
+  descriptor = -1;
+}
+
+// Closes what the table holds under the current directory, and the current directory.
+void LetGoOfCurrentDirectory() {
+  for (auto& directory : walked.directories) {
+    if (directory.start == Start::CurrentDirectory) {
+      CloseIfOpen(directory.directory);
+    }
+  }
+  std::erase_if(walked.directories,
+                [](const WalkedDirectory& directory) { return directory.directory < 0; });
+  CloseIfOpen(walked.currentDirectory);
+}
+
+// Closes everything the table holds; what it keeps from here on is decided as before.
+void LetGoOfTable() {
+  LetGoOfCurrentDirectory();
+  for (auto& directory : walked.directories) {
+    CloseIfOpen(directory.directory);
+  }
+  walked.directories.clear();
+  CloseIfOpen(walked.root);
+}
+
+// Whether a walk by `user` keeps what it reaches. Another user's walk may be refused where this
+// one's was not, so a new walker finds the table empty.
+bool TableKeeps(uid_t user) {
+  if (!walked.decided) {
+    rlimit limit{};
+    walked.keeps =
+        getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur >= kLeastDescriptorsForTable;
+    walked.decided = true;
+    walked.walker = user;
+  }
+  if (user != walked.walker) {
+    LetGoOfTable();
+    walked.walker = user;
+  }
+  return walked.keeps;
+}
+
+// Entries under the current directory stand for it only while it is the directory they were
+// reached from, which the table holds open so that no other can take its identity.
+void LetGoUnlessCurrentDirectoryStays() {
+  if (walked.currentDirectory < 0) {
+    return;
+  }
+  struct stat info {};
+  if (fstatat(AT_FDCWD, ".", &info, 0) == 0 && info.st_dev == walked.currentDevice &&
+      info.st_ino == walked.currentInode) {
+    return;
+  }
+  LetGoOfCurrentDirectory();
+}
+
+// Whether the walk's part looks up what the earlier walk's did: a text that is the host
+// spelling that walk found (an exact match is taken first, as by a case-blind lookup), or the
+// same part of a DOS name as given.
+bool LooksUpTheSame(const NamePart& part, const NamePart& earlier) {
+  return part.given == earlier.spelling ||
+         (part.fromDosName && earlier.fromDosName && part.given == earlier.given);
+}
+
+// The deepest directory of the table that the name's parts lead through before the last.
+const WalkedDirectory* NearestWalked(Start start, const std::vector<NamePart>& parts) {
+  if (start == Start::CurrentDirectory && parts.size() >= 2) {
+    LetGoUnlessCurrentDirectoryStays();
+  }
+  const WalkedDirectory* nearest = nullptr;
+  for (const auto& directory : walked.directories) {
+    const std::size_t count = directory.parts.size();
+    if (directory.start == start && count < parts.size() &&
+        (nearest == nullptr || count > nearest->parts.size()) &&
+        std::equal(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(count),
+                   directory.parts.begin(), LooksUpTheSame)) {
+      nearest = &directory;
+    }
+  }
+  return nearest;
+}
+
+// Holds the current directory for the table's entries under it.
+bool HoldCurrentDirectory() {
+  if (walked.currentDirectory >= 0) {
+    return true;
+  }
+  const int current = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  struct stat info {};
+  if (current < 0 || fstat(current, &info) != 0) {
+    if (current >= 0) {
+      close(current);
+    }
+    return false;
+  }
+  walked.currentDirectory = current;
+  walked.currentDevice = info.st_dev;
+  walked.currentInode = info.st_ino;
+  return true;
+}
 
 // DOS upper-cases the letters a to z of a name alone.
 unsigned char UpperCaseAscii(unsigned char byte) {
@@ -65,21 +211,30 @@ std::string DriveDirectory(char letter) {
   return directory;
 }
 
-// Puts the parts of `text` on the walk's stack, the first on top, above those already there.
-void PushParts(std::string_view text, bool fromDosName, std::vector<WalkPart>& stack,
-               bool fromDrive = false) {
-  std::vector<WalkPart> parts;
+// Adds the parts of `text` to `parts`: a DOS name's between its separators, a host path's
+// between its slashes.
+void AddNameParts(std::string_view text, bool fromDosName, bool fromDrive,
+                  std::vector<NamePart>& parts) {
   while (!text.empty()) {
     std::size_t end = 0;
     while (end < text.size() && !(fromDosName ? IsDosSeparator(text[end]) : text[end] == '/')) {
       ++end;
     }
     if (end > 0) {
-      parts.push_back({std::string(text.substr(0, end)), fromDosName, fromDrive});
+      parts.push_back({std::string(text.substr(0, end)), fromDosName, fromDrive, ""});
     }
     text.remove_prefix(end == text.size() ? end : end + 1);
   }
-  stack.insert(stack.end(), parts.rbegin(), parts.rend());
+}
+
+// Puts the parts of a link's target on the walk's stack, the first on top, above those already
+// there.
+void PushParts(std::string_view target, std::vector<WalkPart>& stack) {
+  std::vector<NamePart> parts;
+  AddNameParts(target, false, false, parts);
+  for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
+    stack.push_back({std::move(part->given), false, false});
+  }
 }
 
 // The first entry of `directory` in byte order that differs from `name` only in the case of a
@@ -119,24 +274,87 @@ std::int16_t SearchSpelling(int directory, std::string& name) {
 }
 
 void MoveTo(Place& place, int directory) {
-  if (place.directory >= 0) {
+  if (place.directory >= 0 && place.ownsDirectory) {
     close(place.directory);
   }
   place.directory = directory;
+  place.ownsDirectory = true;
 }
 
 // The walk between its steps.
 struct Walk {
   Place& place;
   LastLink lastLink;
-  std::vector<WalkPart> parts{};  // still to walk, the next one at the back
+  std::vector<NamePart> nameParts{};  // the drive directory's, then the DOS name's
+  std::vector<WalkPart> parts{};      // still to walk, the next one at the back
   int linksFollowed = 0;
   bool done = false;
   // The host path of the directory the walk stands in, as walked, link targets too: where a
   // link refused there is.
   std::string directoryPath{};
   std::string driveDirectory{};  // the drive's directory the walk started from, if any
+  Start start = Start::Root;
+  bool keeps = false;  // the table keeps what the walk reaches
 };
+
+// Gives the table the directory the walk stands in, reached through the name's first `count`
+// parts, when those end with a part of the DOS name or with the drive's own directory.
+void KeepWalked(Walk& walk, std::size_t count) {
+  Place& place = walk.place;
+  const bool endsAPart = walk.nameParts[count - 1].fromDosName || !walk.nameParts[count].fromDrive;
+  if (!walk.keeps || !endsAPart || place.directory < 0 || !place.ownsDirectory ||
+      walked.directories.size() >= kMostWalkedDirectories ||
+      (walk.start == Start::CurrentDirectory && !HoldCurrentDirectory())) {
+    return;
+  }
+  walked.directories.push_back(
+      {walk.start,
+       std::vector<NamePart>(walk.nameParts.begin(),
+                             walk.nameParts.begin() + static_cast<std::ptrdiff_t>(count)),
+       place.directory, walk.directoryPath, walk.linksFollowed});
+  place.ownsDirectory = false;
+}
+
+// Starts the walk from the deepest directory of the table its name leads through, else from
+// its start; gives how many of the name's parts that passes.
+std::int16_t StartWalk(Walk& walk, std::size_t& passed) {
+  Place& place = walk.place;
+  passed = 0;
+  const WalkedDirectory* nearest = walk.keeps ? NearestWalked(walk.start, walk.nameParts) : nullptr;
+  if (nearest != nullptr) {
+    place.directory = nearest->directory;
+    place.ownsDirectory = false;
+    walk.directoryPath = nearest->directoryPath;
+    walk.linksFollowed = nearest->linksFollowed;
+    for (; passed < nearest->parts.size(); ++passed) {
+      NamePart& part = walk.nameParts[passed];
+      part.spelling = nearest->parts[passed].spelling;
+      if (part.fromDosName) {
+        place.path = JoinPath(place.path, part.spelling);
+      }
+    }
+    return 0;
+  }
+  if (walk.start != Start::Root) {
+    return 0;
+  }
+  if (walked.root < 0) {
+    const int root = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (root < 0) {
+      return FaultForError(errno);
+    }
+    MoveTo(place, root);
+    if (walk.keeps) {
+      walked.root = root;
+      place.ownsDirectory = false;
+    }
+  } else {
+    place.directory = walked.root;
+    place.ownsDirectory = false;
+  }
+  walk.directoryPath = "/";
+  return 0;
+}
 
 // `path` one part further on; "." stays where it is.
 std::string Descend(const std::string& path, std::string_view name) {
@@ -206,7 +424,7 @@ std::int16_t FollowAdministratorsLink(Walk& walk, int link, const struct stat& i
     MoveTo(walk.place, root);
     walk.directoryPath = "/";
   }
-  PushParts(std::string_view(target, static_cast<std::size_t>(length)), false, walk.parts);
+  PushParts(std::string_view(target, static_cast<std::size_t>(length)), walk.parts);
   if (last && walk.parts.empty()) {
     walk.parts.push_back({".", false});  // a target of no parts ("/") is the place itself
   }
@@ -232,6 +450,9 @@ std::int16_t Step(Walk& walk, WalkPart part) {
   int entry = -1;
   int error = 0;
   const auto fault = OpenPart(walk, part, !place.guardsLinks && !keepLink, entry, error);
+  if (part.namePart >= 0) {
+    walk.nameParts[static_cast<std::size_t>(part.namePart)].spelling = part.name;
+  }
   if (part.fromDosName) {
     place.path = JoinPath(place.path, part.name);
   }
@@ -272,39 +493,12 @@ std::int16_t Step(Walk& walk, WalkPart part) {
   return stepFault;
 }
 
-}  // namespace
-
-std::string UserNameOf(uid_t user) {
-  const long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 1024);
-  passwd entry{};
-  passwd* found = nullptr;
-  constexpr std::size_t kLargestEntry = 1 << 20;
-  while (getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
-         buffer.size() < kLargestEntry) {
-    buffer.resize(buffer.size() * 2);
-  }
-  return found != nullptr ? std::string(found->pw_name) : std::string();
-}
-
-FileOwner OwnerOf(const struct stat& info) {
-  FileOwner owner;
-  owner.administrators = info.st_uid == 0;
-  owner.userId = static_cast<std::uint32_t>(info.st_uid);
-  owner.userName = UserNameOf(info.st_uid);
-  owner.permissions = static_cast<std::uint32_t>(info.st_mode & 07777);
-  return owner;
-}
-
-Place::~Place() {
-  if (directory >= 0) {
-    close(directory);
-  }
-}
-
-std::int16_t WalkToPlace(std::string_view dosName, LastLink lastLink, Place& place) {
-  place.guardsLinks = geteuid() == 0;
+// The walk, from the nearest directory of the table.
+std::int16_t WalkFromNearest(std::string_view dosName, LastLink lastLink, Place& place) {
+  const uid_t user = geteuid();
+  place.guardsLinks = user == 0;
   Walk walk{place, lastLink};
+  walk.keeps = TableKeeps(user);
   std::string_view rest = dosName;
   std::string start;
   if (rest.size() >= 2 && IsDriveLetter(rest[0]) && rest[1] == ':') {
@@ -315,19 +509,24 @@ std::int16_t WalkToPlace(std::string_view dosName, LastLink lastLink, Place& pla
     start = "/";
   }
   place.path = start;
-  PushParts(rest, true, walk.parts);
-  PushParts(start, false, walk.parts, !walk.driveDirectory.empty());
-  if (!start.empty() && start.front() == '/') {
-    const int root = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (root < 0) {
-      return FaultForError(errno);
-    }
-    MoveTo(place, root);
-    walk.directoryPath = "/";
+  walk.start = !start.empty() && start.front() == '/' ? Start::Root : Start::CurrentDirectory;
+  AddNameParts(start, false, !walk.driveDirectory.empty(), walk.nameParts);
+  AddNameParts(rest, true, false, walk.nameParts);
+  std::size_t passed = 0;
+  if (const auto fault = StartWalk(walk, passed); fault != 0) {
+    return fault;
+  }
+  for (std::size_t index = walk.nameParts.size(); index > passed; --index) {
+    const NamePart& part = walk.nameParts[index - 1];
+    walk.parts.push_back(
+        {part.given, part.fromDosName, part.fromDrive, static_cast<int>(index - 1)});
   }
   while (!walk.parts.empty() && !walk.done) {
     WalkPart part = std::move(walk.parts.back());
     walk.parts.pop_back();
+    if (part.namePart > 0) {
+      KeepWalked(walk, static_cast<std::size_t>(part.namePart));
+    }
     if (const auto fault = Step(walk, std::move(part)); fault != 0) {
       // The rest of the name as given, for the path shown.
       for (auto left = walk.parts.rbegin(); left != walk.parts.rend(); ++left) {
@@ -343,6 +542,68 @@ std::int16_t WalkToPlace(std::string_view dosName, LastLink lastLink, Place& pla
     place.exists = true;
   }
   return 0;
+}
+
+}  // namespace
+
+std::string UserNameOf(uid_t user) {
+  const long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 1024);
+  passwd entry{};
+  passwd* found = nullptr;
+  constexpr std::size_t kLargestEntry = 1 << 20;
+  for (;;) {
+    const int error = getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found);
+    if (error == ERANGE && buffer.size() < kLargestEntry) {
+      buffer.resize(buffer.size() * 2);
+    } else if (error != EMFILE && error != ENFILE) {
+      break;
+    } else if (!GiveUpWalkedDirectories()) {
+      break;  // the walk table took none of the descriptors the lookup wanted
+    }
+  }
+  return found != nullptr ? std::string(found->pw_name) : std::string();
+}
+
+FileOwner OwnerOf(const struct stat& info) {
+  FileOwner owner;
+  owner.administrators = info.st_uid == 0;
+  owner.userId = static_cast<std::uint32_t>(info.st_uid);
+  owner.userName = UserNameOf(info.st_uid);
+  owner.permissions = static_cast<std::uint32_t>(info.st_mode & 07777);
+  return owner;
+}
+
+Place::~Place() {
+  if (directory >= 0 && ownsDirectory) {
+    close(directory);
+  }
+}
+
+std::int16_t WalkToPlace(std::string_view dosName, LastLink lastLink, Place& place) {
+  const auto fault = WalkFromNearest(dosName, lastLink, place);
+  if (fault != kFaultTooManyFiles || !GiveUpWalkedDirectories()) {
+    return fault;
+  }
+  // Without the table's descriptors the walk is as it would be without the table.
+  MoveTo(place, AT_FDCWD);
+  place.name.clear();
+  place.exists = false;
+  place.path.clear();
+  TakeRefusal();
+  return WalkFromNearest(dosName, lastLink, place);
+}
+
+bool GiveUpWalkedDirectories() {
+  const bool held = walked.root >= 0 || walked.currentDirectory >= 0 || !walked.directories.empty();
+  LetGoOfTable();
+  walked.keeps = false;
+  return held;
+}
+
+void ForgetWalkedDirectories() {
+  LetGoOfTable();
+  walked = WalkTable{};
 }
 
 std::string JoinPath(const std::string& directory, std::string_view component) {

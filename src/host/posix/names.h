@@ -4,6 +4,32 @@
 // DOS name to the directory that holds its file, one part at a time from a directory descriptor,
 // so that what a call checks and what it then opens, creates or removes are in the one directory
 // it reached.
+//
+// The walks of a process share what they reach in the walk table. Each directory that a walk
+// reaches after a part of the DOS name, and the drive's own directory, stays open there (for
+// search alone, O_PATH) with the parts that led to it from the walk's start (the host's root or
+// the current directory), each as given and as the host spells it, the host path walked and the
+// links followed on the way. A later walk whose name begins with parts that look up the same
+// from the same start takes up from the deepest such directory, and lists no directory on the
+// way to it. That is sound because:
+// - a part looks up the same when it is the same part of a DOS name as given, or when its text
+//   is the spelling the earlier walk found, which an exact lookup and a case-blind one both take
+//   first: the same lookups from the same directory reach the same directory, the host path
+//   shown and the links counted included;
+// - the table holds the very descriptor that the earlier walk checked, so a run as the
+//   administrator follows no link on the way that its own rule did not let it follow, and a
+//   new effective user (a child process that gives up root) finds the table empty;
+// - a drive is looked up in its variable at every walk and its directory's parts are the key,
+//   so a changed variable walks afresh; a walk from the current directory first makes sure it
+//   is still the one the table's entries under it came from, which the table holds open so that
+//   no other directory can take its identity.
+// What the table holds is the tree as the process first walked it: a directory renamed or
+// removed later stays the one reached, as a process's current directory does. A run is short
+// and changes no directory; the tests, which make many runs in one process and change trees
+// between them, forget the table (ForgetWalkedDirectories). The table holds 16 directories at
+// most, and only in a process that may hold 256 descriptors at least; when the host runs out of
+// descriptors it lets go of its own (GiveUpWalkedDirectories) and the call is made again as if
+// there were no table, so that it never costs a fault.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,11 +58,12 @@ std::string JoinPath(const std::string& directory, std::string_view name);
 
 // Where a walk ends. Owns `directory` and closes it when it goes.
 struct Place {
-  int directory = AT_FDCWD;  // the open directory that holds the last part
-  std::string name;          // the last part, as spelled in `directory`
-  bool exists = false;       // the last part named something when the walk looked
-  bool guardsLinks = false;  // the walk followed only the administrator's links
-  std::string path;          // the whole name as a host path, spelled as far as the walk went
+  int directory = AT_FDCWD;   // the open directory that holds the last part
+  std::string name;           // the last part, as spelled in `directory`
+  bool exists = false;        // the last part named something when the walk looked
+  bool guardsLinks = false;   // the walk followed only the administrator's links
+  std::string path;           // the whole name as a host path, spelled as far as the walk went
+  bool ownsDirectory = true;  // else `directory` is the walk table's, open for later walks
 
   Place() = default;
   Place(const Place&) = delete;
@@ -69,5 +96,10 @@ FileOwner OwnerOf(const struct stat& info);
 // directory is kept as that. Other users' walks follow every link, as the host does. Raises 68
 // for an unmapped drive.
 std::int16_t WalkToPlace(std::string_view dosName, LastLink lastLink, Place& place);
+
+// Closes the walk table's descriptors, and keeps none from here on: for a call that the host
+// refused for want of descriptors (67), which gives whether the table held any, so that the
+// call is made again without them.
+bool GiveUpWalkedDirectories();
 
 }  // namespace wendrop::host

@@ -1,6 +1,8 @@
 #include "host/posix/names.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +15,24 @@
 namespace wendrop::host {
 
 using HostNamesTest = TempDirTest;
+
+namespace {
+
+// The bytes of the file a name opens for reading, or "fault N".
+std::string ReadThrough(std::string_view name) {
+  Handle handle = -1;
+  std::string hostPath;
+  if (const auto fault = Open(name, Access::ReadOnly, Create::No, handle, hostPath); fault != 0) {
+    return "fault " + std::to_string(fault);
+  }
+  char bytes[64];
+  std::size_t got = 0;
+  Read(handle, bytes, sizeof bytes, got);
+  Close(handle);
+  return std::string(bytes, got);
+}
+
+}  // namespace
 
 TEST_F(HostNamesTest, EachComponentTakesTheHostSpelling) {
   WriteHostFile("bbs/mwork/callers.log", "");
@@ -122,6 +142,99 @@ TEST_F(HostNamesTest, UnderRootALinkThatCannotBeReadIsFault75) {
   Place place;
   EXPECT_EQ(75, WalkToPlace(link + "/file", LastLink::Followed, place));
   waitpid(ended, nullptr, 0);
+}
+
+// A walk takes up from a directory an earlier one reached only while that directory is what
+// the name still starts from: a drive mapped elsewhere, another current directory, or a new one
+// made where the old one was, is walked afresh.
+TEST_F(HostNamesTest, AChangedDriveOrCurrentDirectoryIsWalkedAfresh) {
+  WriteHostFile("one/bbs/file.txt", "one");
+  WriteHostFile("two/BBS/file.txt", "two");
+  SetVariable("WENDROP_DRIVE_D", Root() + "/one");
+  EXPECT_EQ("one", ReadThrough("D:\\BBS\\FILE.TXT"));
+  SetVariable("WENDROP_DRIVE_D", Root() + "/two");
+  EXPECT_EQ("two", ReadThrough("D:\\BBS\\FILE.TXT"));
+
+  std::filesystem::current_path("one");
+  EXPECT_EQ("one", ReadThrough("BBS\\FILE.TXT"));
+  std::filesystem::current_path("../two");
+  EXPECT_EQ("two", ReadThrough("BBS\\FILE.TXT"));
+  std::filesystem::current_path(Root());
+  std::filesystem::remove_all("two");
+  WriteHostFile("two/bbs/file.txt", "three");
+  std::filesystem::current_path("two");
+  EXPECT_EQ("three", ReadThrough("BBS\\FILE.TXT"));
+  std::filesystem::current_path(Root());
+}
+
+// Under root, a walk that takes up from a directory an earlier walk reached keeps root's rules:
+// a link past it that another account owns is refused, the links followed on the way to it
+// count towards the 40, and a walk that gives up root takes nothing root reached.
+TEST_F(HostNamesTest, UnderRootAWalkFromAReachedDirectoryKeepsRootsRules) {
+  if (!RunsAsAdministrator()) {
+    GTEST_SKIP() << "concerns runs as root";
+  }
+  SetPermissions(Root(), 0755);
+  WriteHostFile("board/sub/file.txt", "board");
+  WriteHostFile("victim/file.txt", "victim");
+  EXPECT_EQ("board", ReadThrough("BOARD\\SUB\\FILE.TXT"));
+  std::filesystem::create_symlink("../victim", "board/link");
+  GiveToAccount("board/link", kBoardAccount);
+  EXPECT_EQ("fault 75", ReadThrough("BOARD\\LINK\\FILE.TXT"));
+
+  // 39 links to reach real/, then 2 more past it: 41.
+  WriteHostFile("real/file.txt", "real");
+  std::filesystem::create_symlink("file.txt", "real/a");
+  std::filesystem::create_symlink("a", "real/b");
+  std::filesystem::create_symlink("../real", "board/chain0");
+  for (int link = 1; link <= 38; ++link) {
+    std::filesystem::create_symlink("chain" + std::to_string(link - 1),
+                                    "board/chain" + std::to_string(link));
+  }
+  EXPECT_EQ("real", ReadThrough("BOARD\\CHAIN38\\FILE.TXT"));
+  EXPECT_EQ("fault 75", ReadThrough("BOARD\\CHAIN38\\B"));
+
+  SetPermissions("board", 0700);  // root's alone to search
+  const ProgramRun run =
+      RunInChild([] { return ReadThrough("BOARD\\SUB\\FILE.TXT") == "fault 75" ? 0 : 1; },
+                 {.asBoardAccount = true});
+  EXPECT_EQ(0, run.exitStatus) << run.error;
+}
+
+// The directories a walk keeps open are the walk's own to give back: when the host runs out of
+// descriptors, the walk is made again without them, and refuses only what it would refuse with
+// no directory kept. Here the walk needs two descriptors: where the process has two left, the
+// walk, which would keep each directory on the way, still opens its file.
+TEST_F(HostNamesTest, AWalkThatRunsOutOfDescriptorsGivesBackTheDirectoriesItKept) {
+  rlimit limit{};
+  ASSERT_EQ(0, getrlimit(RLIMIT_NOFILE, &limit));
+  if (limit.rlim_cur < 256) {
+    GTEST_SKIP() << "the walks keep no directory with fewer than 256 descriptors";
+  }
+  WriteHostFile("a/b/c/d/file.txt", "found");
+  const struct {
+    int left;
+    const char* read;
+  } cases[] = {{2, "found"}, {1, "fault 67"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.left);
+    const int left = c.left;
+    const ProgramRun run = RunInChild([left] {
+      std::vector<int> taken;
+      for (int taking = open("/dev/null", O_RDONLY); taking >= 0;
+           taking = open("/dev/null", O_RDONLY)) {
+        taken.push_back(taking);
+      }
+      for (int freed = 0; freed < left; ++freed) {
+        close(taken.back());
+        taken.pop_back();
+      }
+      const std::string read = ReadThrough("a/b/c/d/file.txt");
+      return write(STDOUT_FILENO, read.data(), read.size()) < 0 ? 1 : 0;
+    });
+    EXPECT_EQ(0, run.exitStatus) << run.error;
+    EXPECT_EQ(c.read, run.output);
+  }
 }
 
 }  // namespace wendrop::host

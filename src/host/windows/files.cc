@@ -8,6 +8,7 @@
 #include "fault.h"
 #include "host/errors.h"
 #include "host/lock_wait.h"
+#include "host/names.h"
 
 namespace wendrop::host {
 
@@ -91,6 +92,9 @@ bool HasPartTooLong(const std::string& hostPath) {
 std::string PathOf(std::string_view dosName) {
   return std::string(dosName);
 }
+
+// Windows walks no name itself, so there is nothing to forget.
+void ForgetWalkedDirectories() {}
 
 std::int16_t Open(std::string_view dosName, Access access, Create create, Handle& handle,
                   std::string& hostPath) {
