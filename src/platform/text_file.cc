@@ -456,10 +456,11 @@ void OpenFile(int fileNumber, std::string_view name, FileMode mode) {
     slot.identity = identity;
   }
   slot.mode = mode;
+  // Left unfilled: a read fills the block and a write the buffer before any byte is looked at.
   if (mode == FileMode::Read) {
-    slot.block = std::make_unique<char[]>(kReadBlockSize);
+    slot.block = std::make_unique_for_overwrite<char[]>(kReadBlockSize);
   } else if (mode == FileMode::Write || mode == FileMode::Append) {
-    slot.pending = std::make_unique<char[]>(kWriteBufferSize);
+    slot.pending = std::make_unique_for_overwrite<char[]>(kWriteBufferSize);
   }
   slot.name = name;
   slot.hostPath = std::move(faulted.hostPath);
