@@ -239,31 +239,33 @@ void PushParts(std::string_view target, std::vector<WalkPart>& stack) {
 
 // The first entry of `directory` in byte order that differs from `name` only in the case of a
 // to z, or `name` itself when there is none. A directory that cannot be listed is the host's
-// fault, never a name taken as absent.
+// fault, never a name taken as absent. The entries are read as the C library's readdir reads
+// them, in blocks of 32 KiB, a directory removed meanwhile ending the list, without the look at
+// the directory and the descriptor flags that opening a listing adds.
 std::int16_t SearchSpelling(int directory, std::string& name) {
   const int listed = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  DIR* listing = listed < 0 ? nullptr : fdopendir(listed);
-  if (listing == nullptr) {
-    const int error = errno;
-    if (listed >= 0) {
-      close(listed);
-    }
-    return FaultForError(error);
+  if (listed < 0) {
+    return FaultForError(errno);
   }
+  alignas(dirent64) char entries[32 * 1024];
   std::string best;
+  int error = 0;
   for (;;) {
-    errno = 0;
-    const dirent* entry = readdir(listing);
-    if (entry == nullptr) {
+    const ssize_t got = getdents64(listed, entries, sizeof entries);
+    if (got <= 0) {
+      error = got < 0 && errno != ENOENT ? errno : 0;
       break;
     }
-    const std::string_view candidate = entry->d_name;
-    if (SameIgnoringAsciiCase(candidate, name) && (best.empty() || candidate < best)) {
-      best = candidate;
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+      const std::string_view candidate = entry->d_name;
+      if (SameIgnoringAsciiCase(candidate, name) && (best.empty() || candidate < best)) {
+        best = candidate;
+      }
+      at += entry->d_reclen;
     }
   }
-  const int error = errno;
-  closedir(listing);
+  close(listed);
   if (error != 0) {
     return FaultForError(error);
   }
