@@ -136,7 +136,8 @@ std::int16_t OpenOnce(std::string_view dosName, Access access, Create create, Ha
     close(descriptor);
     return fault;
   }
-  fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+  // Of the status flags the open set, O_NONBLOCK is the one that F_SETFL changes.
+  fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
   handle = descriptor;
   return 0;
 }
