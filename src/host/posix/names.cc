@@ -372,21 +372,42 @@ std::int16_t RefuseLink(RefusalCause cause, const std::string& path, const struc
   return fault;
 }
 
-// Opens `part` in the directory reached, as a place on the walk rather than a file to read:
-// nothing is read, no pipe is waited for and only the right to search is needed. A part of the
-// DOS name that is not there as it stands takes its host spelling. Gives the descriptor, or -1
-// with the host's error in `error`.
-std::int16_t OpenPart(const Walk& walk, WalkPart& part, bool hostFollows, int& entry, int& error) {
-  const int directory = walk.place.directory;
+// Tries `name` in `directory`: opened as a place on the walk rather than a file to read, so that
+// nothing is read, no pipe is waited for and only the right to search is needed; first as a
+// directory when one is expected, which then needs no further look (`isDirectory`). Gives the
+// host's error, 0 when found.
+int TryPart(int directory, const std::string& name, bool hostFollows, bool directoryExpected,
+            int& entry, bool& isDirectory) {
+  entry = -1;
+  isDirectory = false;
   const int flags = O_PATH | O_CLOEXEC | (hostFollows ? 0 : O_NOFOLLOW);
-  entry = openat(directory, part.name.c_str(), flags);
-  error = entry < 0 ? errno : 0;
+  if (directoryExpected) {
+    entry = openat(directory, name.c_str(), flags | O_DIRECTORY);
+    if (entry >= 0) {
+      isDirectory = true;
+      return 0;
+    }
+    if (errno != ENOTDIR) {
+      return errno;
+    }
+  }
+  entry = openat(directory, name.c_str(), flags);
+  return entry < 0 ? errno : 0;
+}
+
+// Finds `part` in the directory reached, as TryPart tries it. A part of the DOS name that is
+// not there as it stands takes its host spelling. The host's error, when it is not found, in
+// `error`.
+std::int16_t FindPart(const Walk& walk, WalkPart& part, bool hostFollows, bool directoryExpected,
+                      int& entry, bool& isDirectory, int& error) {
+  const int directory = walk.place.directory;
+  error = TryPart(directory, part.name, hostFollows, directoryExpected, entry, isDirectory);
   if (error != ENOENT || !part.fromDosName) {
     return 0;
   }
   // A dangling link is there as it stands too, and keeps its spelling.
-  struct stat info {};
-  if (hostFollows && fstatat(directory, part.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+  struct stat linkInfo {};
+  if (hostFollows && fstatat(directory, part.name.c_str(), &linkInfo, AT_SYMLINK_NOFOLLOW) == 0) {
     return 0;
   }
   std::string spelling = part.name;
@@ -395,8 +416,7 @@ std::int16_t OpenPart(const Walk& walk, WalkPart& part, bool hostFollows, int& e
   }
   if (spelling != part.name) {
     part.name = spelling;
-    entry = openat(directory, part.name.c_str(), flags);
-    error = entry < 0 ? errno : 0;
+    error = TryPart(directory, part.name, hostFollows, directoryExpected, entry, isDirectory);
   }
   return 0;
 }
@@ -444,14 +464,30 @@ std::int16_t BlameDriveFor(const Walk& walk, const WalkPart& part, std::int16_t 
   return fault;
 }
 
-// One step of the walk, onto `part` in the directory reached.
+// A part the walk did not find: the last one is to be created, or missing; any other is 76
+// when missing, with the host's own words for it, else the host's fault.
+std::int16_t Missed(Walk& walk, const WalkPart& part, bool last, int error) {
+  if (error == ENOENT && last) {
+    walk.place.name = part.name;
+    walk.done = true;
+    return 0;
+  }
+  return BlameDriveFor(
+      walk, part,
+      error == ENOENT ? FaultForError(error, kFaultPathNotFound) : FaultForError(error));
+}
+
+// One step of the walk, onto `part` in the directory reached. A directory on the way is opened
+// as one.
 std::int16_t Step(Walk& walk, WalkPart part) {
   Place& place = walk.place;
   const bool last = walk.parts.empty();
   const bool keepLink = last && walk.lastLink == LastLink::Kept;
   int entry = -1;
+  bool isDirectory = false;
   int error = 0;
-  const auto fault = OpenPart(walk, part, !place.guardsLinks && !keepLink, entry, error);
+  const auto fault =
+      FindPart(walk, part, !place.guardsLinks && !keepLink, !last, entry, isDirectory, error);
   if (part.namePart >= 0) {
     walk.nameParts[static_cast<std::size_t>(part.namePart)].spelling = part.name;
   }
@@ -461,16 +497,13 @@ std::int16_t Step(Walk& walk, WalkPart part) {
   if (fault != 0) {
     return fault;
   }
-  if (entry < 0) {
-    if (error == ENOENT && last) {
-      place.name = part.name;  // to be created, or missing
-      walk.done = true;
-      return 0;
-    }
-    // A missing directory on the way: 76, with the host's own words for it.
-    return BlameDriveFor(
-        walk, part,
-        error == ENOENT ? FaultForError(error, kFaultPathNotFound) : FaultForError(error));
+  if (error != 0) {
+    return Missed(walk, part, last, error);
+  }
+  if (isDirectory) {
+    MoveTo(place, entry);
+    walk.directoryPath = Descend(walk.directoryPath, part.name);
+    return 0;
   }
   struct stat info {};
   std::int16_t stepFault = 0;
