@@ -374,12 +374,17 @@ std::int16_t RefuseLink(RefusalCause cause, const std::string& path, const struc
 
 // Tries `name` in `directory`: opened as a place on the walk rather than a file to read, so that
 // nothing is read, no pipe is waited for and only the right to search is needed; first as a
-// directory when one is expected, which then needs no further look (`isDirectory`). Gives the
-// host's error, 0 when found.
+// directory when one is expected, which then needs no further look (`isDirectory`); or, given
+// `info`, only looked at. Gives the host's error, 0 when found.
 int TryPart(int directory, const std::string& name, bool hostFollows, bool directoryExpected,
-            int& entry, bool& isDirectory) {
+            struct stat* info, int& entry, bool& isDirectory) {
   entry = -1;
   isDirectory = false;
+  if (info != nullptr) {
+    return fstatat(directory, name.c_str(), info, hostFollows ? 0 : AT_SYMLINK_NOFOLLOW) == 0
+               ? 0
+               : errno;
+  }
   const int flags = O_PATH | O_CLOEXEC | (hostFollows ? 0 : O_NOFOLLOW);
   if (directoryExpected) {
     entry = openat(directory, name.c_str(), flags | O_DIRECTORY);
@@ -399,9 +404,9 @@ int TryPart(int directory, const std::string& name, bool hostFollows, bool direc
 // not there as it stands takes its host spelling. The host's error, when it is not found, in
 // `error`.
 std::int16_t FindPart(const Walk& walk, WalkPart& part, bool hostFollows, bool directoryExpected,
-                      int& entry, bool& isDirectory, int& error) {
+                      struct stat* info, int& entry, bool& isDirectory, int& error) {
   const int directory = walk.place.directory;
-  error = TryPart(directory, part.name, hostFollows, directoryExpected, entry, isDirectory);
+  error = TryPart(directory, part.name, hostFollows, directoryExpected, info, entry, isDirectory);
   if (error != ENOENT || !part.fromDosName) {
     return 0;
   }
@@ -416,7 +421,7 @@ std::int16_t FindPart(const Walk& walk, WalkPart& part, bool hostFollows, bool d
   }
   if (spelling != part.name) {
     part.name = spelling;
-    error = TryPart(directory, part.name, hostFollows, directoryExpected, entry, isDirectory);
+    error = TryPart(directory, part.name, hostFollows, directoryExpected, info, entry, isDirectory);
   }
   return 0;
 }
@@ -478,16 +483,19 @@ std::int16_t Missed(Walk& walk, const WalkPart& part, bool last, int error) {
 }
 
 // One step of the walk, onto `part` in the directory reached. A directory on the way is opened
-// as one.
+// as one; the last part is only looked at when the walk keeps what it reaches, the call that
+// walked opening it itself, unless it is a link that the administrator's walk follows.
 std::int16_t Step(Walk& walk, WalkPart part) {
   Place& place = walk.place;
   const bool last = walk.parts.empty();
   const bool keepLink = last && walk.lastLink == LastLink::Kept;
+  const bool lookOnly = last && walk.keeps;
+  struct stat info {};
   int entry = -1;
   bool isDirectory = false;
   int error = 0;
-  const auto fault =
-      FindPart(walk, part, !place.guardsLinks && !keepLink, !last, entry, isDirectory, error);
+  const auto fault = FindPart(walk, part, !place.guardsLinks && !keepLink, !last,
+                              lookOnly ? &info : nullptr, entry, isDirectory, error);
   if (part.namePart >= 0) {
     walk.nameParts[static_cast<std::size_t>(part.namePart)].spelling = part.name;
   }
@@ -505,7 +513,18 @@ std::int16_t Step(Walk& walk, WalkPart part) {
     walk.directoryPath = Descend(walk.directoryPath, part.name);
     return 0;
   }
-  struct stat info {};
+  if (lookOnly) {
+    if (!S_ISLNK(info.st_mode) || keepLink) {
+      place.name = part.name;
+      place.exists = true;
+      walk.done = true;
+      return 0;
+    }
+    entry = openat(place.directory, part.name.c_str(), O_PATH | O_CLOEXEC | O_NOFOLLOW);
+    if (entry < 0) {
+      return Missed(walk, part, last, errno);
+    }
+  }
   std::int16_t stepFault = 0;
   if (fstat(entry, &info) != 0) {
     stepFault = FaultForError(errno);
@@ -630,10 +649,10 @@ std::int16_t WalkToPlace(std::string_view dosName, LastLink lastLink, Place& pla
 }
 
 bool GiveUpWalkedDirectories() {
-  const bool held = walked.root >= 0 || walked.currentDirectory >= 0 || !walked.directories.empty();
+  const bool kept = walked.keeps;
   LetGoOfTable();
   walked.keeps = false;
-  return held;
+  return kept;
 }
 
 void ForgetWalkedDirectories() {

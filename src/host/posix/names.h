@@ -23,13 +23,18 @@
 //   so a changed variable walks afresh; a walk from the current directory first makes sure it
 //   is still the one the table's entries under it came from, which the table holds open so that
 //   no other directory can take its identity.
-// What the table holds is the tree as the process first walked it: a directory renamed or
-// removed later stays the one reached, as a process's current directory does. A run is short
+// What the table holds is the tree as the process first walked it: a directory renamed,
+// removed or closed to search later stays the one reached, as a process's current directory
+// does. A run is short
 // and changes no directory; the tests, which make many runs in one process and change trees
-// between them, forget the table (ForgetWalkedDirectories). The table holds 16 directories at
-// most, and only in a process that may hold 256 descriptors at least; when the host runs out of
-// descriptors it lets go of its own (GiveUpWalkedDirectories) and the call is made again as if
-// there were no table, so that it never costs a fault.
+// between them, forget the table (ForgetWalkedDirectories).
+// While the table keeps, a walk only looks at its last part, which the call that walked then
+// opens itself, where the plain walk opens it for a look of its own. Both hold as many
+// descriptors at their most, but run out at different calls. So the table keeps only in a
+// process that may hold 256 descriptors at least, 16 directories at most, and when the host
+// runs out of them it lets go of its own and keeps none from then on
+// (GiveUpWalkedDirectories): the call is made again by the plain walk, which takes descriptors
+// as it always did, so that a shortage is refused where and as it was without the table.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -98,8 +103,8 @@ FileOwner OwnerOf(const struct stat& info);
 std::int16_t WalkToPlace(std::string_view dosName, LastLink lastLink, Place& place);
 
 // Closes the walk table's descriptors, and keeps none from here on: for a call that the host
-// refused for want of descriptors (67), which gives whether the table held any, so that the
-// call is made again without them.
+// refused for want of descriptors (67). Gives whether the table kept until now, so that the call
+// is made again by the plain walk.
 bool GiveUpWalkedDirectories();
 
 }  // namespace wendrop::host

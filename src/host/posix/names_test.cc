@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "host/errors.h"
 #include "host/files.h"
 #include "test_support.h"
 
@@ -202,38 +203,63 @@ TEST_F(HostNamesTest, UnderRootAWalkFromAReachedDirectoryKeepsRootsRules) {
 }
 
 // The directories a walk keeps open are the walk's own to give back: when the host runs out of
-// descriptors, the walk is made again without them, and refuses only what it would refuse with
-// no directory kept. Here the walk needs two descriptors: where the process has two left, the
-// walk, which would keep each directory on the way, still opens its file.
-TEST_F(HostNamesTest, AWalkThatRunsOutOfDescriptorsGivesBackTheDirectoriesItKept) {
+// descriptors, the call is made again by the plain walk, and is refused only where and as the
+// plain walk refuses it. A walk to a/b/c/d/file.txt needs two descriptors: where the process has
+// two left, the walk, which would keep each directory on the way, still opens the file. A
+// dangling link that a user's walk would write through, with no descriptor left, is refused as
+// the plain walk's look at the name refuses it, not as a file that could not be created.
+TEST_F(HostNamesTest, AWalkThatRunsOutOfDescriptorsIsRefusedAsThePlainWalk) {
   rlimit limit{};
   ASSERT_EQ(0, getrlimit(RLIMIT_NOFILE, &limit));
   if (limit.rlim_cur < 256) {
     GTEST_SKIP() << "the walks keep no directory with fewer than 256 descriptors";
   }
+  SetPermissions(Root(), 0755);
   WriteHostFile("a/b/c/d/file.txt", "found");
+  std::filesystem::create_symlink("nowhere", "dangling");
+  if (RunsAsAdministrator()) {
+    GiveToAccount(".", kBoardAccount);
+  }
   const struct {
     int left;
-    const char* read;
-  } cases[] = {{2, "found"}, {1, "fault 67"}};
+    const char* name;
+    Create create;
+    const char* outcome;
+  } cases[] = {
+      {2, "a/b/c/d/file.txt", Create::No, "found"},
+      {1, "a/b/c/d/file.txt", Create::No, "fault 67"},
+      {0, "dangling", Create::IfAbsent, "fault 67"},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.left);
-    const int left = c.left;
-    const ProgramRun run = RunInChild([left] {
-      std::vector<int> taken;
-      for (int taking = open("/dev/null", O_RDONLY); taking >= 0;
-           taking = open("/dev/null", O_RDONLY)) {
-        taken.push_back(taking);
-      }
-      for (int freed = 0; freed < left; ++freed) {
-        close(taken.back());
-        taken.pop_back();
-      }
-      const std::string read = ReadThrough("a/b/c/d/file.txt");
-      return write(STDOUT_FILENO, read.data(), read.size()) < 0 ? 1 : 0;
-    });
+    SCOPED_TRACE(c.name + std::string(" with ") + std::to_string(c.left) + " left");
+    const ProgramRun run = RunInChild(
+        [&c] {
+          std::vector<int> taken;
+          for (int taking = open("/dev/null", O_RDONLY); taking >= 0;
+               taking = open("/dev/null", O_RDONLY)) {
+            taken.push_back(taking);
+          }
+          for (int freed = 0; freed < c.left; ++freed) {
+            close(taken.back());
+            taken.pop_back();
+          }
+          Handle handle = -1;
+          std::string hostPath;
+          std::string outcome;
+          if (const auto fault = Open(c.name, Access::ReadWrite, c.create, handle, hostPath);
+              fault != 0) {
+            outcome = "fault " + std::to_string(fault) + (TakeRefusal().absent ? " absent" : "");
+          } else {
+            char bytes[16];
+            std::size_t got = 0;
+            Read(handle, bytes, sizeof bytes, got);
+            outcome.assign(bytes, got);
+          }
+          return write(STDOUT_FILENO, outcome.data(), outcome.size()) < 0 ? 1 : 0;
+        },
+        {.asBoardAccount = true});
     EXPECT_EQ(0, run.exitStatus) << run.error;
-    EXPECT_EQ(c.read, run.output);
+    EXPECT_EQ(c.outcome, run.output);
   }
 }
 
