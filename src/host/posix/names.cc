@@ -237,42 +237,42 @@ void PushParts(std::string_view target, std::vector<WalkPart>& stack) {
   }
 }
 
-// The first entry of `directory` in byte order that differs from `name` only in the case of a
-// to z, or `name` itself when there is none. A directory that cannot be listed is the host's
-// fault, never a name taken as absent. The entries are read as the C library's readdir reads
-// them, in blocks of 32 KiB, a directory removed meanwhile ending the list, without the look at
-// the directory and the descriptor flags that opening a listing adds.
-std::int16_t SearchSpelling(int directory, std::string& name) {
+// The spelling of `name` among the entries of `directory`: the name itself when it is there,
+// else the first entry in byte order that differs from it only in the case of a to z, else the
+// name as it stands. Gives the host's error when the directory cannot be listed, 0 when it was.
+// The entries are read as the C library's readdir reads them, in blocks of 32 KiB, a directory
+// removed meanwhile ending the list, without the look at the directory and the descriptor flags
+// that opening a listing adds.
+int SearchSpelling(int directory, std::string& name) {
   const int listed = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listed < 0) {
-    return FaultForError(errno);
+    return errno;
   }
   alignas(dirent64) char entries[32 * 1024];
   std::string best;
+  bool exact = false;
   int error = 0;
-  for (;;) {
+  while (!exact) {
     const ssize_t got = getdents64(listed, entries, sizeof entries);
     if (got <= 0) {
       error = got < 0 && errno != ENOENT ? errno : 0;
       break;
     }
-    for (ssize_t at = 0; at < got;) {
+    for (ssize_t at = 0; at < got && !exact;) {
       const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
       const std::string_view candidate = entry->d_name;
-      if (SameIgnoringAsciiCase(candidate, name) && (best.empty() || candidate < best)) {
+      exact = candidate == name;
+      if (!exact && SameIgnoringAsciiCase(candidate, name) && (best.empty() || candidate < best)) {
         best = candidate;
       }
       at += entry->d_reclen;
     }
   }
   close(listed);
-  if (error != 0) {
-    return FaultForError(error);
-  }
-  if (!best.empty()) {
+  if (error == 0 && !exact && !best.empty()) {
     name = best;
   }
-  return 0;
+  return error;
 }
 
 void MoveTo(Place& place, int directory) {
@@ -297,6 +297,10 @@ struct Walk {
   std::string driveDirectory{};  // the drive's directory the walk started from, if any
   Start start = Start::Root;
   bool keeps = false;  // the table keeps what the walk reaches
+  // The last part of the DOS name walked took a spelling of the host's own: the tree spells
+  // its directories otherwise than the name does. Names arrive upper-cased and host trees are
+  // mostly lower case, so a walk starts so.
+  bool spelledOtherwise = true;
 };
 
 // Gives the table the directory the walk stands in, reached through the name's first `count`
@@ -333,6 +337,7 @@ std::int16_t StartWalk(Walk& walk, std::size_t& passed) {
       part.spelling = nearest->parts[passed].spelling;
       if (part.fromDosName) {
         place.path = JoinPath(place.path, part.spelling);
+        walk.spelledOtherwise = part.spelling != part.given;
       }
     }
     return 0;
@@ -400,14 +405,21 @@ int TryPart(int directory, const std::string& name, bool hostFollows, bool direc
   return entry < 0 ? errno : 0;
 }
 
-// Finds `part` in the directory reached, as TryPart tries it. A part of the DOS name that is
-// not there as it stands takes its host spelling. The host's error, when it is not found, in
-// `error`.
+// Finds `part` in the directory reached, as TryPart tries it. A part of the DOS name takes its
+// host spelling: tried as it stands and, when it is not there, looked for in the directory's
+// list. A directory on the way, where the directories before it took a spelling of the host's
+// own, is listed for first instead, which saves the try: a tree spells its directories alike,
+// while a file may be one the program made under its DOS name. A name there as it stands is
+// then its own spelling, and where the directory cannot be listed the part is tried as it
+// stands, the listing's refusal being the fault when it is not there: either order finds what
+// the other does. The host's error, when the part is not found, in `error`.
 std::int16_t FindPart(const Walk& walk, WalkPart& part, bool hostFollows, bool directoryExpected,
                       struct stat* info, int& entry, bool& isDirectory, int& error) {
   const int directory = walk.place.directory;
+  const bool listFirst = part.fromDosName && directoryExpected && walk.spelledOtherwise;
+  const int listingError = listFirst ? SearchSpelling(directory, part.name) : 0;
   error = TryPart(directory, part.name, hostFollows, directoryExpected, info, entry, isDirectory);
-  if (error != ENOENT || !part.fromDosName) {
+  if (error != ENOENT || !part.fromDosName || (listFirst && listingError == 0)) {
     return 0;
   }
   // A dangling link is there as it stands too, and keeps its spelling.
@@ -415,9 +427,12 @@ std::int16_t FindPart(const Walk& walk, WalkPart& part, bool hostFollows, bool d
   if (hostFollows && fstatat(directory, part.name.c_str(), &linkInfo, AT_SYMLINK_NOFOLLOW) == 0) {
     return 0;
   }
+  if (listFirst) {
+    return FaultForError(listingError);
+  }
   std::string spelling = part.name;
-  if (const auto fault = SearchSpelling(directory, spelling); fault != 0) {
-    return fault;
+  if (const int listed = SearchSpelling(directory, spelling); listed != 0) {
+    return FaultForError(listed);
   }
   if (spelling != part.name) {
     part.name = spelling;
@@ -497,7 +512,11 @@ std::int16_t Step(Walk& walk, WalkPart part) {
   const auto fault = FindPart(walk, part, !place.guardsLinks && !keepLink, !last,
                               lookOnly ? &info : nullptr, entry, isDirectory, error);
   if (part.namePart >= 0) {
-    walk.nameParts[static_cast<std::size_t>(part.namePart)].spelling = part.name;
+    NamePart& named = walk.nameParts[static_cast<std::size_t>(part.namePart)];
+    named.spelling = part.name;
+    if (named.fromDosName) {
+      walk.spelledOtherwise = named.spelling != named.given;
+    }
   }
   if (part.fromDosName) {
     place.path = JoinPath(place.path, part.name);

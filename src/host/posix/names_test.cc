@@ -105,24 +105,36 @@ TEST_F(HostNamesTest, FortyLinksAreFollowedAndTheFortyFirstIsNot) {
 
 // A part spelt otherwise than on the host is looked up in the directory the walk has reached.
 // When that directory, on the way, cannot be listed, the walk stops with the host's fault, not
-// a directory taken as missing, and the path shown keeps the rest of the name as given. Root
-// may list any directory, so the board's account walks.
+// a directory taken as missing, and the path shown keeps the rest of the name as given; a part
+// there as it stands is still found. Root may list any directory, so the board's account walks.
 TEST_F(HostNamesTest, ADirectoryOnTheWayThatCannotBeListedStopsTheWalk) {
   SetPermissions(Root(), 0755);
-  WriteHostFile("locked/sub/file.txt", "");
-  if (RunsAsAdministrator()) {
-    GiveToAccount("locked", kBoardAccount);
-  }
-  SetPermissions("locked", 0311);  // may be searched, not listed
-  const auto walk = [] {
-    Place place;
-    const std::int16_t fault = WalkToPlace("LOCKED\\SUB\\FILE.TXT", LastLink::Followed, place);
-    const std::string shown = std::to_string(fault) + " " + ResolvePath("LOCKED\\SUB\\FILE.TXT");
-    return write(STDOUT_FILENO, shown.data(), shown.size()) < 0 ? 1 : 0;
+  const struct {
+    const char* file;
+    const char* shown;
+  } cases[] = {
+      {"locked/sub/file.txt", "75 locked/SUB/FILE.TXT"},
+      {"locked/SUB/file.txt", "0 locked/SUB/file.txt"},
   };
-  const ProgramRun run = RunInChild(walk, {.asBoardAccount = true});
-  EXPECT_EQ(0, run.exitStatus);
-  EXPECT_EQ("75 locked/SUB/FILE.TXT", run.output);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    EmptyTempDirectory();
+    SetPermissions(Root(), 0755);
+    WriteHostFile(c.file, "");
+    if (RunsAsAdministrator()) {
+      GiveToAccount("locked", kBoardAccount);
+    }
+    SetPermissions("locked", 0311);  // may be searched, not listed
+    const auto walk = [] {
+      Place place;
+      const std::int16_t fault = WalkToPlace("LOCKED\\SUB\\FILE.TXT", LastLink::Followed, place);
+      const std::string shown = std::to_string(fault) + " " + ResolvePath("LOCKED\\SUB\\FILE.TXT");
+      return write(STDOUT_FILENO, shown.data(), shown.size()) < 0 ? 1 : 0;
+    };
+    const ProgramRun run = RunInChild(walk, {.asBoardAccount = true});
+    EXPECT_EQ(0, run.exitStatus);
+    EXPECT_EQ(c.shown, run.output);
+  }
 }
 
 // Root's walk reads each link's target from the link itself. A link that cannot be read, such as
