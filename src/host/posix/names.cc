@@ -53,7 +53,8 @@ enum class Start { Root, CurrentDirectory };
 struct WalkedDirectory {
   Start start = Start::Root;
   std::vector<NamePart> parts;  // the parts that led there from the start, each walked
-  int directory = -1;           // open for search alone (O_PATH), the table's own
+  int directory = -1;           // open for search alone (O_PATH) or to be read, the table's own
+  bool readable = false;        // opened to be read: a listing reads it from its start
   std::string directoryPath;    // the host path as walked, link targets too
   int linksFollowed = 0;        // by the administrator's walk on its way there
 };
@@ -65,6 +66,7 @@ struct WalkTable {
   bool keeps = false;    // whether walks keep what they reach: room enough, no shortage met
   uid_t walker = 0;      // the effective user whose walks reached what it holds
   int root = -1;
+  bool rootReadable = false;
   int currentDirectory = -1;
   dev_t currentDevice = 0;
   ino_t currentInode = 0;
@@ -242,9 +244,13 @@ void PushParts(std::string_view target, std::vector<WalkPart>& stack) {
 // name as it stands. Gives the host's error when the directory cannot be listed, 0 when it was.
 // The entries are read as the C library's readdir reads them, in blocks of 32 KiB, a directory
 // removed meanwhile ending the list, without the look at the directory and the descriptor flags
-// that opening a listing adds.
-int SearchSpelling(int directory, std::string& name) {
-  const int listed = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// that opening a listing adds. A directory that the place holds open to be read is read through
+// that descriptor, from its start, where any other is opened to be read.
+int SearchSpelling(Place& place, std::string& name) {
+  const int directory = place.directory;
+  const bool own = place.readable && (place.unread || lseek(directory, 0, SEEK_SET) == 0);
+  place.unread = false;
+  const int listed = own ? directory : openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listed < 0) {
     return errno;
   }
@@ -268,19 +274,23 @@ int SearchSpelling(int directory, std::string& name) {
       at += entry->d_reclen;
     }
   }
-  close(listed);
+  if (!own) {
+    close(listed);
+  }
   if (error == 0 && !exact && !best.empty()) {
     name = best;
   }
   return error;
 }
 
-void MoveTo(Place& place, int directory) {
+void MoveTo(Place& place, int directory, bool readable = false) {
   if (place.directory >= 0 && place.ownsDirectory) {
     close(place.directory);
   }
   place.directory = directory;
   place.ownsDirectory = true;
+  place.readable = readable;
+  place.unread = readable;
 }
 
 // The walk between its steps.
@@ -317,7 +327,7 @@ void KeepWalked(Walk& walk, std::size_t count) {
       {walk.start,
        std::vector<NamePart>(walk.nameParts.begin(),
                              walk.nameParts.begin() + static_cast<std::ptrdiff_t>(count)),
-       place.directory, walk.directoryPath, walk.linksFollowed});
+       place.directory, place.readable, walk.directoryPath, walk.linksFollowed});
   place.ownsDirectory = false;
 }
 
@@ -330,6 +340,8 @@ std::int16_t StartWalk(Walk& walk, std::size_t& passed) {
   if (nearest != nullptr) {
     place.directory = nearest->directory;
     place.ownsDirectory = false;
+    place.readable = nearest->readable;
+    place.unread = false;
     walk.directoryPath = nearest->directoryPath;
     walk.linksFollowed = nearest->linksFollowed;
     for (; passed < nearest->parts.size(); ++passed) {
@@ -346,18 +358,26 @@ std::int16_t StartWalk(Walk& walk, std::size_t& passed) {
     return 0;
   }
   if (walked.root < 0) {
-    const int root = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    // While the table keeps, a directory that a listing may read is opened to be read.
+    int root = walk.keeps ? open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    const bool readable = root >= 0;
+    if (!readable) {
+      root = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
     if (root < 0) {
       return FaultForError(errno);
     }
-    MoveTo(place, root);
+    MoveTo(place, root, readable);
     if (walk.keeps) {
       walked.root = root;
+      walked.rootReadable = readable;
       place.ownsDirectory = false;
     }
   } else {
     place.directory = walked.root;
     place.ownsDirectory = false;
+    place.readable = walked.rootReadable;
+    place.unread = false;
   }
   walk.directoryPath = "/";
   return 0;
@@ -380,17 +400,32 @@ std::int16_t RefuseLink(RefusalCause cause, const std::string& path, const struc
 // Tries `name` in `directory`: opened as a place on the walk rather than a file to read, so that
 // nothing is read, no pipe is waited for and only the right to search is needed; first as a
 // directory when one is expected, which then needs no further look (`isDirectory`); or, given
-// `info`, only looked at. Gives the host's error, 0 when found.
+// `info`, only looked at. A directory to be listed next is opened to be read where it may be
+// (`isReadable`), else as any other: a refusal is always the search-only open's. Gives the
+// host's error, 0 when found.
 int TryPart(int directory, const std::string& name, bool hostFollows, bool directoryExpected,
-            struct stat* info, int& entry, bool& isDirectory) {
+            bool toBeListed, struct stat* info, int& entry, bool& isDirectory, bool& isReadable) {
   entry = -1;
   isDirectory = false;
+  isReadable = false;
   if (info != nullptr) {
     return fstatat(directory, name.c_str(), info, hostFollows ? 0 : AT_SYMLINK_NOFOLLOW) == 0
                ? 0
                : errno;
   }
-  const int flags = O_PATH | O_CLOEXEC | (hostFollows ? 0 : O_NOFOLLOW);
+  const int following = hostFollows ? 0 : O_NOFOLLOW;
+  if (directoryExpected && toBeListed) {
+    entry = openat(directory, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | following);
+    if (entry >= 0) {
+      isDirectory = true;
+      isReadable = true;
+      return 0;
+    }
+    if (errno == ENOENT) {
+      return ENOENT;
+    }
+  }
+  const int flags = O_PATH | O_CLOEXEC | following;
   if (directoryExpected) {
     entry = openat(directory, name.c_str(), flags | O_DIRECTORY);
     if (entry >= 0) {
@@ -405,6 +440,14 @@ int TryPart(int directory, const std::string& name, bool hostFollows, bool direc
   return entry < 0 ? errno : 0;
 }
 
+// Whether the tree goes on spelt otherwise than the name past `part`, as spelt now.
+bool GoesOnSpeltOtherwise(const Walk& walk, const WalkPart& part) {
+  if (!part.fromDosName) {
+    return walk.spelledOtherwise;
+  }
+  return part.name != walk.nameParts[static_cast<std::size_t>(part.namePart)].given;
+}
+
 // Finds `part` in the directory reached, as TryPart tries it. A part of the DOS name takes its
 // host spelling: tried as it stands and, when it is not there, looked for in the directory's
 // list. A directory on the way, where the directories before it took a spelling of the host's
@@ -412,13 +455,18 @@ int TryPart(int directory, const std::string& name, bool hostFollows, bool direc
 // while a file may be one the program made under its DOS name. A name there as it stands is
 // then its own spelling, and where the directory cannot be listed the part is tried as it
 // stands, the listing's refusal being the fault when it is not there: either order finds what
-// the other does. The host's error, when the part is not found, in `error`.
-std::int16_t FindPart(const Walk& walk, WalkPart& part, bool hostFollows, bool directoryExpected,
-                      struct stat* info, int& entry, bool& isDirectory, int& error) {
+// the other does. While the table keeps, a directory on the way of a tree spelt otherwise
+// than the name is opened to be read, for the listing in it that comes next. The host's error,
+// when the part is not found, in `error`.
+std::int16_t FindPart(Walk& walk, WalkPart& part, bool hostFollows, bool directoryExpected,
+                      struct stat* info, int& entry, bool& isDirectory, bool& isReadable,
+                      int& error) {
   const int directory = walk.place.directory;
   const bool listFirst = part.fromDosName && directoryExpected && walk.spelledOtherwise;
-  const int listingError = listFirst ? SearchSpelling(directory, part.name) : 0;
-  error = TryPart(directory, part.name, hostFollows, directoryExpected, info, entry, isDirectory);
+  const int listingError = listFirst ? SearchSpelling(walk.place, part.name) : 0;
+  error =
+      TryPart(directory, part.name, hostFollows, directoryExpected,
+              walk.keeps && GoesOnSpeltOtherwise(walk, part), info, entry, isDirectory, isReadable);
   if (error != ENOENT || !part.fromDosName || (listFirst && listingError == 0)) {
     return 0;
   }
@@ -431,12 +479,14 @@ std::int16_t FindPart(const Walk& walk, WalkPart& part, bool hostFollows, bool d
     return FaultForError(listingError);
   }
   std::string spelling = part.name;
-  if (const int listed = SearchSpelling(directory, spelling); listed != 0) {
+  if (const int listed = SearchSpelling(walk.place, spelling); listed != 0) {
     return FaultForError(listed);
   }
   if (spelling != part.name) {
     part.name = spelling;
-    error = TryPart(directory, part.name, hostFollows, directoryExpected, info, entry, isDirectory);
+    error = TryPart(directory, part.name, hostFollows, directoryExpected,
+                    walk.keeps && GoesOnSpeltOtherwise(walk, part), info, entry, isDirectory,
+                    isReadable);
   }
   return 0;
 }
@@ -508,9 +558,10 @@ std::int16_t Step(Walk& walk, WalkPart part) {
   struct stat info {};
   int entry = -1;
   bool isDirectory = false;
+  bool isReadable = false;
   int error = 0;
   const auto fault = FindPart(walk, part, !place.guardsLinks && !keepLink, !last,
-                              lookOnly ? &info : nullptr, entry, isDirectory, error);
+                              lookOnly ? &info : nullptr, entry, isDirectory, isReadable, error);
   if (part.namePart >= 0) {
     NamePart& named = walk.nameParts[static_cast<std::size_t>(part.namePart)];
     named.spelling = part.name;
@@ -528,7 +579,7 @@ std::int16_t Step(Walk& walk, WalkPart part) {
     return Missed(walk, part, last, error);
   }
   if (isDirectory) {
-    MoveTo(place, entry);
+    MoveTo(place, entry, isReadable);
     walk.directoryPath = Descend(walk.directoryPath, part.name);
     return 0;
   }
