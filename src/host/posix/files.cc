@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "fault.h"
 #include "host/errors.h"
@@ -75,6 +76,20 @@ FileIdentity IdentityOf(const struct stat& info) {
   return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
+// The file each descriptor that Open gave is open on, from the look Open took at it: a
+// descriptor's file stays the one it was opened on until it is closed, so Identify asks the host
+// only for another descriptor. The run holds a handful of files at once.
+struct OpenedFile {
+  int descriptor = -1;
+  FileIdentity identity;
+};
+std::vector<OpenedFile> openedFiles;
+
+void Forget(int descriptor) {
+  std::erase_if(openedFiles,
+                [descriptor](const OpenedFile& file) { return file.descriptor == descriptor; });
+}
+
 int OpenFlags(Access access, Create create, const Place& place) {
   int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;  // a pipe must not hold the open up
   switch (access) {
@@ -138,6 +153,8 @@ std::int16_t OpenOnce(std::string_view dosName, Access access, Create create, Ha
   }
   // Of the status flags the open set, O_NONBLOCK is the one that F_SETFL changes.
   fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+  Forget(descriptor);
+  openedFiles.push_back({descriptor, IdentityOf(info)});
   handle = descriptor;
   return 0;
 }
@@ -170,6 +187,7 @@ std::int16_t Cut(Handle handle, std::int64_t length) {
 // Linux has let go of the descriptor even when a signal cut the close short, so that is no
 // fault, and the close is not made again.
 std::int16_t Close(Handle handle) {
+  Forget(static_cast<int>(handle));
   if (close(static_cast<int>(handle)) != 0 && errno != EINTR) {
     return FaultForError(errno);
   }
@@ -234,6 +252,12 @@ std::int16_t Size(Handle handle, std::int64_t& size) {
 }
 
 std::int16_t Identify(Handle handle, FileIdentity& identity) {
+  for (const OpenedFile& file : openedFiles) {
+    if (file.descriptor == static_cast<int>(handle)) {
+      identity = file.identity;
+      return 0;
+    }
+  }
   struct stat info {};
   if (fstat(static_cast<int>(handle), &info) != 0) {
     return FaultForError(errno);
