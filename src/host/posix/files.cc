@@ -78,7 +78,8 @@ FileIdentity IdentityOf(const struct stat& info) {
 
 // The file each descriptor that Open gave is open on, from the look Open took at it: a
 // descriptor's file stays the one it was opened on until it is closed, so Identify asks the host
-// only for another descriptor. The run holds a handful of files at once.
+// only for another descriptor. The run holds a handful of files at once, and only the run's own
+// thread opens, closes and identifies them.
 struct OpenedFile {
   int descriptor = -1;
   FileIdentity identity;
