@@ -101,7 +101,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # architecture may depend on it. CPack has no setting for the field in every CMake this tree
 # builds with, so it rides on the line before it.
 string(APPEND CPACK_DEBIAN_PACKAGE_PRIORITY "\nMulti-Arch: foreign")
-# libc6 and libstdc++6 at the versions the build machine links against.
+# libc6 at the version the build machine links against; the C++ runtime is in the programs
+# (WENDROP_STATIC_CXX_RUNTIME), or libstdc++6 besides when a build keeps it shared.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 

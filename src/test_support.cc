@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "fault.h"
+#include "host/names.h"
 #include "platform/clock.h"
 #include "platform/code_page.h"
 #include "platform/console.h"
@@ -18,6 +19,7 @@ namespace {
 void ResetProgramState() {
   platform::CloseAllFiles();
   platform::ForgetFilesKeptFromCutting();
+  host::ForgetWalkedDirectories();
   platform::ResetConsole();
   platform::UnpinClock();
   ClearDriveVariables();

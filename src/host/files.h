@@ -29,21 +29,24 @@ enum class Create {
 // Raises fault 68 for a drive the host cannot reach.
 std::string PathOf(std::string_view dosName);
 
-// Opens the regular file a DOS name names, the name mapped as PathOf maps it. Refuses with
+// Opens the regular file a DOS name names, the name mapped as PathOf maps it, and gives in
+// `hostPath` the path PathOf gives for it, reached by the walk that opens it, whether the open
+// succeeds or not (all but an unmapped drive's 68 reach one). Refuses with
 // 75 a directory, anything else that is not a regular file (a pipe, a socket, a device: the open
 // never waits for one), and writing to a file with the read-only attribute; a missing file is
 // 53, a missing directory on the way 76, a name the host cannot hold 64. When the program runs
 // as the host's administrator, every symbolic link on the way and the file itself, when it is
 // one, is followed only if the administrator owns the link, else refused with 75, so that
 // nobody who can write in a board's directory can point a run at another file or directory.
-std::int16_t Open(std::string_view dosName, Access access, Create create, Handle& handle);
+std::int16_t Open(std::string_view dosName, Access access, Create create, Handle& handle,
+                  std::string& hostPath);
 // Opens as Open does, and waits as LockForWriting does while another program holds the file
 // open without sharing it as this open needs: on Windows a node's host that shows the bulletin
 // to a caller or writes its callers log, and lets go within moments (a sharing or lock
 // violation). 70 when it holds the file longer than `patienceMilliseconds`; Linux has no such
 // refusal, and its opens give what Open gives.
 std::int16_t OpenWhenNotHeld(std::string_view dosName, Access access, Create create,
-                             int patienceMilliseconds, Handle& handle);
+                             int patienceMilliseconds, Handle& handle, std::string& hostPath);
 // Waits up to `patienceMilliseconds` for the file to be the program's alone among the runs that
 // write it: an exclusive lock, released when the file is closed. 70 when another run keeps it
 // longer. Where the host's file system has no locks, the file is written without one.
@@ -81,7 +84,8 @@ std::int16_t LinkedHardUnderAdministrator(Handle handle, bool& linked);
 // just before, is the regular file `measured`: a name that is a symbolic link, or another file
 // by now, stays as it is, and that is no fault. 53 when there is no such file, 76 for a missing
 // directory, 75 for a directory or anything else that is not a regular file, and for a file
-// with the read-only attribute; the administrator's walk refuses links as Open's does.
-std::int16_t Remove(std::string_view dosName, const FileIdentity& measured);
+// with the read-only attribute; the administrator's walk refuses links as Open's does. Gives
+// the name's host path in `hostPath` as Open does.
+std::int16_t Remove(std::string_view dosName, const FileIdentity& measured, std::string& hostPath);
 
 }  // namespace wendrop::host

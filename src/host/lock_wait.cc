@@ -36,9 +36,9 @@ std::int16_t LockForWriting(Handle handle, int patienceMilliseconds) {
 // a lock's refusal would be tried again for: Windows's sharing and lock violations. Linux refuses
 // no open so, and its refusals of access are never tried again.
 std::int16_t OpenWhenNotHeld(std::string_view dosName, Access access, Create create,
-                             int patienceMilliseconds, Handle& handle) {
+                             int patienceMilliseconds, Handle& handle, std::string& hostPath) {
   for (int waited = 0;; waited += kStepMilliseconds) {
-    const std::int16_t fault = Open(dosName, access, create, handle);
+    const std::int16_t fault = Open(dosName, access, create, handle, hostPath);
     const Refusal refusal = TakeRefusal();
     const bool held = fault == kFaultPathFileAccessError && refusal.faultNumber == fault &&
                       LockRefusalOf(refusal.hostError) == LockRefusal::TryAgain;

@@ -17,4 +17,9 @@ inline bool IsDosSeparator(char c) {
 // "\" and "/" and a drive's ":" on Windows); empty for a path that ends in one.
 std::string LastPartOfPath(const std::string& path);
 
+// Closes the directories Linux's walks keep open for later ones (posix/names.h) and forgets
+// them, for a process that runs more than once, as the tests do, in trees that change between
+// runs. Windows keeps none.
+void ForgetWalkedDirectories();
+
 }  // namespace wendrop::host

@@ -182,16 +182,16 @@ std::int16_t SeekToEndOfText(host::Handle handle) {
 // there and cannot be created is told as that, not as the missing file the last try found. A
 // file it makes is writable by its owner alone, so that a run as the administrator takes it as
 // its own whatever the umask.
-std::int16_t OpenForProbe(std::string_view dosName, host::Handle& handle) {
+std::int16_t OpenForProbe(std::string_view dosName, host::Handle& handle, std::string& hostPath) {
   constexpr host::Create kCreate = host::Create::IfAbsentForOwner;
-  const auto fault = host::Open(dosName, host::Access::ReadWrite, kCreate, handle);
+  const auto fault = host::Open(dosName, host::Access::ReadWrite, kCreate, handle, hostPath);
   if (fault == 0 || fault == kFaultFileNotFound || fault == kFaultPathNotFound ||
       fault == kFaultBadFileName) {
     return fault;
   }
   const host::Refusal first = host::TakeRefusal();
-  if (host::Open(dosName, host::Access::WriteOnly, kCreate, handle) == 0 ||
-      host::Open(dosName, host::Access::ReadOnly, host::Create::No, handle) == 0) {
+  if (host::Open(dosName, host::Access::WriteOnly, kCreate, handle, hostPath) == 0 ||
+      host::Open(dosName, host::Access::ReadOnly, host::Create::No, handle, hostPath) == 0) {
     return 0;
   }
   host::KeepRefusal(first);
@@ -222,7 +222,8 @@ bool IsReadOrOpen(const FileIdentity& identity) {
 // open for reading would find it, and left as it is.
 bool NamesFile(std::string_view dosName, const FileIdentity& identity) {
   host::Handle handle = -1;
-  if (host::Open(dosName, host::Access::ReadOnly, host::Create::No, handle) != 0) {
+  std::string hostPath;
+  if (host::Open(dosName, host::Access::ReadOnly, host::Create::No, handle, hostPath) != 0) {
     return false;
   }
   FileIdentity named;
@@ -308,17 +309,18 @@ std::int16_t LockTakingTurns(host::Handle handle, std::string_view hostPath) {
 // other's output. A file to write is compared with those kept first, as soon as it is open: one
 // that the run writes under another number holds the lock itself. A kept file is refused
 // before anything in it changes: no cut, no lock wait, no Ctrl-Z trimmed.
-std::int16_t OpenForWriting(std::string_view dosName, FileMode mode, host::Handle& handle) {
+std::int16_t OpenForWriting(std::string_view dosName, FileMode mode, host::Handle& handle,
+                            std::string& hostPath) {
   const host::Access access =
       mode == FileMode::Write ? host::Access::WriteOnly : host::Access::ReadWrite;
   if (const auto fault = host::OpenWhenNotHeld(dosName, access, host::Create::IfAbsent,
-                                               lockPatienceMilliseconds, handle);
+                                               lockPatienceMilliseconds, handle, hostPath);
       fault != 0) {
     return fault;
   }
   auto fault = RefuseFileLeftAlone(mode, handle);
   if (fault == 0) {
-    fault = LockTakingTurns(handle, faulted.hostPath);  // the path OpenFile has in hand
+    fault = LockTakingTurns(handle, hostPath);
   }
   if (fault == 0) {
     fault = mode == FileMode::Write ? host::Cut(handle, 0) : SeekToEndOfText(handle);
@@ -329,16 +331,18 @@ std::int16_t OpenForWriting(std::string_view dosName, FileMode mode, host::Handl
   return fault;
 }
 
-std::int16_t OpenInMode(std::string_view dosName, FileMode mode, host::Handle& handle) {
+// Gives in `hostPath` the path the name reaches on the host, as soon as the walk has it.
+std::int16_t OpenInMode(std::string_view dosName, FileMode mode, host::Handle& handle,
+                        std::string& hostPath) {
   switch (mode) {
     case FileMode::Read:
       return host::OpenWhenNotHeld(dosName, host::Access::ReadOnly, host::Create::No,
-                                   lockPatienceMilliseconds, handle);
+                                   lockPatienceMilliseconds, handle, hostPath);
     case FileMode::Write:
     case FileMode::Append:
-      return OpenForWriting(dosName, mode, handle);
+      return OpenForWriting(dosName, mode, handle, hostPath);
     case FileMode::Probe:
-      return OpenForProbe(dosName, handle);
+      return OpenForProbe(dosName, handle, hostPath);
   }
   return kFaultBadFileMode;
 }
@@ -438,13 +442,11 @@ TextFile OpenFileUnder(int fileNumber, std::string_view name, FileMode mode) {
   if (openFiles[fileNumber].open) {
     RaiseFault(kFaultFileAlreadyOpen, kLocationOpenNumberInUse);
   }
-  // The path the name reaches on the host, for the report of a fault now or later. Looking it
-  // up raises only what the open would (an unmapped drive), and its refusals are no reason for
-  // the open's.
-  faulted.hostPath = host::PathOf(dosName);
+  // The open reaches the name's host path, for the report of a fault now or later; an earlier
+  // refusal is no reason for the open's.
   host::TakeRefusal();
   host::Handle handle = -1;
-  const auto fault = OpenInMode(dosName, mode, handle);
+  const auto fault = OpenInMode(dosName, mode, handle, faulted.hostPath);
   faulted.refusal = RefusalBehind(fault);
   if (fault != 0) {
     if (fault == kFaultFileNotFound || faulted.refusal.absent) {
@@ -460,11 +462,12 @@ TextFile OpenFileUnder(int fileNumber, std::string_view name, FileMode mode) {
     slot.identity = identity;
   }
   slot.mode = mode;
+  // Left unfilled: a read fills the block and a write the buffer before any byte is looked at.
   if (mode == FileMode::Read) {
     slot.part.bytes = std::make_unique_for_overwrite<char[]>(PartBytesFor(kReadBlockSize));
     slot.cut = FileCut{handle, kReadBlockSize};
   } else if (mode == FileMode::Write || mode == FileMode::Append) {
-    slot.pending = std::make_unique<char[]>(kWriteBufferSize);
+    slot.pending = std::make_unique_for_overwrite<char[]>(kWriteBufferSize);
   }
   slot.name = name;
   slot.hostPath = std::move(faulted.hostPath);
@@ -554,10 +557,9 @@ void DeleteFile(std::string_view name, const FileIdentity& measured) {
     RaiseFault(kFaultIllegalFunctionCall, kLocationDeleteEmptyName);
   }
   const std::string dosName = FileNameOf(name, kLocationDeleteName);
-  const auto fault = host::Remove(dosName, measured);
+  const auto fault = host::Remove(dosName, measured, faulted.hostPath);
   if (fault != 0) {
     faulted.refusal = RefusalBehind(fault);
-    faulted.hostPath = host::PathOf(dosName);
     RaiseFault(fault, kLocationDeleteRefused);
   }
   faulted = FaultedFile{};

@@ -65,7 +65,7 @@ TEST_F(ProgramTest, HostRefusalsGiveTheirFaultNumbersAndTheHostsWords) {
        "wendrop: callers log C:\\Ostrel\\mwork\\callers.log: drive C: is not mapped (fault 68); "
        "set WENDROP_DRIVE_C to the directory that stands for it\n",
        [] {}},
-      // Each name in its host spelling already, so that no directory is listed to find it. Of
+      // Each name in its host spelling already, so that each part is found as it stands. Of
       // five descriptors, the standard three and the callers log leave one, and the walk to the
       // bulletin, which holds a directory open beside the next part, needs more.
       {"too many open files",

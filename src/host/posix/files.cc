@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "fault.h"
 #include "host/errors.h"
@@ -75,6 +76,21 @@ FileIdentity IdentityOf(const struct stat& info) {
   return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
+// The file each descriptor that Open gave is open on, from the look Open took at it: a
+// descriptor's file stays the one it was opened on until it is closed, so Identify asks the host
+// only for another descriptor. The run holds a handful of files at once, and only the run's own
+// thread opens, closes and identifies them.
+struct OpenedFile {
+  int descriptor = -1;
+  FileIdentity identity;
+};
+std::vector<OpenedFile> openedFiles;
+
+void Forget(int descriptor) {
+  std::erase_if(openedFiles,
+                [descriptor](const OpenedFile& file) { return file.descriptor == descriptor; });
+}
+
 int OpenFlags(Access access, Create create, const Place& place) {
   int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;  // a pipe must not hold the open up
   switch (access) {
@@ -106,10 +122,15 @@ std::string PathOf(std::string_view dosName) {
   return ResolvePath(dosName);
 }
 
-std::int16_t Open(std::string_view dosName, Access access, Create create, Handle& handle) {
+namespace {
+
+std::int16_t OpenOnce(std::string_view dosName, Access access, Create create, Handle& handle,
+                      std::string& hostPath) {
   Place place;
-  if (const auto fault = WalkToPlace(dosName, LastLink::Followed, place); fault != 0) {
-    return fault;
+  const auto walkFault = WalkToPlace(dosName, LastLink::Followed, place);
+  hostPath = HostPathOf(place);
+  if (walkFault != 0) {
+    return walkFault;
   }
   const int flags = OpenFlags(access, create, place);
   const mode_t mode = create == Create::IfAbsentForOwner ? 0644 : 0666;  // less the umask
@@ -131,9 +152,25 @@ std::int16_t Open(std::string_view dosName, Access access, Create create, Handle
     close(descriptor);
     return fault;
   }
-  fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+  // Of the status flags the open set, O_NONBLOCK is the one that F_SETFL changes.
+  fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+  Forget(descriptor);
+  openedFiles.push_back({descriptor, IdentityOf(info)});
   handle = descriptor;
   return 0;
+}
+
+}  // namespace
+
+// The walk table's descriptors are no reason to run out: the open is made again without them.
+std::int16_t Open(std::string_view dosName, Access access, Create create, Handle& handle,
+                  std::string& hostPath) {
+  const auto fault = OpenOnce(dosName, access, create, handle, hostPath);
+  if (fault != kFaultTooManyFiles || !GiveUpWalkedDirectories()) {
+    return fault;
+  }
+  TakeRefusal();
+  return OpenOnce(dosName, access, create, handle, hostPath);
 }
 
 int TryLockForWriting(Handle handle) {
@@ -151,6 +188,7 @@ std::int16_t Cut(Handle handle, std::int64_t length) {
 // Linux has let go of the descriptor even when a signal cut the close short, so that is no
 // fault, and the close is not made again.
 std::int16_t Close(Handle handle) {
+  Forget(static_cast<int>(handle));
   if (close(static_cast<int>(handle)) != 0 && errno != EINTR) {
     return FaultForError(errno);
   }
@@ -215,6 +253,12 @@ std::int16_t Size(Handle handle, std::int64_t& size) {
 }
 
 std::int16_t Identify(Handle handle, FileIdentity& identity) {
+  for (const OpenedFile& file : openedFiles) {
+    if (file.descriptor == static_cast<int>(handle)) {
+      identity = file.identity;
+      return 0;
+    }
+  }
   struct stat info {};
   if (fstat(static_cast<int>(handle), &info) != 0) {
     return FaultForError(errno);
@@ -253,10 +297,12 @@ std::int16_t LinkedHardUnderAdministrator(Handle handle, bool& linked) {
   return 0;
 }
 
-std::int16_t Remove(std::string_view dosName, const FileIdentity& measured) {
+std::int16_t Remove(std::string_view dosName, const FileIdentity& measured, std::string& hostPath) {
   Place place;
-  if (const auto fault = WalkToPlace(dosName, LastLink::Kept, place); fault != 0) {
-    return fault;
+  const auto walkFault = WalkToPlace(dosName, LastLink::Kept, place);
+  hostPath = HostPathOf(place);
+  if (walkFault != 0) {
+    return walkFault;
   }
   struct stat info {};
   if (fstatat(place.directory, place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {

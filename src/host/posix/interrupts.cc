@@ -172,22 +172,27 @@ void InstallStopHandler(StopHandler handler) {
   ending.sa_handler = handler;
   // Every other signal waits while the handler runs, so that a stop is handled once.
   sigfillset(&ending.sa_mask);
-  sigset_t handled;
-  sigemptyset(&handled);
+  // Each handler is set and the one before read in one call, and put back in the rare case
+  // that it was not the default. Meanwhile every signal waits, so that none meets a handler
+  // that is not to stay: one that comes for an ignored signal is dropped as it is put back.
+  sigset_t mask;
+  sigprocmask(SIG_BLOCK, &ending.sa_mask, &mask);
   for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
     // A signal the program was started with ignored (a hang-up under nohup) stays ignored,
     // and one that another part of the process handles already (a sanitizer's) stays its.
     struct sigaction before {};
-    if (!EndsTheProcess(signalNumber) || sigaction(signalNumber, nullptr, &before) != 0 ||
-        before.sa_handler != SIG_DFL) {
+    if (!EndsTheProcess(signalNumber) || sigaction(signalNumber, &ending, &before) != 0) {
       continue;
     }
-    sigaction(signalNumber, &ending, nullptr);
-    sigaddset(&handled, signalNumber);
+    if (before.sa_handler != SIG_DFL) {
+      sigaction(signalNumber, &before, nullptr);
+      continue;
+    }
+    // A stop that whoever started the program held back is let through now: holding stops is
+    // the run's own to do (HoldStops), and one held from the start would never end the run.
+    sigdelset(&mask, signalNumber);
   }
-  // A stop that whoever started the program held back is let through now: holding stops is
-  // the run's own to do (HoldStops), and one held from the start would never end the run.
-  sigprocmask(SIG_UNBLOCK, &handled, nullptr);
+  sigprocmask(SIG_SETMASK, &mask, nullptr);
 }
 
 void RefuseStops() {

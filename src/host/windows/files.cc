@@ -8,6 +8,7 @@
 #include "fault.h"
 #include "host/errors.h"
 #include "host/lock_wait.h"
+#include "host/names.h"
 
 namespace wendrop::host {
 
@@ -92,8 +93,12 @@ std::string PathOf(std::string_view dosName) {
   return std::string(dosName);
 }
 
-std::int16_t Open(std::string_view dosName, Access access, Create create, Handle& handle) {
-  const std::string hostPath(dosName);
+// Windows walks no name itself, so there is nothing to forget.
+void ForgetWalkedDirectories() {}
+
+std::int16_t Open(std::string_view dosName, Access access, Create create, Handle& handle,
+                  std::string& hostPath) {
+  hostPath = PathOf(dosName);
   if (HasPartTooLong(hostPath)) {
     return kFaultBadFileName;
   }
@@ -234,8 +239,8 @@ std::int16_t LinkedHardUnderAdministrator(Handle, bool& linked) {
 
 // The name is opened as itself, a link too, and the file is deleted through that handle, so
 // that what is checked and what goes are one file.
-std::int16_t Remove(std::string_view dosName, const FileIdentity& measured) {
-  const std::string hostPath(dosName);
+std::int16_t Remove(std::string_view dosName, const FileIdentity& measured, std::string& hostPath) {
+  hostPath = PathOf(dosName);
   if (HasPartTooLong(hostPath)) {
     return kFaultBadFileName;
   }

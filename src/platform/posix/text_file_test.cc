@@ -348,8 +348,9 @@ TEST_F(TextFileTest, AWriterWaitsForAnotherToCloseTheFile) {
   OpenFileUnder(2, "shared.txt", FileMode::Write);
   WriteText(TextFile{2}, "first");
   host::Handle other = -1;
-  ASSERT_EQ(
-      0, host::Open(host::PathOf("SHARED.TXT"), host::Access::WriteOnly, host::Create::No, other));
+  std::string hostPath;
+  ASSERT_EQ(0,
+            host::Open("SHARED.TXT", host::Access::WriteOnly, host::Create::No, other, hostPath));
   const auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(70, host::LockForWriting(other, 200));
   EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(200));

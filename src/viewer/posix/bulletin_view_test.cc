@@ -159,7 +159,9 @@ TEST_F(ViewerProgramTest, AReadRefusedAfterTheFirstBlockIsExit1AfterTheBlocksBef
   const std::string rest = "@X0Fthe rest of the bulletin, never read\r\n";
   WriteHostFile("refusing.bbs", "");
   host::Handle input = -1;
-  ASSERT_EQ(0, host::Open("refusing.bbs", host::Access::ReadOnly, host::Create::No, input));
+  std::string hostPath;
+  ASSERT_EQ(0,
+            host::Open("refusing.bbs", host::Access::ReadOnly, host::Create::No, input, hostPath));
   const RefusingReads refusing(input, firstBlock + rest);
   const ProgramRun run = RunProgram(WENDROP_VIEWER_BINARY, {"--plain", "-"}, {.input = input});
   host::Close(input);
