@@ -51,7 +51,7 @@ std::int16_t OpenWhenNotHeld(std::string_view dosName, Access access, Create cre
 // write it: an exclusive lock, released when the file is closed. 70 when another run keeps it
 // longer. Where the host's file system has no locks, the file is written without one.
 std::int16_t LockForWriting(Handle handle, int patienceMilliseconds);
-// Cuts the file to `length` bytes.
+// Cuts the file to `length` bytes. An empty file is left as it is.
 std::int16_t Cut(Handle handle, std::int64_t length);
 std::int16_t Close(Handle handle);
 // `got` is 0 at the end of the file.

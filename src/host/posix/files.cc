@@ -181,8 +181,16 @@ void PauseForLock(int milliseconds) {
   usleep(static_cast<useconds_t>(milliseconds) * 1000);
 }
 
+// A file that is empty already, with no block kept for it, is left alone: ext4 takes a file cut
+// to nothing for one being replaced and writes all of it out when it is closed, which costs a
+// large bulletin that was just created a good part of its run.
 std::int16_t Cut(Handle handle, std::int64_t length) {
-  return ftruncate(static_cast<int>(handle), length) == 0 ? 0 : FaultForError(errno);
+  const int descriptor = static_cast<int>(handle);
+  struct stat info {};
+  if (length == 0 && fstat(descriptor, &info) == 0 && info.st_size == 0 && info.st_blocks == 0) {
+    return 0;
+  }
+  return ftruncate(descriptor, length) == 0 ? 0 : FaultForError(errno);
 }
 
 // Linux has let go of the descriptor even when a signal cut the close short, so that is no
