@@ -72,6 +72,7 @@ bool CutNextPart(FileCut& cut, FilePart& part) {
   cut.carried = nullptr;
   cut.carriedSize = 0;
   part.next = 0;
+  part.lineEnds = scan::LineEndSearch{};
   part.endHostError = 0;
   for (;;) {
     std::size_t got = 0;
@@ -118,20 +119,21 @@ bool NextLineOfPart(FilePart& part, std::string_view& line) {
   if (part.next >= part.end) {
     return false;
   }
-  const std::string_view text(part.bytes.get() + part.next, part.end - part.next);
-  const std::size_t length = scan::LengthBeforeLineEnd(text);
-  if (length > kMaxTextLength) {
+  const char* const bytes = part.bytes.get();
+  const std::size_t lineEnd =
+      scan::NextLineEnd(part.lineEnds, std::string_view(bytes, part.end), part.next);
+  if (lineEnd - part.next > kMaxTextLength) {
     part.end = part.next;
     part.endFault = RuntimeFault{kFaultStringTooLong, kLocationReadLineTooLong};
     part.faultInLine = true;
     part.last = true;
     return false;
   }
-  line = text.substr(0, length);
-  part.next += length;
-  if (length < text.size()) {
+  line = std::string_view(bytes + part.next, lineEnd - part.next);
+  part.next = lineEnd;
+  if (lineEnd < part.end) {
     ++part.next;
-    if (text[length] == '\r' && part.next < part.end && part.bytes[part.next] == '\n') {
+    if (bytes[lineEnd] == '\r' && part.next < part.end && bytes[part.next] == '\n') {
       ++part.next;
     }
   }
@@ -140,6 +142,7 @@ bool NextLineOfPart(FilePart& part, std::string_view& line) {
 
 void RewindPart(FilePart& part) {
   part.next = 0;
+  part.lineEnds = scan::LineEndSearch{};
 }
 
 void RaiseFaultOfPart(const FileSlot& slot, const FilePart& part) {

@@ -35,6 +35,7 @@
 #include "host/files.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
+#include "scan/byte_search.h"
 
 namespace wendrop::platform {
 
@@ -51,6 +52,7 @@ struct FilePart {
   std::unique_ptr<char[]> bytes;  // PartBytesFor(the cut's read size)
   std::size_t end = 0;            // the part's lines are the bytes before it
   std::size_t next = 0;           // where NextLineOfPart goes on
+  scan::LineEndSearch lineEnds;   // where the lines from `next` on end, as far as marked
   RuntimeFault endFault;     // the fault the file's lines stop at, after this part's; 0 for none
   int endHostError = 0;      // the host's code behind it, when a refused read gave it
   bool faultInLine = false;  // the fault came inside a line: past the limit, or a read refused

@@ -8,6 +8,7 @@
 
 #include "platform/text_file.h"
 #include "platform/text_file_table.h"
+#include "scan/byte_search.h"
 #include "test_support.h"
 
 namespace wendrop::platform {
@@ -109,6 +110,66 @@ TEST_F(TextFilePartsTest, EachPartEndsAfterItsLastWholeLineEnd) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.parts, CutWhole(c.bytes, c.readSize));
   }
+}
+
+// Random logs of short and long lines in every kind of line end, cut in reads of sizes around
+// the 64-byte blocks the line ends are marked in, with every choice of instructions: the parts'
+// lines are the log's lines as the rules define them, and a part read again gives them again.
+TEST_F(TextFilePartsTest, PartsGiveTheLinesOfTheRulesWithEveryReadSizeAndScan) {
+  std::uint32_t seed = 99;
+  const auto next = [&seed](std::uint32_t below) {
+    seed = seed * 1103515245 + 12345;
+    return (seed >> 16) % below;
+  };
+  const char* const ends[] = {"\r", "\n", "\r\n", "\n\n", "\r\r\n"};
+  for (int round = 0; round < 40; ++round) {
+    std::string bytes;
+    const std::size_t count = next(60) + 1;
+    for (std::size_t line = 0; line < count; ++line) {
+      bytes.append(next(6) == 0 ? next(400) : next(90), static_cast<char>('a' + line % 26));
+      bytes += ends[next(5)];
+    }
+    // By the rules: a CR, a CR LF or a LF ends each line.
+    std::vector<std::string> lines(1);
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+      if (bytes[at] != '\r' && bytes[at] != '\n') {
+        lines.back() += bytes[at];
+        continue;
+      }
+      if (bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n') {
+        ++at;
+      }
+      lines.emplace_back();
+    }
+    lines.pop_back();  // the text ends with a line end
+    for (const scan::Instructions instructions :
+         {scan::Instructions::Plain, scan::Instructions::Sse2, scan::Instructions::Avx2}) {
+      scan::ChooseInstructions(instructions);
+      for (const std::size_t readSize : {1, 5, 63, 64, 65, 127, 129, 1000, 70000}) {
+        SCOPED_TRACE(testing::Message()
+                     << "round " << round << ", instructions " << static_cast<int>(instructions)
+                     << ", read size " << readSize);
+        std::vector<std::string> read;
+        std::vector<std::string> again;
+        WriteHostFile("log.txt", bytes);
+        OpenFileUnder(1, "log.txt", FileMode::Read);
+        FileCut cut = CutFromStart(TextFile{1}, readSize);
+        FilePart part;
+        part.bytes = std::make_unique<char[]>(PartBytesFor(readSize));
+        while (CutNextPart(cut, part)) {
+          const std::vector<std::string> partLines = LinesOf(part);
+          read.insert(read.end(), partLines.begin(), partLines.end());
+          RewindPart(part);
+          const std::vector<std::string> partAgain = LinesOf(part);
+          again.insert(again.end(), partAgain.begin(), partAgain.end());
+        }
+        CloseFile(TextFile{1});
+        ASSERT_EQ(lines, read);
+        ASSERT_EQ(lines, again);
+      }
+    }
+  }
+  scan::ChooseInstructions(scan::WidestInstructions());
 }
 
 // A log the host is still writing: a cut at the end of its data gives nothing, a later one reads

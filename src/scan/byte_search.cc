@@ -5,13 +5,63 @@
 #include <cstring>
 #include <utility>
 
+// SSE2 where the build is for a processor that has it; AVX2 too where the compiler can build a
+// function for it alone, to be called once the processor is found to have it.
 #if WENDROP_SIMD && defined(__SSE2__)
+#define WENDROP_SCAN_SSE2 1
 #include <emmintrin.h>
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define WENDROP_SCAN_AVX2 1
+#include <immintrin.h>
+#endif
 #endif
 
 namespace wendrop::scan {
 
+Instructions WidestInstructions() {
+#if WENDROP_SCAN_AVX2
+  __builtin_cpu_init();  // may run before the library's own start-up
+  if (__builtin_cpu_supports("avx2")) {
+    return Instructions::Avx2;
+  }
+#endif
+#if WENDROP_SCAN_SSE2
+  return Instructions::Sse2;
+#else
+  return Instructions::Plain;
+#endif
+}
+
+namespace {
+
+Instructions chosen = WidestInstructions();
+
+}  // namespace
+
+Instructions ChosenInstructions() {
+  return chosen;
+}
+
+void ChooseInstructions(Instructions instructions) {
+  chosen = std::min(instructions, WidestInstructions());
+}
+
 namespace plain {
+
+std::size_t NextLineEnd(LineEndSearch&, std::string_view text, std::size_t from) {
+  from = std::min(from, text.size());
+  return from + LengthBeforeLineEnd(text.substr(from));
+}
+
+void MarkLineEnds(std::string_view text, std::span<std::uint64_t> marks) {
+  std::fill(marks.begin(), marks.begin() + static_cast<std::ptrdiff_t>((text.size() + 63) / 64),
+            std::uint64_t{0});
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '\r' || text[at] == '\n') {
+      marks[at / 64] |= std::uint64_t{1} << (at % 64);
+    }
+  }
+}
 
 std::size_t SplitAtByte(std::string_view text, char delimiter, std::span<ByteRun> runs) {
   std::size_t count = 0;
@@ -61,7 +111,7 @@ std::optional<std::size_t> LengthBeforeMarkIfPrintable(std::span<const char> win
 
 }  // namespace plain
 
-#if WENDROP_SIMD && defined(__SSE2__)
+#if WENDROP_SCAN_SSE2
 
 namespace {
 
@@ -97,11 +147,110 @@ std::uint64_t DelimiterMask(const char* bytes, std::size_t size, char delimiter)
   return mask;
 }
 
+// The CR and LF bytes of 64 bytes from `bytes`, bit k for byte k.
+std::uint64_t LineEndsOf64(const char* bytes) {
+  const __m128i carriageReturn = _mm_set1_epi8('\r');
+  const __m128i lineFeed = _mm_set1_epi8('\n');
+  std::uint64_t marks = 0;
+  for (int at = 0; at < 64; at += 16) {
+    const __m128i chunk = Load16(bytes + at);
+    const __m128i found =
+        _mm_or_si128(_mm_cmpeq_epi8(chunk, carriageReturn), _mm_cmpeq_epi8(chunk, lineFeed));
+    marks |= std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(found))} << at;
+  }
+  return marks;
+}
+
+#if WENDROP_SCAN_AVX2
+// The CR and LF bytes of 32 bytes from `bytes`, bit k for byte k.
+[[gnu::target("avx2")]] std::uint32_t LineEndsOf32Avx2(const char* bytes) {
+  const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+  const __m256i found = _mm256_or_si256(_mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('\r')),
+                                        _mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('\n')));
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(found));
+}
+
+[[gnu::target("avx2")]] std::uint64_t LineEndsOf64Avx2(const char* bytes) {
+  return std::uint64_t{LineEndsOf32Avx2(bytes)} | std::uint64_t{LineEndsOf32Avx2(bytes + 32)} << 32;
+}
+
+// Each block whole, and the last one's bytes in a block of their own, padded with bytes that
+// are no line end, so that nothing past the text is read.
+[[gnu::target("avx2")]] void MarkLineEndsAvx2(std::string_view text,
+                                              std::span<std::uint64_t> marks) {
+  const std::size_t whole = text.size() / 64;
+  for (std::size_t block = 0; block < whole; ++block) {
+    marks[block] = LineEndsOf64Avx2(text.data() + 64 * block);
+  }
+  if (const std::size_t rest = text.size() % 64; rest > 0) {
+    char last[64] = {};
+    std::memcpy(last, text.data() + 64 * whole, rest);
+    marks[whole] = LineEndsOf64Avx2(last);
+  }
+}
+#endif
+
+void MarkLineEndsSse2(std::string_view text, std::span<std::uint64_t> marks) {
+  const std::size_t whole = text.size() / 64;
+  for (std::size_t block = 0; block < whole; ++block) {
+    marks[block] = LineEndsOf64(text.data() + 64 * block);
+  }
+  if (const std::size_t rest = text.size() % 64; rest > 0) {
+    char last[64] = {};
+    std::memcpy(last, text.data() + 64 * whole, rest);
+    marks[whole] = LineEndsOf64(last);
+  }
+}
+
 }  // namespace
+
+void MarkLineEnds(std::string_view text, std::span<std::uint64_t> marks) {
+  switch (chosen) {
+    case Instructions::Plain:
+      return plain::MarkLineEnds(text, marks);
+    case Instructions::Sse2:
+      return MarkLineEndsSse2(text, marks);
+    case Instructions::Avx2:
+#if WENDROP_SCAN_AVX2
+      return MarkLineEndsAvx2(text, marks);
+#else
+      return MarkLineEndsSse2(text, marks);
+#endif
+  }
+}
+
+// The marks run ahead of the line being read by up to kLineEndBlocks blocks, made in one call:
+// each line then costs a shift and a count of zeros, and a block its share of one call.
+std::size_t NextLineEnd(LineEndSearch& search, std::string_view text, std::size_t from) {
+  if (chosen == Instructions::Plain) {
+    return plain::NextLineEnd(search, text, from);
+  }
+  for (;;) {
+    const std::size_t offset = from - search.start;
+    if (offset >= 64 * search.blocks) {
+      if (from >= text.size()) {
+        return text.size();
+      }
+      const std::size_t size = std::min(64 * kLineEndBlocks, text.size() - from);
+      search.start = from;
+      search.blocks = (size + 63) / 64;
+      MarkLineEnds(text.substr(from, size), search.marks);
+      continue;
+    }
+    const std::uint64_t ahead = search.marks[offset / 64] >> (offset % 64);
+    if (ahead != 0) {
+      return from + static_cast<std::size_t>(std::countr_zero(ahead));
+    }
+    from += 64 - offset % 64;
+  }
+}
 
 // 64 bytes at a time: a word starts at a byte after a delimiter and ends at a delimiter after a
 // byte, so the starts and the ends alternate and the k-th end closes the k-th word.
 std::size_t SplitAtByte(std::string_view text, char delimiter, std::span<ByteRun> runs) {
+  if (chosen == Instructions::Plain) {
+    return plain::SplitAtByte(text, delimiter, runs);
+  }
   const char* const bytes = text.data();
   const std::size_t size = text.size();
   std::size_t count = 0;
@@ -143,6 +292,9 @@ std::size_t SplitAtByte(std::string_view text, char delimiter, std::span<ByteRun
 // 16 bytes at a time, CR and LF found together; the last bytes are looked at as the tail of the
 // 16 that end with them, so nothing past the text is read.
 std::size_t LengthBeforeLineEnd(std::string_view text) {
+  if (chosen == Instructions::Plain) {
+    return plain::LengthBeforeLineEnd(text);
+  }
   const char* const bytes = text.data();
   const std::size_t size = text.size();
   const auto lineEndsAt = [bytes](std::size_t at) {
@@ -169,6 +321,9 @@ std::size_t LengthBeforeLineEnd(std::string_view text) {
 // another are found together, and only those are compared whole. A line holds many blanks, and
 // a search that stops at each costs more.
 bool ContainsFourBytes(std::string_view text, std::string_view pattern) {
+  if (chosen == Instructions::Plain) {
+    return plain::ContainsFourBytes(text, pattern);
+  }
   constexpr std::uint64_t kEachByte = 0x0101010101010101;
   constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7F;
   const std::uint64_t frames = kEachByte * static_cast<unsigned char>(pattern[0]);
@@ -204,6 +359,9 @@ bool ContainsFourBytes(std::string_view text, std::string_view pattern) {
 // overlap they flag the same bytes. Bit k of each mask stands for byte k of the window.
 std::optional<std::size_t> LengthBeforeMarkIfPrintable(std::span<const char> window,
                                                        std::size_t size, char markA, char markB) {
+  if (chosen == Instructions::Plain) {
+    return plain::LengthBeforeMarkIfPrintable(window, size, markA, markB);
+  }
   const auto flagsOf = [markA, markB](const char* from) {
     const __m128i chunk = Load16(from);
     // Compared as signed bytes, 128 to 255 are below 32 too.
@@ -225,6 +383,14 @@ std::optional<std::size_t> LengthBeforeMarkIfPrintable(std::span<const char> win
 }
 
 #else
+
+std::size_t NextLineEnd(LineEndSearch& search, std::string_view text, std::size_t from) {
+  return plain::NextLineEnd(search, text, from);
+}
+
+void MarkLineEnds(std::string_view text, std::span<std::uint64_t> marks) {
+  plain::MarkLineEnds(text, marks);
+}
 
 std::size_t LengthBeforeLineEnd(std::string_view text) {
   return plain::LengthBeforeLineEnd(text);

@@ -5,8 +5,11 @@
 // namespace `plain`, the loop that says what the scan means. Both are compiled in every build
 // and tested against each other; the names outside `plain` call the fast form when the build
 // has WENDROP_SIMD on and the processor has the instructions it needs, the plain form otherwise.
-// The small copy needs only word-sized copies, which any processor has, so its fast form is the
-// same in every build. No scan reads past what it is given.
+// The fast forms are written for SSE2, which every x86-64 processor has, and the widest of them
+// also for AVX2, which the program uses when it finds the processor has it: a package is built
+// for the oldest processors and runs on new ones. The small copy needs only word-sized copies,
+// which any processor has, so its fast form is the same in every build. No scan reads past what
+// it is given.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +19,19 @@
 #include <string_view>
 
 namespace wendrop::scan {
+
+// The instructions the fast forms are made of.
+enum class Instructions {
+  Plain,  // the plain loops: a build without WENDROP_SIMD, or a processor without SSE2
+  Sse2,
+  Avx2,
+};
+// The widest that both the build and the processor have; the program starts with them chosen.
+Instructions WidestInstructions();
+// The instructions the fast forms use now. The tests choose each of those the machine has in
+// turn, so that every form is held to the plain one; nothing else changes them.
+Instructions ChosenInstructions();
+void ChooseInstructions(Instructions instructions);
 
 // A run of bytes within a text. It has no initialisers, so that an array of them costs nothing
 // to set up for each of millions of lines; only the runs a split reports are to be read.
@@ -32,6 +48,25 @@ std::size_t SplitAtByte(std::string_view text, char delimiter, std::span<ByteRun
 // How many bytes of `text` come before its first CR or LF: all of them when it holds neither.
 // Reads nothing past `text`.
 std::size_t LengthBeforeLineEnd(std::string_view text);
+
+// Where the lines of one text end: the places of its CR and LF bytes, marked 64 bytes at a time
+// ahead of the line being read, so that a text of millions of short lines costs no search from
+// each line's start. Only the counts need a start value; the marks are set as they are made.
+inline constexpr std::size_t kLineEndBlocks = 32;
+struct LineEndSearch {
+  std::size_t start = 0;   // the byte of the text that bit 0 of marks[0] stands for
+  std::size_t blocks = 0;  // marks made from `start` on, 64 bytes each
+  std::uint64_t marks[kLineEndBlocks];
+};
+// The place of the first CR or LF of `text` at or after `from`, text.size() when there is none.
+// One search serves one text, read from its start: from one call to the next `from` may only
+// grow, and a search for another text, or for the same one again, starts from LineEndSearch{}.
+// Reads nothing past `text`.
+std::size_t NextLineEnd(LineEndSearch& search, std::string_view text, std::size_t from);
+
+// Sets bit k of marks[i] when byte 64 i + k of `text` is a CR or a LF, every other bit to 0; marks
+// holds (text.size() + 63) / 64 of them. Reads nothing past `text`.
+void MarkLineEnds(std::string_view text, std::span<std::uint64_t> marks);
 
 // Whether `text` holds `pattern`, which is four bytes whose first and last are the same (as in
 // " on "). Reads nothing past `text`.
@@ -68,6 +103,9 @@ namespace plain {
 
 std::size_t SplitAtByte(std::string_view text, char delimiter, std::span<ByteRun> runs);
 std::size_t LengthBeforeLineEnd(std::string_view text);
+// The search is not used: the plain form looks from `from` each time.
+std::size_t NextLineEnd(LineEndSearch& search, std::string_view text, std::size_t from);
+void MarkLineEnds(std::string_view text, std::span<std::uint64_t> marks);
 bool ContainsFourBytes(std::string_view text, std::string_view pattern);
 std::optional<std::size_t> LengthBeforeMarkIfPrintable(std::span<const char> window,
                                                        std::size_t size, char markA, char markB);

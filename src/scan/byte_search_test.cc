@@ -279,6 +279,111 @@ TEST(ByteSearch, LengthBeforeMarkIfPrintableLooksOnlyWithinTheSize) {
   }
 }
 
+// Runs `check` with each instruction set the machine has chosen in turn, and chooses the widest
+// again after it.
+template <typename Check>
+void ForEachInstructions(const Check& check) {
+  for (const Instructions instructions :
+       {Instructions::Plain, Instructions::Sse2, Instructions::Avx2}) {
+    if (instructions > WidestInstructions()) {
+      continue;
+    }
+    ChooseInstructions(instructions);
+    SCOPED_TRACE(testing::Message() << "instructions " << static_cast<int>(instructions));
+    check();
+  }
+  ChooseInstructions(WidestInstructions());
+}
+
+// Texts of lines of random lengths ended in CR, LF, CR LF or LF LF, with now and then a long run
+// without any, cut at a random length.
+std::string RandomLines(std::uint32_t& seed, std::size_t length) {
+  const auto next = [&seed](std::uint32_t below) {
+    seed = seed * 1103515245 + 12345;
+    return (seed >> 16) % below;
+  };
+  const char* const ends[] = {"\r", "\n", "\r\n", "\n\n"};
+  std::string text;
+  while (text.size() < length) {
+    text.append(next(8) == 0 ? next(300) : next(70), static_cast<char>('a' + next(26)));
+    text.append(ends[next(4)]);
+  }
+  text.resize(length);
+  return text;
+}
+
+// Both bytes at every place of every size past two blocks, between bytes that are neither, and
+// random texts of lines, at every start: each form marks what the plain form marks.
+TEST(ByteSearch, MarkLineEndsMarksEachCrAndLf) {
+  const auto expectMarks = [](std::string_view text) {
+    std::vector<std::uint64_t> expected((text.size() + 63) / 64, ~std::uint64_t{0});
+    std::vector<std::uint64_t> marks(expected.size(), ~std::uint64_t{0});
+    plain::MarkLineEnds(text, expected);
+    MarkLineEnds(text, marks);
+    for (std::size_t at = 0; at < text.size(); ++at) {
+      const bool lineEnd = text[at] == '\r' || text[at] == '\n';
+      if (((expected[at / 64] >> (at % 64)) & 1) != lineEnd) {
+        ADD_FAILURE() << "plain mark at " << at;
+        return false;
+      }
+    }
+    if (marks != expected) {
+      ADD_FAILURE() << "marks differ from the plain form's";
+      return false;
+    }
+    return true;
+  };
+  ForEachInstructions([&] {
+    for (const char byte : {'\r', '\n', '\x0e', '\x8d', '\0'}) {
+      for (std::size_t size = 0; size <= kLongest; ++size) {
+        for (std::size_t place = 0; place < size; ++place) {
+          std::string text(size, 'w');
+          text[place] = byte;
+          if (!expectMarks(text)) {
+            FAIL() << "byte " << int{byte} << ", size " << size << ", place " << place;
+          }
+        }
+      }
+    }
+    std::uint32_t seed = 777;
+    for (int round = 0; round < 300; ++round) {
+      const std::string text = RandomLines(seed, seed % 700);
+      for (std::size_t at = 0; at <= text.size(); at += 7) {
+        if (!expectMarks(std::string_view(text).substr(at))) {
+          FAIL() << "round " << round << ", from " << at;
+        }
+      }
+    }
+  });
+}
+
+// A search that goes from line to line, as the line reader goes, and one that jumps ahead, find
+// every line end that the plain form finds, over texts past the marks made at once.
+TEST(ByteSearch, NextLineEndGoesFromLineToLine) {
+  ForEachInstructions([] {
+    std::uint32_t seed = 4242;
+    for (int round = 0; round < 400; ++round) {
+      const std::size_t length = round < 200 ? seed % 300 : seed % 9000;
+      const std::string text = RandomLines(seed, length);
+      const std::size_t jump = round % 3 == 0 ? seed % 200 : 0;
+      LineEndSearch search;
+      LineEndSearch unused;
+      for (std::size_t from = 0;;) {
+        const std::size_t expected = plain::NextLineEnd(unused, text, from);
+        const std::size_t found = NextLineEnd(search, text, from);
+        if (found != expected) {
+          FAIL() << "round " << round << ", from " << from << ": " << found << " for " << expected;
+        }
+        if (found == text.size()) {
+          break;
+        }
+        const bool crLf = text[found] == '\r' && found + 1 < text.size() && text[found + 1] == '\n';
+        from = found + (crLf ? 2 : 1) + jump;
+      }
+    }
+  });
+}
+
 // Every size around the word copies' edges, into a buffer whose other bytes must stay.
 TEST(ByteSearch, CopyBytesPlacesExactlyTheBytesInBothForms) {
   std::string source(40, '\0');
