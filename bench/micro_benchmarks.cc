@@ -48,9 +48,11 @@ void WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
 }
 
 void ParseLine(benchmark::State& state, std::string_view line) {
+  callers::CallerRecord record;
   for (auto _ : state) {
-    callers::ParsedLine parsed = callers::ParseCallersLine(line);
-    benchmark::DoNotOptimize(parsed);
+    callers::LineKind kind = callers::ParseCallersLine(line, record);
+    benchmark::DoNotOptimize(kind);
+    benchmark::DoNotOptimize(record);
   }
   state.SetItemsProcessed(state.iterations());
 }

@@ -1,7 +1,8 @@
 // Feeds any bytes to the number reader. Besides the sanitizers' findings, the run stops when
 // leading blanks change the value, when a minus sign in front of an unsigned number does more
-// than negate it (rounding is symmetric; only the clamp differs), or when a plain run of up to
-// nine digits does not read as the number it spells.
+// than negate it (rounding is symmetric; only the clamp differs), when a plain run of up to
+// nine digits does not read as the number it spells, or when the quick step for plain digits
+// reads other than the whole way does.
 
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +39,7 @@ bool StartsUnsigned(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const std::int32_t value = wendrop::callers::ReadNumber(text);
+  wendrop::fuzz::Require(wendrop::callers::plain::ReadNumber(text) == value);
   wendrop::fuzz::Require(wendrop::callers::ReadNumber(" \t\n " + std::string(text)) == value);
   const std::int64_t plain = PlainDigitsValue(text);
   wendrop::fuzz::Require(plain < 0 || plain == value);

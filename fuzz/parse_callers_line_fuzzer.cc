@@ -1,6 +1,7 @@
 // Feeds any bytes to the callers-log parser as one line. Besides the sanitizers' findings, a
-// result that breaks the parser's promises stops the run, and so does a result that changes
-// when another line was parsed in between: nothing of one line may reach the next.
+// result that breaks the parser's promises stops the run, and so does a result that differs from
+// the plain parser's, which follows the rules step by step, or one that changes when another
+// line was parsed in between: nothing of one line may reach the next.
 
 #include <algorithm>
 #include <cstddef>
@@ -57,5 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       "Jane Doe logged in on 12-22-26 08:15 with 14400E baud to node 1 and more words");
   const wendrop::callers::ParsedLine again = wendrop::callers::ParseCallersLine(line);
   wendrop::fuzz::Require(SameLine(parsed, again));
+  wendrop::fuzz::Require(SameLine(parsed, wendrop::callers::plain::ParseCallersLine(line)));
   return 0;
 }

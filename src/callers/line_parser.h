@@ -28,8 +28,21 @@ struct ParsedLine {
   CallerRecord record;  // filled for LogOn only
 };
 
-// Never fails: every line gives one of the four kinds. The record's texts view `line`, whose
-// bytes must outlast them; its display name is its own.
+// Never fails: every line gives one of the four kinds. For LogOn it fills `record`, whose texts
+// then view `line`, the bytes of which must outlast them, and whose display name is its own; for
+// any other kind it leaves the record in no state to be read. A pass over millions of lines
+// keeps one record for all of them.
+LineKind ParseCallersLine(std::string_view line, CallerRecord& record);
+// The same with a record of its own, which is empty but for a LogOn line.
 ParsedLine ParseCallersLine(std::string_view line);
+
+namespace plain {
+
+// The parser as its rules are written, step by step: the words split into slots one byte at a
+// time, " on " and "logged" found by the texts' helpers, the number reader's whole way for the
+// speed and the node. The tests and the fuzz target hold the parser to it.
+ParsedLine ParseCallersLine(std::string_view line);
+
+}  // namespace plain
 
 }  // namespace wendrop::callers

@@ -243,4 +243,98 @@ TEST(LineParser, DisplayNameIsTheSameInShortAndLongLines) {
   }
 }
 
+// Random lines built of the pieces a parse turns on: the verb and near misses, " on ", speeds and
+// nodes of digits, marks, full stops, signs and letters, names with marks, tabs and code-page
+// bytes, one to three blanks between words, 10 to 15 words, and first bytes of every kind. The
+// parser gives what the rules give, field by field.
+TEST(LineParser, AgreesWithThePlainParserOnRandomLines) {
+  const char* const pieces[] = {
+      "logged",
+      "Logged",
+      "loggedx",
+      "on",
+      "On",
+      "14400E",
+      "2400",
+      "0",
+      "0E",
+      "E",
+      "00",
+      "115200E",
+      "9600/ARQ",
+      "3.",
+      "1.2",
+      ".5",
+      "...",
+      "&H10",
+      "12E5",
+      "1234567890",
+      "-7",
+      "+3",
+      "2.5",
+      "Jane",
+      "Doe",
+      "J:x",
+      ";y",
+      "2400e",
+      "e9600",
+      "E9600",
+      "0.",
+      "-0",
+      "999999999",
+      "9999999999E",
+      "1e",
+      "07",
+      "Local",
+      "Ab\t",
+      "\x81n",
+      "~\x7f",
+      "Abcdefghijklmnopqrstuvwxyz",
+      "12-22-26",
+      "08:15",
+      "w",
+  };
+  std::uint32_t seed = 2024;
+  const auto next = [&seed](std::uint32_t below) {
+    seed = seed * 1103515245 + 12345;
+    return (seed >> 16) % below;
+  };
+  const char firsts[] = {'\0', '*', ' ', '\t', 'J', '\x81', '~'};
+  for (int round = 0; round < 200000; ++round) {
+    // Half the lines have the verb where a one- or two-word name puts it, and " on " after it.
+    std::string line;
+    const std::size_t words = next(6) + 10;
+    const std::size_t verbAt = next(2) == 0 ? next(2) + 1 : words;
+    for (std::size_t word = 0; word < words; ++word) {
+      line += word == verbAt       ? "logged"
+              : word == verbAt + 1 ? "on"
+                                   : pieces[next(std::size(pieces))];
+      line.append(next(5) == 0 ? next(3) + 2 : 1, ' ');
+    }
+    if (next(2) == 0) {
+      line.pop_back();
+    }
+    if (const char first = firsts[next(std::size(firsts))]; first != '\0' && next(3) == 0) {
+      line.insert(line.begin(), first);
+    }
+    const ParsedLine expected = plain::ParseCallersLine(line);
+    const ParsedLine parsed = ParseCallersLine(line);
+    CallerRecord reused;
+    reused.lastName = "stale";
+    const LineKind kind = ParseCallersLine(line, reused);
+    if (parsed.kind != expected.kind || kind != expected.kind) {
+      FAIL() << line << ": kind " << static_cast<int>(parsed.kind) << " for "
+             << static_cast<int>(expected.kind);
+    }
+    if (expected.kind == LineKind::LogOn) {
+      SCOPED_TRACE(line);
+      ExpectRecord(expected.record, parsed.record);
+      ExpectRecord(expected.record, reused);
+      if (HasFailure()) {
+        return;
+      }
+    }
+  }
+}
+
 }  // namespace wendrop::callers

@@ -180,4 +180,12 @@ std::int32_t ReadNumber(std::string_view text) {
   return ReadAnyNumber(text);
 }
 
+namespace plain {
+
+std::int32_t ReadNumber(std::string_view text) {
+  return ReadAnyNumber(text);
+}
+
+}  // namespace plain
+
 }  // namespace wendrop::callers

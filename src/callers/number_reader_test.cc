@@ -130,4 +130,36 @@ TEST(NumberReader, HugeInputsReturnTheClampedValue) {
   ExpectReads(cases, std::size(cases));
 }
 
+// The quick step for plain digits reads what the whole way reads: digits of every count, alone
+// or followed by each byte that ends or goes on a number, and random texts of number bytes.
+TEST(NumberReader, PlainDigitsReadAsTheWholeWayReadsThem) {
+  const char followers[] = {'\0', ' ', '.', 'E', 'e', 'D', 'd', 'x', '/', '-', '5', '\t'};
+  std::string digits;
+  for (std::size_t count = 1; count <= 14; ++count) {
+    digits += static_cast<char>('0' + (count * 7) % 10);
+    for (const char follower : followers) {
+      for (const std::string& text : {digits, "9" + digits, "0" + digits}) {
+        const std::string withFollower = follower == '\0' ? text : text + follower + "3";
+        SCOPED_TRACE(withFollower);
+        EXPECT_EQ(plain::ReadNumber(withFollower), ReadNumber(withFollower));
+      }
+    }
+  }
+  std::uint32_t seed = 31;
+  const auto next = [&seed](std::uint32_t below) {
+    seed = seed * 1103515245 + 12345;
+    return (seed >> 16) % below;
+  };
+  const std::string_view bytes = "0123456789999.E-+ &Hh";
+  for (int round = 0; round < 100000; ++round) {
+    std::string text(next(16), ' ');
+    for (char& c : text) {
+      c = bytes[next(static_cast<std::uint32_t>(bytes.size()))];
+    }
+    if (ReadNumber(text) != plain::ReadNumber(text)) {
+      FAIL() << text << ": " << ReadNumber(text) << " for " << plain::ReadNumber(text);
+    }
+  }
+}
+
 }  // namespace wendrop::callers

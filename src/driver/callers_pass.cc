@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "bulletin/bulletin_writer.h"
+#include "callers/caller_record.h"
 #include "callers/line_parser.h"
 #include "callers/numbering.h"
 #include "callers/selection.h"
@@ -18,16 +19,16 @@ namespace {
 // TakeCallersLine, here where the pass line by line can have it in its loop: a call for each of
 // millions of lines costs a measurable part of the pass.
 [[gnu::always_inline]] inline void TakeLine(std::string_view line, const setup::SetupConfig& config,
-                                            platform::TextFile bulletin, LineByLineCounts& counts) {
+                                            platform::TextFile bulletin, LineByLineCounts& counts,
+                                            callers::CallerRecord& record) {
   counts.linesRead = static_cast<std::int16_t>(counts.linesRead + 1);
   ShowLinesRead(counts.linesRead);
-  const callers::ParsedLine parsed = callers::ParseCallersLine(line);
-  const bool listed =
-      parsed.kind == callers::LineKind::LogOn && callers::IsListed(parsed.record, config);
+  const callers::LineKind kind = callers::ParseCallersLine(line, record);
+  const bool listed = kind == callers::LineKind::LogOn && callers::IsListed(record, config);
   if (listed) {
-    bulletin::WriteBulletinRow(bulletin, counts.callNumber, parsed.record);
+    bulletin::WriteBulletinRow(bulletin, counts.callNumber, record);
   }
-  counts.callNumber = callers::NextCallNumber(counts.callNumber, parsed.kind, listed);
+  counts.callNumber = callers::NextCallNumber(counts.callNumber, kind, listed);
 }
 
 }  // namespace
@@ -44,17 +45,19 @@ std::int16_t ProcessCallersLog(const setup::SetupConfig& config, const PassFiles
 
 std::int16_t ProcessCallersLogLineByLine(const setup::SetupConfig& config, const PassFiles& files) {
   LineByLineCounts counts;
+  callers::CallerRecord record;
   // An empty log is the normal state at the start of a day, so the end is tested before each
   // read: it gives a pass of no lines rather than a fault.
   while (!platform::AtEndOfFile(files.callersLog)) {
-    TakeLine(platform::ReadLineView(files.callersLog), config, files.bulletin, counts);
+    TakeLine(platform::ReadLineView(files.callersLog), config, files.bulletin, counts, record);
   }
   return counts.callNumber;
 }
 
 void TakeCallersLine(std::string_view line, const setup::SetupConfig& config,
-                     platform::TextFile bulletin, LineByLineCounts& counts) {
-  TakeLine(line, config, bulletin, counts);
+                     platform::TextFile bulletin, LineByLineCounts& counts,
+                     callers::CallerRecord& record) {
+  TakeLine(line, config, bulletin, counts, record);
 }
 
 }  // namespace wendrop::driver

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "callers/caller_record.h"
 #include "platform/text_file.h"
 #include "setup/setup_file.h"
 
@@ -33,8 +34,10 @@ struct LineByLineCounts {
   std::int16_t callNumber = 0;
 };
 // One line as the pass line by line takes it: counted on the screen, then classified, and its
-// row written to the bulletin when it is a listed call.
+// row written to the bulletin when it is a listed call. `record` is the pass's own, which each
+// log-on line fills in turn.
 void TakeCallersLine(std::string_view line, const setup::SetupConfig& config,
-                     platform::TextFile bulletin, LineByLineCounts& counts);
+                     platform::TextFile bulletin, LineByLineCounts& counts,
+                     callers::CallerRecord& record);
 
 }  // namespace wendrop::driver

@@ -147,16 +147,16 @@ void TallyPart(platform::FilePart& part, const setup::SetupConfig& config,
   calls.clear();
   std::int16_t callNumber = 0;
   std::uint32_t lines = 0;
+  callers::CallerRecord record;
   try {
     for (std::string_view text; platform::NextLineOfPart(part, text);) {
       ++lines;
-      const callers::ParsedLine parsed = callers::ParseCallersLine(text);
-      const bool listed =
-          parsed.kind == callers::LineKind::LogOn && callers::IsListed(parsed.record, config);
+      const callers::LineKind kind = callers::ParseCallersLine(text, record);
+      const bool listed = kind == callers::LineKind::LogOn && callers::IsListed(record, config);
       if (listed && !tally.rowsLeftOut) {
-        tally.rowsLeftOut = !KeepCall(calls, ListedCall{lines - 1, callNumber, parsed.record});
+        tally.rowsLeftOut = !KeepCall(calls, ListedCall{lines - 1, callNumber, record});
       }
-      callNumber = callers::NextCallNumber(callNumber, parsed.kind, listed);
+      callNumber = callers::NextCallNumber(callNumber, kind, listed);
     }
   } catch (...) {
     tally.raised = std::current_exception();
@@ -252,9 +252,10 @@ std::int16_t HandOverRows(PartSlot& slot, platform::TextFile bulletin, std::int1
 std::int16_t TakePartLineByLine(PartSlot& slot, const setup::SetupConfig& config,
                                 platform::TextFile bulletin, std::int16_t linesRead) {
   LineByLineCounts counts{linesRead, slot.tally.startCallNumber};
+  callers::CallerRecord record;
   platform::RewindPart(slot.part);
   for (std::string_view text; platform::NextLineOfPart(slot.part, text);) {
-    TakeCallersLine(text, config, bulletin, counts);
+    TakeCallersLine(text, config, bulletin, counts, record);
   }
   return counts.linesRead;
 }
