@@ -58,10 +58,11 @@ bool ReadDisplayName(std::string_view line, std::string_view firstName, std::str
     window = std::span<const char>(line.data(), 32);
   } else {
     const std::size_t firstSize = std::min(firstName.size(), kDisplayNameLength);
-    scan::CopyBytes(bytes, firstName.substr(0, firstSize));
+    scan::CopyBytes(bytes, std::string_view(firstName.data(), firstSize));
     if (firstSize < kDisplayNameLength) {
       bytes[firstSize] = ' ';
-      scan::CopyBytes(bytes + firstSize + 1, lastName.substr(0, size - firstSize - 1));
+      scan::CopyBytes(bytes + firstSize + 1,
+                      std::string_view(lastName.data(), size - firstSize - 1));
     }
     window = name.bytes;
   }
@@ -84,15 +85,17 @@ void ReadSpeed(std::string_view speedWord, CallerRecord& record) {
   }
   std::size_t mark = digits;
   if (digits == 0 || (digits < speedWord.size() && speedWord[digits] != 'E')) {
-    mark = platform::FindByte(speedWord, 'E');
-    value = ReadNumber(speedWord.substr(0, mark));
+    mark = std::min(platform::FindByte(speedWord, 'E'), speedWord.size());
+    value = ReadNumber(std::string_view(speedWord.data(), mark));
   }
-  record.speedText = speedWord.substr(0, mark);
-  record.errorCorrection = mark < speedWord.size() ? "Yes" : " No";
-  if (record.speedText == "0") {
-    record.speedText = kLocalSpeed;
+  // Formed here and stored once: a text stored and read straight back costs a stall.
+  std::string_view speedText(speedWord.data(), mark);
+  if (mark == 1 && speedWord[0] == '0') {
+    speedText = kLocalSpeed;
     value = 0;
   }
+  record.speedText = speedText;
+  record.errorCorrection = mark < speedWord.size() ? "Yes" : " No";
   record.speed = value;
 }
 
@@ -127,14 +130,14 @@ LineKind ReadLogOn(std::string_view line, const LineWords& words, std::size_t na
   return LineKind::LogOn;
 }
 
-// A line whose first byte makes it a log-on candidate: " on " (case as written) somewhere, then
-// the words.
+// A line whose first byte makes it a log-on candidate: " on " (case as written) somewhere, and
+// the words, found together.
 [[gnu::noinline]] LineKind ReadCandidate(std::string_view line, CallerRecord& record) {
-  if (!scan::ContainsFourBytes(line, " on ")) {
+  LineWords words;  // left unset: only the words the split counts are read
+  const std::size_t count = scan::SplitAtByteIfHolding(line, ' ', " on ", words);
+  if (count == scan::kPatternAbsent) {
     return LineKind::Ignored;
   }
-  LineWords words;  // left unset: only the words the split counts are read
-  const std::size_t count = scan::SplitAtByte(line, ' ', words);
   if (count != kLongFormWords && count != kShortFormWords) {
     return LineKind::RejectedLogOn;
   }

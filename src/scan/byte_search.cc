@@ -94,6 +94,14 @@ bool ContainsFourBytes(std::string_view text, std::string_view pattern) {
   return text.find(pattern) != std::string_view::npos;
 }
 
+std::size_t SplitAtByteIfHolding(std::string_view text, char delimiter, std::string_view pattern,
+                                 std::span<ByteRun> runs) {
+  if (!plain::ContainsFourBytes(text, pattern)) {
+    return kPatternAbsent;
+  }
+  return plain::SplitAtByte(text, delimiter, runs);
+}
+
 std::optional<std::size_t> LengthBeforeMarkIfPrintable(std::span<const char> window,
                                                        std::size_t size, char markA, char markB) {
   std::size_t length = size;
@@ -317,6 +325,171 @@ std::size_t LengthBeforeLineEnd(std::string_view text) {
   return found != 0 ? at + static_cast<std::size_t>(std::countr_zero(found)) : size;
 }
 
+namespace {
+
+// Marks of up to 128 bytes, bit k of `low` for byte k and of `high` for byte 64 + k.
+struct Marks128 {
+  std::uint64_t low = 0;
+  std::uint64_t high = 0;
+};
+
+Marks128 operator&(Marks128 a, Marks128 b) {
+  return {a.low & b.low, a.high & b.high};
+}
+
+Marks128 operator|(Marks128 a, Marks128 b) {
+  return {a.low | b.low, a.high | b.high};
+}
+
+Marks128 operator~(Marks128 a) {
+  return {~a.low, ~a.high};
+}
+
+// Each mark moved to the byte `count` (1 to 63) before it; the last bytes get none.
+Marks128 Earlier(Marks128 a, unsigned count) {
+  return {a.low >> count | a.high << (64 - count), a.high >> count};
+}
+
+// Each mark moved to the byte after it, and byte 0 marked when `first`.
+Marks128 Later(Marks128 a, bool first) {
+  return {a.low << 1 | (first ? 1 : 0), a.high << 1 | a.low >> 63};
+}
+
+// The marks of the first `count` bytes.
+Marks128 FirstBytes(std::size_t count) {
+  const auto below = [](std::size_t bits) {
+    return bits >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
+  };
+  return {below(count), below(count > 64 ? count - 64 : 0)};
+}
+
+// The three kinds of byte a split that holds a pattern looks for, in the same text.
+struct SplitMarks {
+  Marks128 delimiters;
+  Marks128 second;  // the pattern's second byte
+  Marks128 third;
+};
+
+// The marks from the 16-byte loads at 16 k of a text of 16 to 128 bytes, as many as the 128
+// bytes have: a load that would run past the text is made to end with it, and its marks moved
+// to their bytes, so that one past the text marks none. No step depends on the text's size but
+// for where the loads start, so that lines of every length take the same path.
+SplitMarks SplitMarksSse2(const char* bytes, std::size_t size, char delimiter, char second,
+                          char third) {
+  const __m128i wantedDelimiter = _mm_set1_epi8(delimiter);
+  const __m128i wantedSecond = _mm_set1_epi8(second);
+  const __m128i wantedThird = _mm_set1_epi8(third);
+  SplitMarks marks;
+  for (std::size_t at = 0; at < 128; at += 16) {
+    const std::size_t from = std::min(at, size - 16);
+    const __m128i chunk = Load16(bytes + from);
+    const std::size_t drop = std::min<std::size_t>(at - from, 16);
+    const auto placed = [&](__m128i wanted) {
+      return (std::uint64_t{Equal16(chunk, wanted)} >> drop) << (at % 64);
+    };
+    const bool low = at < 64;
+    (low ? marks.delimiters.low : marks.delimiters.high) |= placed(wantedDelimiter);
+    (low ? marks.second.low : marks.second.high) |= placed(wantedSecond);
+    (low ? marks.third.low : marks.third.high) |= placed(wantedThird);
+  }
+  return marks;
+}
+
+#if WENDROP_SCAN_AVX2
+// Bit k tells whether byte k of the 32 from `from` is `wanted`, for the bytes from `drop` on,
+// moved to bit 0.
+[[gnu::target("avx2")]] std::uint64_t Equal32(__m256i chunk, char wanted, std::size_t drop) {
+  return std::uint64_t{static_cast<std::uint32_t>(
+             _mm256_movemask_epi8(_mm256_cmpeq_epi8(chunk, _mm256_set1_epi8(wanted))))} >>
+         drop;
+}
+
+// The same from the 32-byte loads at 32 k, for a text of 32 to 128 bytes.
+[[gnu::target("avx2")]] SplitMarks SplitMarksAvx2(const char* bytes, std::size_t size,
+                                                  char delimiter, char second, char third) {
+  std::uint64_t found[3][4];
+  for (std::size_t chunk = 0; chunk < 4; ++chunk) {
+    const std::size_t at = 32 * chunk;
+    const std::size_t from = std::min(at, size - 32);
+    const std::size_t drop = std::min<std::size_t>(at - from, 32);
+    const __m256i loaded = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + from));
+    found[0][chunk] = Equal32(loaded, delimiter, drop);
+    found[1][chunk] = Equal32(loaded, second, drop);
+    found[2][chunk] = Equal32(loaded, third, drop);
+  }
+  const auto joined = [&](int kind) {
+    return Marks128{found[kind][0] | found[kind][1] << 32, found[kind][2] | found[kind][3] << 32};
+  };
+  return SplitMarks{joined(0), joined(1), joined(2)};
+}
+#endif
+
+// The pattern at byte k is the delimiter there and three bytes on, and its two middle bytes
+// between: four marks, each moved back to byte k; the places past the text have none, so no
+// pattern is found that runs past it. The runs are as in SplitAtByte's fast form: a run starts
+// at a byte after a delimiter and ends at a delimiter after a byte, the places past the text
+// counting as delimiters.
+std::size_t SplitWithMarks(const char* bytes, std::size_t size, const SplitMarks& marks,
+                           std::span<ByteRun> runs) {
+  const Marks128 patterns = marks.delimiters & Earlier(marks.second, 1) & Earlier(marks.third, 2) &
+                            Earlier(marks.delimiters, 3);
+  if ((patterns.low | patterns.high) == 0) {
+    return kPatternAbsent;
+  }
+  const Marks128 delimiters = marks.delimiters | ~FirstBytes(size);
+  const Marks128 afterDelimiter = Later(delimiters, true);
+  const Marks128 starts = ~delimiters & afterDelimiter;
+  Marks128 ends = delimiters & ~afterDelimiter;
+  // The runs that start in the first 64 bytes, then those in the rest; a run that starts in the
+  // first and ends in the rest takes the first end there. A run to the end of 128 bytes has no
+  // end marked, and ends where the count of zeros of no marks puts it, at 128.
+  std::size_t count = 0;
+  for (std::uint64_t left = starts.low; left != 0 && count < runs.size(); left &= left - 1) {
+    const auto start = static_cast<std::size_t>(std::countr_zero(left));
+    std::size_t end = 0;
+    if (ends.low != 0) {
+      end = static_cast<std::size_t>(std::countr_zero(ends.low));
+      ends.low &= ends.low - 1;
+    } else {
+      end = 64 + static_cast<std::size_t>(std::countr_zero(ends.high));
+      ends.high &= ends.high - 1;
+    }
+    runs[count++] = {bytes + start, end - start};
+  }
+  for (std::uint64_t left = starts.high; left != 0 && count < runs.size(); left &= left - 1) {
+    const auto start = 64 + static_cast<std::size_t>(std::countr_zero(left));
+    const auto end = 64 + static_cast<std::size_t>(std::countr_zero(ends.high));
+    ends.high &= ends.high - 1;
+    runs[count++] = {bytes + start, end - start};
+  }
+  return count;
+}
+
+}  // namespace
+
+std::size_t SplitAtByteIfHolding(std::string_view text, char delimiter, std::string_view pattern,
+                                 std::span<ByteRun> runs) {
+  const std::size_t size = text.size();
+  if (chosen == Instructions::Plain) {
+    return plain::SplitAtByteIfHolding(text, delimiter, pattern, runs);
+  }
+  if (size < 16 || size > 128) {
+    if (!ContainsFourBytes(text, pattern)) {
+      return kPatternAbsent;
+    }
+    return SplitAtByte(text, delimiter, runs);
+  }
+#if WENDROP_SCAN_AVX2
+  if (chosen == Instructions::Avx2 && size >= 32) {
+    return SplitWithMarks(text.data(), size,
+                          SplitMarksAvx2(text.data(), size, delimiter, pattern[1], pattern[2]),
+                          runs);
+  }
+#endif
+  return SplitWithMarks(text.data(), size,
+                        SplitMarksSse2(text.data(), size, delimiter, pattern[1], pattern[2]), runs);
+}
+
 // Eight bytes are looked at at once: the places where the frame byte stands three bytes before
 // another are found together, and only those are compared whole. A line holds many blanks, and
 // a search that stops at each costs more.
@@ -402,6 +575,11 @@ std::size_t SplitAtByte(std::string_view text, char delimiter, std::span<ByteRun
 
 bool ContainsFourBytes(std::string_view text, std::string_view pattern) {
   return plain::ContainsFourBytes(text, pattern);
+}
+
+std::size_t SplitAtByteIfHolding(std::string_view text, char delimiter, std::string_view pattern,
+                                 std::span<ByteRun> runs) {
+  return plain::SplitAtByteIfHolding(text, delimiter, pattern, runs);
 }
 
 std::optional<std::size_t> LengthBeforeMarkIfPrintable(std::span<const char> window,

@@ -72,6 +72,15 @@ void MarkLineEnds(std::string_view text, std::span<std::uint64_t> marks);
 // " on "). Reads nothing past `text`.
 bool ContainsFourBytes(std::string_view text, std::string_view pattern);
 
+// SplitAtByte for a text that holds `pattern`, four bytes whose first and last are `delimiter`
+// (as " on " is, with the blank): kPatternAbsent, with the runs left as they were, for one that
+// does not. The fast form finds the pattern and the runs in the same marks of the text's bytes,
+// for a text of up to 128 bytes. Reads nothing past `text`. A count, not an optional one: the
+// parser reads it at once, and an optional comes back through memory.
+inline constexpr std::size_t kPatternAbsent = SIZE_MAX;
+std::size_t SplitAtByteIfHolding(std::string_view text, char delimiter, std::string_view pattern,
+                                 std::span<ByteRun> runs);
+
 // How many of the first `size` bytes of `window` come before the first `markA` or `markB` (all
 // of them when neither is there), or none when any of the `size` bytes is below 32 or above 127,
 // a mark's followers included. The fast form reads the whole window, which is 16 to 32 bytes,
@@ -107,6 +116,8 @@ std::size_t LengthBeforeLineEnd(std::string_view text);
 std::size_t NextLineEnd(LineEndSearch& search, std::string_view text, std::size_t from);
 void MarkLineEnds(std::string_view text, std::span<std::uint64_t> marks);
 bool ContainsFourBytes(std::string_view text, std::string_view pattern);
+std::size_t SplitAtByteIfHolding(std::string_view text, char delimiter, std::string_view pattern,
+                                 std::span<ByteRun> runs);
 std::optional<std::size_t> LengthBeforeMarkIfPrintable(std::span<const char> window,
                                                        std::size_t size, char markA, char markB);
 

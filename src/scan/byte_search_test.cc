@@ -384,6 +384,69 @@ TEST(ByteSearch, NextLineEndGoesFromLineToLine) {
   });
 }
 
+// Whether every form splits `text` as the plain form does, when it holds the pattern, and finds
+// the pattern where the plain form does; into `slots` runs.
+bool SplitsIfHoldingAsPlain(std::string_view text, std::size_t slots) {
+  std::vector<ByteRun> expected(slots);
+  std::vector<ByteRun> runs(slots);
+  const std::size_t expectedCount = plain::SplitAtByteIfHolding(text, ' ', " on ", expected);
+  const std::size_t count = SplitAtByteIfHolding(text, ' ', " on ", runs);
+  if (count != expectedCount) {
+    ADD_FAILURE() << "count " << count << " for " << expectedCount;
+    return false;
+  }
+  for (std::size_t i = 0; count != kPatternAbsent && i < count; ++i) {
+    if (runs[i].data != expected[i].data || runs[i].size != expected[i].size) {
+      ADD_FAILURE() << "run " << i;
+      return false;
+    }
+  }
+  return true;
+}
+
+// The pattern at every place of texts of every length past 128 bytes, whole or cut short at the
+// end, among words and blanks; and random texts of words, blanks and near misses, at every
+// start, split into slots of every count: every form finds the pattern and the runs the plain
+// form finds.
+TEST(ByteSearch, SplitAtByteIfHoldingFindsThePatternAndTheRuns) {
+  ForEachInstructions([] {
+    for (std::size_t size = 0; size <= kLongest; ++size) {
+      for (std::size_t place = 0; place <= size; ++place) {
+        std::string text(size, 'w');
+        for (std::size_t at = 5; at < size; at += 7) {
+          text[at] = ' ';
+        }
+        text.replace(place, std::min<std::size_t>(4, size - place),
+                     std::string_view(" on ").substr(0, size - place));
+        for (const std::size_t slots : {std::size_t{13}, std::size_t{30}}) {
+          if (!SplitsIfHoldingAsPlain(text, slots)) {
+            FAIL() << "size " << size << ", place " << place << ", slots " << slots;
+          }
+        }
+      }
+    }
+    std::uint32_t seed = 8080;
+    const auto next = [&seed](std::uint32_t below) {
+      seed = seed * 1103515245 + 12345;
+      return (seed >> 16) % below;
+    };
+    const char* const pieces[] = {" ", "  ", "on", " on ", "o", "n", " o", "n ", "word", "w"};
+    for (int round = 0; round < 3000; ++round) {
+      std::string text;
+      const std::size_t length = next(200);
+      while (text.size() < length) {
+        text += pieces[next(std::size(pieces))];
+      }
+      text.resize(length);
+      for (std::size_t at = 0; at <= text.size(); at += 1 + next(9)) {
+        if (!SplitsIfHoldingAsPlain(std::string_view(text).substr(at), next(20))) {
+          FAIL() << "round " << round << ", from " << at;
+        }
+      }
+    }
+  });
+}
+
 // Every size around the word copies' edges, into a buffer whose other bytes must stay.
 TEST(ByteSearch, CopyBytesPlacesExactlyTheBytesInBothForms) {
   std::string source(40, '\0');
