@@ -1,13 +1,17 @@
 #include "bulletin/bulletin_writer.h"
 
+#include <array>
+#include <cstring>
 #include <initializer_list>
 #include <span>
 #include <string>
 
 #include "bulletin/bulletin_format.h"
 #include "platform/clock.h"
+#include "platform/number_field.h"
 #include "platform/text.h"
 #include "platform/text_file.h"
+#include "scan/byte_search.h"
 
 namespace wendrop::bulletin {
 
@@ -60,12 +64,66 @@ std::string_view RowColor(std::int16_t callNumber) {
   return callNumber % 2 != 0 ? kLightCyanCode : kBrightWhiteCode;
 }
 
+constexpr std::string_view kCallNumberPattern = "###";
+constexpr std::string_view kSpeedPattern = "#####";
+constexpr std::string_view kNodePattern = "###";
+constexpr std::string_view kLocalSpeed = "Local";
+
 // The speed is a number field, but a local log-on shows as "Local".
 LineItem SpeedItem(int tabColumn, const callers::CallerRecord& record) {
-  if (record.speedText == "Local") {
-    return TextItem(tabColumn, "Local");
+  if (record.speedText == kLocalSpeed) {
+    return TextItem(tabColumn, kLocalSpeed);
   }
-  return FieldItem(tabColumn, "#####", record.speed);
+  return FieldItem(tabColumn, kSpeedPattern, record.speed);
+}
+
+// Where the row's items start when each ends before the next one's tab column, as in nearly
+// every row: the file columns of the tabs, less one. The call number follows the colour code.
+constexpr std::size_t kCallNumberAt = 5;
+constexpr std::size_t kNameAt = 11;
+constexpr std::size_t kDateAt = 44;
+constexpr std::size_t kTimeAt = 55;
+constexpr std::size_t kSpeedAt = 64;
+constexpr std::size_t kErrorCorrectionAt = 72;
+constexpr std::size_t kNodeAt = 79;
+
+// The row of a call whose values all fit before the next tab column, laid out from the columns
+// above into blanks, as the items would lay it out; false for any other row, which the items
+// then write. The name is at most 30 bytes, so it always fits. A call number too wide for its
+// place, as five of every sixteen are once the numbers have wrapped, ends the row's first line
+// there: the rest stands on a line of its own from the name's column, where the tab leaves it.
+bool FormRow(std::int16_t callNumber, const callers::CallerRecord& record, platform::FormedRow& row,
+             std::size_t& size) {
+  const platform::NumberField number = platform::MeasureNumberField(kCallNumberPattern, callNumber);
+  const bool local = record.speedText == kLocalSpeed;
+  const platform::NumberField speed = platform::MeasureNumberField(kSpeedPattern, record.speed);
+  const platform::NumberField node = platform::MeasureNumberField(kNodePattern, record.node);
+  if (record.date.size() > kTimeAt - kDateAt || record.time.size() > kSpeedAt - kTimeAt ||
+      (!local && kSpeedAt + speed.width > kErrorCorrectionAt) ||
+      record.errorCorrection.size() > kNodeAt - kErrorCorrectionAt) {
+    return false;
+  }
+  char* const bytes = row.data();
+  std::memset(bytes, ' ', row.size());
+  std::memcpy(bytes + 1, RowColor(callNumber).data(), kColorCodeLength);
+  platform::PlaceFittingNumberField(number, bytes + kCallNumberAt);
+  char* line = bytes;  // the line the name starts
+  if (kCallNumberAt + number.width > kNameAt) {
+    line = bytes + kCallNumberAt + number.width + 2;
+    std::memcpy(line - 2, "\r\n", 2);
+  }
+  scan::CopyBytes(line + kNameAt, record.displayName);
+  scan::CopyBytes(line + kDateAt, record.date);
+  scan::CopyBytes(line + kTimeAt, record.time);
+  if (local) {
+    std::memcpy(line + kSpeedAt, kLocalSpeed.data(), kLocalSpeed.size());
+  } else {
+    platform::PlaceFittingNumberField(speed, line + kSpeedAt);
+  }
+  scan::CopyBytes(line + kErrorCorrectionAt, record.errorCorrection);
+  platform::PlaceFittingNumberField(node, line + kNodeAt);
+  size = static_cast<std::size_t>(line - bytes) + kNodeAt + node.width;
+  return true;
 }
 
 }  // namespace
@@ -80,17 +138,32 @@ void WriteBulletinHeader(platform::TextFile bulletin, const setup::SetupConfig& 
 
 void WriteBulletinRow(platform::TextFile bulletin, std::int16_t callNumber,
                       const callers::CallerRecord& record) {
+  platform::FormedRow row;
+  std::size_t size = 0;
+  if (!FormRow(callNumber, record, row, size)) {
+    plain::WriteBulletinRow(bulletin, callNumber, record);
+    return;
+  }
+  platform::WriteFormedRow(bulletin, row, size);
+}
+
+namespace plain {
+
+void WriteBulletinRow(platform::TextFile bulletin, std::int16_t callNumber,
+                      const callers::CallerRecord& record) {
   WriteLine(bulletin, {
                           TextItem(2, RowColor(callNumber)),
-                          FieldItem(0, "###", callNumber),
+                          FieldItem(0, kCallNumberPattern, callNumber),
                           TextItem(12, record.displayName),
                           TextItem(45, record.date),
                           TextItem(56, record.time),
                           SpeedItem(65, record),
                           TextItem(73, record.errorCorrection),
-                          FieldItem(80, "###", record.node),
+                          FieldItem(80, kNodePattern, record.node),
                       });
 }
+
+}  // namespace plain
 
 void WriteNoCallersLine(platform::TextFile bulletin) {
   WriteLine(bulletin, {TextItem(30, kLightGreenCode), TextItem(0, "No callers yet today!")});

@@ -21,4 +21,13 @@ void WriteNoCallersLine(platform::TextFile bulletin);
 void WriteBulletinFooter(platform::TextFile bulletin, std::string_view titleText,
                          std::string_view versionText, std::string_view noticeText);
 
+namespace plain {
+
+// The row as its items are written, each tab and field in turn, for every row: what
+// WriteBulletinRow's quick form for the rows whose values fit their places is held to.
+void WriteBulletinRow(platform::TextFile bulletin, std::int16_t callNumber,
+                      const callers::CallerRecord& record);
+
+}  // namespace plain
+
 }  // namespace wendrop::bulletin

@@ -1,10 +1,13 @@
 #include "bulletin/bulletin_writer.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "identity.h"
 #include "platform/clock.h"
 #include "platform/text_file.h"
+#include "platform/text_file_parts.h"
 #include "test_support.h"
 
 namespace wendrop::bulletin {
@@ -223,6 +226,71 @@ TEST_F(BulletinWriterTest, ValuesTooWideForTheirPlaceAreWrittenWhole) {
     const platform::TextFile bulletin = OpenBulletin();
     WriteBulletinRow(bulletin, c.callNumber, record);
     EXPECT_EQ(c.row, ClosedBulletin(bulletin));
+  }
+}
+
+// Random calls, most of them with values that fit their places and now and then one at or past
+// an edge, written after a line of every length up to past the gathered block's end, to a file
+// and to a part's output replayed into one: the quick form writes the bytes the plain one does.
+TEST_F(BulletinWriterTest, RowsAreTheBytesThePlainWriterWrites) {
+  const std::int16_t callNumbers[] = {0,    1,    -1,    99,    100,    999,   1000,  -99,
+                                      -100, 9999, 10000, 32767, -32768, -9999, -10000};
+  const std::int32_t speeds[] = {0,         300,    9999,    99999,    100000,    115200,
+                                 -9999,     -10000, 9999999, 99999999, 100000000, -2147483647 - 1,
+                                 2147483647};
+  const std::int32_t nodes[] = {0, 1, 999, 1000, -99, -100, 2147483647, -2147483647 - 1};
+  const std::string bytes = "Jane Doe:x 12-22-1996 08:15:30am Local Yes";
+  std::uint32_t seed = 5;
+  const auto next = [&seed](std::uint32_t below) {
+    seed = seed * 1103515245 + 12345;
+    return (seed >> 16) % below;
+  };
+  const auto text = [&](std::size_t most) {
+    const std::size_t size = next(static_cast<std::uint32_t>(most + 1));
+    return std::string_view(bytes).substr(next(static_cast<std::uint32_t>(bytes.size() - size + 1)),
+                                          size);
+  };
+  for (int round = 0; round < 40; ++round) {
+    const std::string lead(round < 20 ? platform::kWriteBufferSize - 300 + next(400) : next(300),
+                           'l');
+    std::vector<std::pair<std::int16_t, callers::CallerRecord>> calls;
+    for (int call = 0; call < 3000; ++call) {
+      const bool edge = next(8) == 0;
+      callers::CallerRecord record;
+      record.displayName = text(30);
+      record.date = text(edge ? 14 : 11);
+      record.time = text(edge ? 12 : 9);
+      record.speedText = next(10) == 0 ? "Local" : "14400";
+      record.speed =
+          edge ? speeds[next(std::size(speeds))] : static_cast<std::int32_t>(next(99999));
+      record.errorCorrection = next(2) == 0 ? "Yes" : " No";
+      record.node = edge ? nodes[next(std::size(nodes))] : static_cast<std::int32_t>(next(999));
+      const std::int16_t callNumber =
+          edge ? callNumbers[next(std::size(callNumbers))] : static_cast<std::int16_t>(next(65536));
+      calls.emplace_back(callNumber, record);
+    }
+    std::string written[3];
+    for (int form = 0; form < 3; ++form) {
+      const platform::TextFile file = OpenBulletin();
+      platform::WriteText(file, lead);
+      platform::EndLine(file);
+      platform::PartOutput output;
+      const platform::TextFile rows = form == 2 ? platform::StartPartOutput(output) : file;
+      for (const auto& [callNumber, record] : calls) {
+        if (form == 0) {
+          plain::WriteBulletinRow(rows, callNumber, record);
+        } else {
+          WriteBulletinRow(rows, callNumber, record);
+        }
+      }
+      while (platform::GatherPartOutput(file, output)) {
+        platform::GatherNextPartWrite(file, output);
+      }
+      written[form] = ClosedBulletin(file);
+    }
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(written[0] == written[1]);
+    ASSERT_TRUE(written[0] == written[2]);
   }
 }
 

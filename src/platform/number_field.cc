@@ -8,16 +8,6 @@
 
 namespace wendrop::platform {
 
-namespace {
-
-// |value|, in unsigned arithmetic, where it exists for every int64, the most negative included.
-std::uint64_t Magnitude(std::int64_t value) {
-  const auto bits = static_cast<std::uint64_t>(value);
-  return value < 0 ? 0 - bits : bits;
-}
-
-// "00" to "99", so that a number's digits are placed two at a time: each step waits on the
-// division before it, and halving the steps halves the wait.
 constexpr std::array<char, 200> kDigitPairs = [] {
   std::array<char, 200> pairs{};
   for (int n = 0; n < 100; ++n) {
@@ -26,6 +16,14 @@ constexpr std::array<char, 200> kDigitPairs = [] {
   }
   return pairs;
 }();
+
+namespace {
+
+// |value|, in unsigned arithmetic, where it exists for every int64, the most negative included.
+std::uint64_t Magnitude(std::int64_t value) {
+  const auto bits = static_cast<std::uint64_t>(value);
+  return value < 0 ? 0 - bits : bits;
+}
 
 // Writes a sign place (when `positiveSign` is not NUL) and the digits of |value|, without
 // leading zeros, so that they end at `end`; gives where they start.

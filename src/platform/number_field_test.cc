@@ -1,6 +1,7 @@
 #include "platform/number_field.h"
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -95,6 +96,24 @@ TEST(NumberField, MeasuredWidthIsWhatPlacingWrites) {
       std::string placed = "|" + std::string(field.width, ' ') + "|";
       PlaceNumberField(field, placed.data() + 1);
       EXPECT_EQ("|" + expected + "|", placed);
+      std::string fitting = "|" + std::string(field.width, ' ') + "|";
+      PlaceFittingNumberField(field, fitting.data() + 1);
+      EXPECT_EQ(placed, fitting);
+    }
+  }
+  // Every number of up to seven digits, and either sign, in the widths of a bulletin's fields.
+  for (const std::string pattern : {"###", "#####", "#######"}) {
+    for (std::int64_t value = -1000; value < 10'000'000; value += value < 200'000 ? 1 : 997) {
+      const NumberField field = MeasureNumberField(pattern, value);
+      char placed[16];
+      char fitting[16];
+      std::memset(placed, ' ', sizeof placed);
+      std::memset(fitting, ' ', sizeof fitting);
+      PlaceNumberField(field, placed);
+      PlaceFittingNumberField(field, fitting);
+      if (std::memcmp(placed, fitting, sizeof placed) != 0) {
+        FAIL() << pattern << " " << value;
+      }
     }
   }
   EXPECT_EQ(5, FaultNumberOf([] { MeasureNumberField("", 1); }));

@@ -17,6 +17,7 @@
 // never shows a line cut short. A host refusal (a full disk) shows as a fault at the next
 // hand-over.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -132,6 +133,15 @@ inline LineItem FieldItem(int tabColumn, std::string_view pattern, std::int64_t 
 // At most kMostLineItems items; more is fault 5.
 inline constexpr std::size_t kMostLineItems = 16;
 void WriteItems(TextFile file, std::span<const LineItem> items);
+// WriteItems and EndLine in turn, for items the caller has laid out itself as WriteItems would
+// have laid them out, into the first `size` bytes of `row`, at most kMostFormedRow - 2, from the
+// start of a line: the same bytes, handed over at the same moments, with the same faults. A
+// table of millions of rows lays each out from a form of its own in fewer steps. The row holds
+// the line ends its tabs made, if any, and its bytes past `size` are room that may be copied
+// with them.
+inline constexpr std::size_t kMostFormedRow = 128;
+using FormedRow = std::array<char, kMostFormedRow>;
+void WriteFormedRow(TextFile file, const FormedRow& row, std::size_t size);
 
 // The open file's size in bytes; the position does not move.
 std::int64_t FileLength(TextFile file);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <type_traits>
 
 #include "fault.h"
 #include "platform/fault_locations.h"
@@ -131,6 +132,39 @@ void WriteItemsTo(Output& output, std::span<const LineItem> items) {
   Settle(output);
 }
 
+// As WriteItemsTo and EndLine's own step would write it. When the gathered output has room for
+// both, neither hands anything over, and the row and its line end go in as one, copied with the
+// room after them in a copy of a fixed size.
+template <typename Output>
+void WriteFormedRowTo(Output& output, const FormedRow& formed, std::size_t size) {
+  if constexpr (std::is_same_v<Output, FileSlot>) {
+    if (kMostFormedRow <= kWriteBufferSize - output.gathered) {
+      char* const room = output.pending.get() + output.gathered;
+      std::memcpy(room, formed.data(), kMostFormedRow);
+      std::memcpy(room + size, "\r\n", 2);
+      Gathered(output, size + 2);
+      output.column = 0;
+      Settle(output);
+      return;
+    }
+  }
+  const std::string_view row(formed.data(), size);
+  char* const room = MakeRoom(output, row.size(), kLocationWriteItemsWrite);
+  if (room != nullptr || row.empty()) {  // an empty output may have no bytes to point into
+    scan::CopyBytes(room, row);
+    Gathered(output, row.size());
+  } else {
+    WriteBytes(output, row, kLocationWriteItemsLongRow);
+  }
+  const std::size_t lastLineEnd = row.rfind('\n');
+  output.column = static_cast<std::uint32_t>(
+      lastLineEnd == std::string_view::npos ? row.size() : row.size() - lastLineEnd - 1);
+  Settle(output);
+  WriteBytes(output, "\r\n", kLocationEndLineWrite);
+  output.column = 0;
+  Settle(output);
+}
+
 }  // namespace
 
 void TabTo(TextFile file, int column) {
@@ -138,6 +172,14 @@ void TabTo(TextFile file, int column) {
     TabIn(*file.partOutput, column);
   } else {
     TabIn(WriteSlot(file.number, kLocationTabToFileNumber), column);
+  }
+}
+
+void WriteFormedRow(TextFile file, const FormedRow& row, std::size_t size) {
+  if (file.partOutput != nullptr) {
+    WriteFormedRowTo(*file.partOutput, row, size);
+  } else {
+    WriteFormedRowTo(WriteSlot(file.number, kLocationWriteItemsFileNumber), row, size);
   }
 }
 

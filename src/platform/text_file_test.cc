@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/number_field.h"
+#include "platform/text_file_parts.h"
 #include "platform/text_file_table.h"
 #include "test_support.h"
 
@@ -557,6 +558,58 @@ TEST_F(TextFileTest, WriteItemsWritesWhatTabToAndWriteTextWould) {
   WriteText(TextFile{2}, "!");
   CloseFile(TextFile{2});
   EXPECT_EQ("before  !", ReadHostFile("OUT.TXT"));
+}
+
+// A row laid out by its caller goes in as the writes of its items and line end: in a part's
+// output the same bytes and the same writes, each with its column after it and the places it
+// would raise from; in a file the same bytes, also where the gathered output fills up in the row
+// or in its line end.
+TEST_F(TextFileTest, WriteFormedRowMakesTheWritesOfItsItemsAndLineEnd) {
+  const std::vector<LineItem> rows[] = {
+      {TextItem(2, "@X0B"), FieldItem(0, "###", 7), TextItem(12, "Jane Doe"), TextItem(20, "x")},
+      {TextItem(2, "@X0F"), FieldItem(0, "###", -12345), TextItem(12, "Jane"), TextItem(30, "y")},
+      {TextItem(0, "0123456789"), TextItem(5, "x"), TextItem(3, "z")},
+      {TextItem(0, "")},
+  };
+  for (const auto& items : rows) {
+    SCOPED_TRACE(items[0].text);
+    PartOutput itemized;
+    const TextFile itemizedFile = StartPartOutput(itemized);
+    WriteItems(itemizedFile, items);
+    EndLine(itemizedFile);
+    const std::size_t size = itemized.gathered - 2;
+    FormedRow row;
+    row.fill('#');
+    std::memcpy(row.data(), itemized.bytes.get(), size);
+    PartOutput formed;
+    WriteFormedRow(StartPartOutput(formed), row, size);
+    ASSERT_EQ(itemized.gathered, formed.gathered);
+    EXPECT_EQ(0, std::memcmp(itemized.bytes.get(), formed.bytes.get(), itemized.gathered));
+    ASSERT_EQ(itemized.writes.size(), formed.writes.size());
+    for (std::size_t i = 0; i < itemized.writes.size(); ++i) {
+      EXPECT_EQ(itemized.writes[i].size, formed.writes[i].size);
+      EXPECT_EQ(itemized.writes[i].column, formed.writes[i].column);
+      EXPECT_EQ(itemized.writes[i].roomLocation, formed.writes[i].roomLocation);
+      EXPECT_EQ(itemized.writes[i].directLocation, formed.writes[i].directLocation);
+    }
+    for (std::size_t before = kWriteBufferSize - 140; before <= kWriteBufferSize; before += 3) {
+      const auto writeRow = [&](bool asFormed) {
+        return WrittenBy([&](TextFile out) {
+          WriteText(out, std::string(before, 'b'));
+          EndLine(out);
+          if (asFormed) {
+            WriteFormedRow(out, row, size);
+          } else {
+            WriteItems(out, items);
+            EndLine(out);
+          }
+          TabTo(out, 9);
+          WriteText(out, "!");
+        });
+      };
+      EXPECT_TRUE(writeRow(false) == writeRow(true)) << before;
+    }
+  }
 }
 
 // Every host looks a name up as DOS does: each part without the blanks and dots at its end, a

@@ -90,7 +90,7 @@ std::optional<std::size_t> LengthBeforeMarkIfPrintable(std::span<const char> win
 
 // Copies the bytes to `to`. Most texts copied on the hot path are a few bytes: two overlapping
 // word copies place them faster than a call, and read and write nothing outside them.
-inline void CopyBytes(char* to, std::string_view bytes) {
+[[gnu::always_inline]] inline void CopyBytes(char* to, std::string_view bytes) {
   const char* from = bytes.data();
   const std::size_t size = bytes.size();
   if (size > 16) {
