@@ -13,6 +13,8 @@
 
 #include "bulletin/bulletin_writer.h"
 #include "callers/line_parser.h"
+#include "driver/screens.h"
+#include "platform/console.h"
 #include "platform/text_file.h"
 
 namespace wendrop {
@@ -168,6 +170,18 @@ void BM_WriteBulletinRow(benchmark::State& state) {
   state.SetItemsProcessed(rows);
 }
 BENCHMARK(BM_WriteBulletinRow);
+
+// The count of lines read, shown for every line of the log.
+void BM_ShowLinesRead(benchmark::State& state) {
+  platform::ResetConsole();
+  std::int16_t linesRead = 0;
+  for (auto _ : state) {
+    linesRead = static_cast<std::int16_t>(linesRead + 1);
+    driver::ShowLinesRead(linesRead);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ShowLinesRead);
 
 }  // namespace
 

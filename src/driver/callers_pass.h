@@ -28,10 +28,12 @@ std::int16_t ProcessCallersLog(const setup::SetupConfig& config, const PassFiles
 // The same, one line at a time on the run's own thread.
 std::int16_t ProcessCallersLogLineByLine(const setup::SetupConfig& config, const PassFiles& files);
 
-// How far the pass line by line has got: the lines counted on the screen and the call number.
+// How far the pass line by line has got: the lines counted, how many of the last of them the
+// screen has yet to show, and the call number.
 struct LineByLineCounts {
   std::int16_t linesRead = 0;
   std::int16_t callNumber = 0;
+  std::uint64_t linesNotShown = 0;
 };
 // One line as the pass line by line takes it: counted on the screen, then classified, and its
 // row written to the bulletin when it is a listed call. `record` is the pass's own, which each

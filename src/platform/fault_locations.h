@@ -56,6 +56,7 @@ inline constexpr std::int32_t kLocationReadLineFileNumber = 680;
 inline constexpr std::int32_t kLocationGatherPartOutputFileNumber = 686;
 inline constexpr std::int32_t kLocationGatherNextPartWriteFileNumber = 687;
 inline constexpr std::int32_t kLocationReadInPartsFileNumber = 688;
+inline constexpr std::int32_t kLocationPartBeingReadFileNumber = 689;
 
 // Numbered files: writing (text_file_output.cc, text_file_rows.cc).
 inline constexpr std::int32_t kLocationEndLineWrite = 612;

@@ -115,29 +115,12 @@ void SetPartOutputLimit(std::size_t size) {
   partOutputLimit = size;
 }
 
-bool NextLineOfPart(FilePart& part, std::string_view& line) {
-  if (part.next >= part.end) {
-    return false;
-  }
-  const char* const bytes = part.bytes.get();
-  const std::size_t lineEnd =
-      scan::NextLineEnd(part.lineEnds, std::string_view(bytes, part.end), part.next);
-  if (lineEnd - part.next > kMaxTextLength) {
-    part.end = part.next;
-    part.endFault = RuntimeFault{kFaultStringTooLong, kLocationReadLineTooLong};
-    part.faultInLine = true;
-    part.last = true;
-    return false;
-  }
-  line = std::string_view(bytes + part.next, lineEnd - part.next);
-  part.next = lineEnd;
-  if (lineEnd < part.end) {
-    ++part.next;
-    if (bytes[lineEnd] == '\r' && part.next < part.end && bytes[part.next] == '\n') {
-      ++part.next;
-    }
-  }
-  return true;
+bool EndPartAtLongLine(FilePart& part) {
+  part.end = part.next;
+  part.endFault = RuntimeFault{kFaultStringTooLong, kLocationReadLineTooLong};
+  part.faultInLine = true;
+  part.last = true;
+  return false;
 }
 
 void RewindPart(FilePart& part) {

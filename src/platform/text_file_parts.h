@@ -81,11 +81,41 @@ FileCut CutFromStart(TextFile file, std::size_t readSize);
 // Ctrl-Z, is the last. The cut touches only the file's handle, so it may run on any thread.
 bool CutNextPart(FileCut& cut, FilePart& part);
 
+// Ends the part's lines before its next one, which is past the text limit, with fault 15.
+bool EndPartAtLongLine(FilePart& part);
+
 // The next line of the part without its line end, viewing the part's bytes; false after the
-// last. A line past the text limit is none: the part's lines stop there with fault 15.
-bool NextLineOfPart(FilePart& part, std::string_view& line);
+// last. A line past the text limit is none: the part's lines stop there with fault 15. Every
+// line of a log goes through here, so it is written in line.
+inline bool NextLineOfPart(FilePart& part, std::string_view& line) {
+  if (part.next >= part.end) {
+    return false;
+  }
+  const char* const bytes = part.bytes.get();
+  const std::size_t lineEnd =
+      scan::NextLineEnd(part.lineEnds, std::string_view(bytes, part.end), part.next);
+  if (lineEnd - part.next > kMaxTextLength) {
+    return EndPartAtLongLine(part);
+  }
+  line = std::string_view(bytes + part.next, lineEnd - part.next);
+  part.next = lineEnd;
+  if (lineEnd < part.end) {
+    // A LF right after a CR belongs to that line end.
+    const bool crLf =
+        bytes[lineEnd] == '\r' && lineEnd + 1 < part.end && bytes[lineEnd + 1] == '\n';
+    part.next += crLf ? 2 : 1;
+  }
+  return true;
+}
 // The part's lines again from its first, for a thread that takes them over from another.
 void RewindPart(FilePart& part);
+// The part of a Read file's lines that ReadLineView reads from, for a pass over every line:
+// NextLineOfPart on it takes the file's next lines as ReadLineView would, without the file's
+// own steps for each, until it gives false, and ReadLineView and AtEndOfFile go on after the
+// last line it took, cutting the next part and raising what the file's lines stop at. Good
+// while the file is open. Fault 52 when nothing is open under the file's number, 54 for a file
+// of another mode.
+FilePart& PartBeingRead(TextFile file);
 // Raises the fault the file's lines stop at after this part, if any, as ReadLineView would have
 // raised it: about the Read file the part was cut from, with the host's reason for a refused
 // read.

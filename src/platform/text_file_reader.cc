@@ -73,6 +73,10 @@ void ReadLine(TextFile file, std::string& line) {
   line.assign(NextLine(ReadSlot(file.number, kLocationReadLineFileNumber)));
 }
 
+FilePart& PartBeingRead(TextFile file) {
+  return ReadSlot(file.number, kLocationPartBeingReadFileNumber).part;
+}
+
 bool AtEndOfFile(TextFile file) {
   return AtEndOfText(ReadSlot(file.number, kLocationAtEndOfFileFileNumber));
 }

@@ -229,7 +229,7 @@ void MarkLineEnds(std::string_view text, std::span<std::uint64_t> marks) {
 
 // The marks run ahead of the line being read by up to kLineEndBlocks blocks, made in one call:
 // each line then costs a shift and a count of zeros, and a block its share of one call.
-std::size_t NextLineEnd(LineEndSearch& search, std::string_view text, std::size_t from) {
+std::size_t NextLineEndFurther(LineEndSearch& search, std::string_view text, std::size_t from) {
   if (chosen == Instructions::Plain) {
     return plain::NextLineEnd(search, text, from);
   }
@@ -243,6 +243,7 @@ std::size_t NextLineEnd(LineEndSearch& search, std::string_view text, std::size_
       search.start = from;
       search.blocks = (size + 63) / 64;
       MarkLineEnds(text.substr(from, size), search.marks);
+      search.marks[search.blocks] = 0;
       continue;
     }
     const std::uint64_t ahead = search.marks[offset / 64] >> (offset % 64);
@@ -557,7 +558,7 @@ std::optional<std::size_t> LengthBeforeMarkIfPrintable(std::span<const char> win
 
 #else
 
-std::size_t NextLineEnd(LineEndSearch& search, std::string_view text, std::size_t from) {
+std::size_t NextLineEndFurther(LineEndSearch& search, std::string_view text, std::size_t from) {
   return plain::NextLineEnd(search, text, from);
 }
 

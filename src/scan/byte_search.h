@@ -11,6 +11,7 @@
 // which any processor has, so its fast form is the same in every build. No scan reads past what
 // it is given.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -55,14 +56,30 @@ std::size_t LengthBeforeLineEnd(std::string_view text);
 inline constexpr std::size_t kLineEndBlocks = 32;
 struct LineEndSearch {
   std::size_t start = 0;   // the byte of the text that bit 0 of marks[0] stands for
-  std::size_t blocks = 0;  // marks made from `start` on, 64 bytes each
-  std::uint64_t marks[kLineEndBlocks];
+  std::size_t blocks = 0;  // marks made from `start` on, 64 bytes each; marks[blocks] is 0
+  std::uint64_t marks[kLineEndBlocks + 1];
 };
+// NextLineEnd's own step where the marks made so far do not tell.
+std::size_t NextLineEndFurther(LineEndSearch& search, std::string_view text, std::size_t from);
 // The place of the first CR or LF of `text` at or after `from`, text.size() when there is none.
 // One search serves one text, read from its start: from one call to the next `from` may only
 // grow, and a search for another text, or for the same one again, starts from LineEndSearch{}.
-// Reads nothing past `text`.
-std::size_t NextLineEnd(LineEndSearch& search, std::string_view text, std::size_t from);
+// Reads nothing past `text`. The end is looked for in the 64 bytes from `from`, which two marks
+// hold between them, so that a line that runs into the next block costs no step more; where
+// they hold none, the search goes on out of line.
+inline std::size_t NextLineEnd(LineEndSearch& search, std::string_view text, std::size_t from) {
+  const std::size_t offset = from - search.start;
+  if (offset < 64 * search.blocks) {
+    const std::size_t block = offset / 64;
+    const std::size_t bit = offset % 64;
+    const std::uint64_t ahead =
+        (search.marks[block] >> bit) | ((search.marks[block + 1] << 1) << (63 - bit));
+    if (ahead != 0) {
+      return from + static_cast<std::size_t>(std::countr_zero(ahead));
+    }
+  }
+  return NextLineEndFurther(search, text, from);
+}
 
 // Sets bit k of marks[i] when byte 64 i + k of `text` is a CR or a LF, every other bit to 0; marks
 // holds (text.size() + 63) / 64 of them. Reads nothing past `text`.

@@ -107,12 +107,13 @@ TEST_F(ProgramTest, ASignalOnATerminalPutsTheTerminalBack) {
   }
 }
 
-// A log of millions of empty lines keeps the pass going long after the bulletin is open, so the
-// signal comes while its header is written and its rows are still to come.
+// A log of a hundred and fifty million empty lines keeps the pass going long after the bulletin
+// is open, so the signal comes while its header is written and its rows are still to come.
 // On one processor the pass reads the log line by line, which takes long enough on this log for
-// the stop to come during it (a stop amid a pass in parts: LargeLogProgramTest).
+// the stop to come during it (a stop amid a pass in parts: LargeLogProgramTest): about half a
+// second, of which the signal comes at 0.2.
 TEST_F(ProgramTest, ASignalDuringThePassNamesTheBulletinItLeaves) {
-  WriteHostFile(kCallersLog, std::string(50 * 1000 * 1000, '\r'));
+  WriteHostFile(kCallersLog, std::string(150 * 1000 * 1000, '\r'));
   const ProgramRun run =
       Run("wendrop.cfg", {.processors = 1, .signalNumber = SIGTERM, .signalFile = kBulletin});
   EXPECT_EQ(128 + SIGTERM, run.exitStatus);
