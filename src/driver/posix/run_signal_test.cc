@@ -1,6 +1,7 @@
 // End-to-end: signals that end a run of the built program, and what the run leaves behind.
 
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -107,22 +108,34 @@ TEST_F(ProgramTest, ASignalOnATerminalPutsTheTerminalBack) {
   }
 }
 
-// A log of a hundred and fifty million empty lines keeps the pass going long after the bulletin
-// is open, so the signal comes while its header is written and its rows are still to come.
-// On one processor the pass reads the log line by line, which takes long enough on this log for
-// the stop to come during it (a stop amid a pass in parts: LargeLogProgramTest): about half a
-// second, of which the signal comes at 0.2.
+// On one processor the pass reads the log line by line (a stop amid a pass in parts:
+// LargeLogProgramTest). The signal comes once the bulletin holds a mebibyte of rows, whatever
+// the pass's speed, and the rows of half a million calls are still to come: the run ends with
+// the stop's line naming the bulletin, which holds the header and whole rows.
 TEST_F(ProgramTest, ASignalDuringThePassNamesTheBulletinItLeaves) {
-  WriteHostFile(kCallersLog, std::string(150 * 1000 * 1000, '\r'));
-  const ProgramRun run =
-      Run("wendrop.cfg", {.processors = 1, .signalNumber = SIGTERM, .signalFile = kBulletin});
+  std::string log;
+  for (int line = 0; line < 500000; ++line) {
+    log += "Caller N" + std::to_string(line) +
+           " logged in on 12-22-26 09:41 with 2400 baud to node 1\r\n";
+  }
+  WriteHostFile(kCallersLog, log);
+  ASSERT_EQ(0, Run("wendrop.cfg", {.processors = 1}).exitStatus);
+  const std::string full = ReadHostFile(kBulletin);
+  std::filesystem::remove(kBulletin);
+  const ProgramRun run = Run("wendrop.cfg", {.processors = 1,
+                                             .signalNumber = SIGTERM,
+                                             .signalFile = kBulletin,
+                                             .signalAtSize = 1024 * 1024});
   EXPECT_EQ(128 + SIGTERM, run.exitStatus);
   EXPECT_EQ(0u, run.output.find(BannerRows() + std::string(25, ' ') + "Processing Caller Log:"));
   EXPECT_EQ("wendrop: stopped by SIGTERM; the bulletin " + Root() +
                 "/c/ostrel/display/CALLERS.BBS holds the rows written so far\n",
             run.error);
-  const std::string header = ExampleBulletin().substr(0, ExampleBulletin().find(" @X0B  1"));
-  EXPECT_EQ(header, WithExampleStamps(ReadHostFile(kBulletin), header, run));
+  const std::string bulletin = ReadHostFile(kBulletin);
+  EXPECT_LE(1024u * 1024u, bulletin.size());
+  EXPECT_LT(bulletin.size(), full.size() / 2);
+  EXPECT_TRUE(full.compare(0, bulletin.size(), bulletin) == 0);
+  EXPECT_EQ("\r\n", bulletin.substr(bulletin.size() - 2));
   EXPECT_FALSE(HostFileExists("WENDROP.ERR"));
 }
 
