@@ -92,8 +92,10 @@ constexpr std::size_t kNodeAt = 79;
 // then write. The name is at most 30 bytes, so it always fits. A call number too wide for its
 // place, as five of every sixteen are once the numbers have wrapped, ends the row's first line
 // there: the rest stands on a line of its own from the name's column, where the tab leaves it.
-bool FormRow(std::int16_t callNumber, const callers::CallerRecord& record, platform::FormedRow& row,
-             std::size_t& size) {
+// The row goes into the kMostFormedRow bytes at `bytes`; `lineStart` is where its last line
+// starts.
+bool FormRow(std::int16_t callNumber, const callers::CallerRecord& record, char* bytes,
+             std::size_t& size, std::size_t& lineStart) {
   const platform::NumberField number = platform::MeasureNumberField(kCallNumberPattern, callNumber);
   const bool local = record.speedText == kLocalSpeed;
   const platform::NumberField speed = platform::MeasureNumberField(kSpeedPattern, record.speed);
@@ -103,8 +105,7 @@ bool FormRow(std::int16_t callNumber, const callers::CallerRecord& record, platf
       record.errorCorrection.size() > kNodeAt - kErrorCorrectionAt) {
     return false;
   }
-  char* const bytes = row.data();
-  std::memset(bytes, ' ', row.size());
+  std::memset(bytes, ' ', platform::kMostFormedRow);
   std::memcpy(bytes + 1, RowColor(callNumber).data(), kColorCodeLength);
   platform::PlaceFittingNumberField(number, bytes + kCallNumberAt);
   char* line = bytes;  // the line the name starts
@@ -122,7 +123,8 @@ bool FormRow(std::int16_t callNumber, const callers::CallerRecord& record, platf
   }
   scan::CopyBytes(line + kErrorCorrectionAt, record.errorCorrection);
   platform::PlaceFittingNumberField(node, line + kNodeAt);
-  size = static_cast<std::size_t>(line - bytes) + kNodeAt + node.width;
+  lineStart = static_cast<std::size_t>(line - bytes);
+  size = lineStart + kNodeAt + node.width;
   return true;
 }
 
@@ -138,13 +140,20 @@ void WriteBulletinHeader(platform::TextFile bulletin, const setup::SetupConfig& 
 
 void WriteBulletinRow(platform::TextFile bulletin, std::int16_t callNumber,
                       const callers::CallerRecord& record) {
-  platform::FormedRow row;
   std::size_t size = 0;
-  if (!FormRow(callNumber, record, row, size)) {
-    plain::WriteBulletinRow(bulletin, callNumber, record);
+  std::size_t lineStart = 0;
+  // Laid out where it is to stand when the gathered output has the room: a row laid out apart
+  // and copied would be read back straight after its many small stores, which stalls.
+  if (char* const room = platform::FormedRowRoom(bulletin)) {
+    if (FormRow(callNumber, record, room, size, lineStart)) {
+      platform::FormedRowWritten(bulletin, size, lineStart);
+      return;
+    }
+  } else if (platform::FormedRow row; FormRow(callNumber, record, row.data(), size, lineStart)) {
+    platform::WriteFormedRow(bulletin, row, size);
     return;
   }
-  platform::WriteFormedRow(bulletin, row, size);
+  plain::WriteBulletinRow(bulletin, callNumber, record);
 }
 
 namespace plain {

@@ -142,6 +142,12 @@ void WriteItems(TextFile file, std::span<const LineItem> items);
 inline constexpr std::size_t kMostFormedRow = 128;
 using FormedRow = std::array<char, kMostFormedRow>;
 void WriteFormedRow(TextFile file, const FormedRow& row, std::size_t size);
+// The same with the row laid out where it is to stand: FormedRowRoom gives kMostFormedRow bytes
+// of room after the gathered output, when it has them and the row's writes would hand nothing
+// over, or null; the caller lays the row out there and FormedRowWritten takes it in, the row's
+// last line starting `lastLineStart` bytes in. Room left unused is no write.
+char* FormedRowRoom(TextFile file);
+void FormedRowWritten(TextFile file, std::size_t size, std::size_t lastLineStart);
 
 // The open file's size in bytes; the position does not move.
 std::int64_t FileLength(TextFile file);

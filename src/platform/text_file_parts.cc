@@ -154,8 +154,10 @@ char* GrowPartOutput(PartOutput& output, std::size_t size) {
     if (gathered + size > partOutputLimit) {
       throw std::bad_alloc();
     }
-    const std::size_t capacity =
-        std::max({kFirstOutputCapacity, 2 * output.capacity, gathered + size});
+    // Never past the limit, so that bytes written into the room left (as a formed row is) stay
+    // within it too.
+    const std::size_t capacity = std::min(
+        std::max({kFirstOutputCapacity, 2 * output.capacity, gathered + size}), partOutputLimit);
     auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
     if (gathered > 0) {
       std::memcpy(bytes.get(), output.bytes.get(), gathered);

@@ -132,6 +132,53 @@ void WriteItemsTo(Output& output, std::span<const LineItem> items) {
   Settle(output);
 }
 
+// The file's column after the row: the bytes after its last line end.
+std::uint32_t ColumnAfter(std::string_view row) {
+  const std::size_t lastLineEnd = row.rfind('\n');
+  return static_cast<std::uint32_t>(
+      lastLineEnd == std::string_view::npos ? row.size() : row.size() - lastLineEnd - 1);
+}
+
+// Room for a formed row and its line end in what is gathered, or null.
+char* FormedRowRoomIn(FileSlot& slot) {
+  if (kMostFormedRow + 2 > kWriteBufferSize - slot.gathered) {
+    return nullptr;
+  }
+  return slot.pending.get() + slot.gathered;
+}
+
+char* FormedRowRoomIn(PartOutput& output) {
+  if (output.current.roomLocation != 0 || output.current.directLocation != 0 ||
+      kMostFormedRow + 2 > output.capacity - output.gathered) {
+    return nullptr;
+  }
+  return output.bytes.get() + output.gathered;
+}
+
+// The row laid out in the room and its line end, as the row's write and the line end's.
+void FormedRowWrittenIn(FileSlot& slot, std::size_t size, std::size_t /*lastLineStart*/) {
+  std::memcpy(slot.pending.get() + slot.gathered + size, "\r\n", 2);
+  Gathered(slot, size + 2);
+  slot.column = 0;
+  Settle(slot);
+}
+
+void FormedRowWrittenIn(PartOutput& output, std::size_t size, std::size_t lastLineStart) {
+  std::memcpy(output.bytes.get() + output.gathered + size, "\r\n", 2);
+  PartWrite write = output.current;
+  write.size = static_cast<std::uint32_t>(size);
+  write.column = static_cast<std::uint32_t>(size - lastLineStart);
+  write.roomLocation = kLocationWriteItemsWrite;
+  output.writes.push_back(write);
+  write.size = 2;
+  write.column = 0;
+  write.roomLocation = kLocationEndLineWrite;
+  output.writes.push_back(write);
+  output.gathered += size + 2;
+  output.size = output.gathered;
+  output.column = 0;
+}
+
 // As WriteItemsTo and EndLine's own step would write it. When the gathered output has room for
 // both, neither hands anything over, and the row and its line end go in as one, copied with the
 // room after them in a copy of a fixed size.
@@ -156,9 +203,7 @@ void WriteFormedRowTo(Output& output, const FormedRow& formed, std::size_t size)
   } else {
     WriteBytes(output, row, kLocationWriteItemsLongRow);
   }
-  const std::size_t lastLineEnd = row.rfind('\n');
-  output.column = static_cast<std::uint32_t>(
-      lastLineEnd == std::string_view::npos ? row.size() : row.size() - lastLineEnd - 1);
+  output.column = ColumnAfter(row);
   Settle(output);
   WriteBytes(output, "\r\n", kLocationEndLineWrite);
   output.column = 0;
@@ -172,6 +217,21 @@ void TabTo(TextFile file, int column) {
     TabIn(*file.partOutput, column);
   } else {
     TabIn(WriteSlot(file.number, kLocationTabToFileNumber), column);
+  }
+}
+
+char* FormedRowRoom(TextFile file) {
+  if (file.partOutput != nullptr) {
+    return FormedRowRoomIn(*file.partOutput);
+  }
+  return FormedRowRoomIn(WriteSlot(file.number, kLocationWriteItemsFileNumber));
+}
+
+void FormedRowWritten(TextFile file, std::size_t size, std::size_t lastLineStart) {
+  if (file.partOutput != nullptr) {
+    FormedRowWrittenIn(*file.partOutput, size, lastLineStart);
+  } else {
+    FormedRowWrittenIn(WriteSlot(file.number, kLocationWriteItemsFileNumber), size, lastLineStart);
   }
 }
 

@@ -560,10 +560,11 @@ TEST_F(TextFileTest, WriteItemsWritesWhatTabToAndWriteTextWould) {
   EXPECT_EQ("before  !", ReadHostFile("OUT.TXT"));
 }
 
-// A row laid out by its caller goes in as the writes of its items and line end: in a part's
-// output the same bytes and the same writes, each with its column after it and the places it
-// would raise from; in a file the same bytes, also where the gathered output fills up in the row
-// or in its line end.
+// A row laid out by its caller goes in as the writes of its items and line end, whether it is
+// handed over whole (WriteFormedRow) or laid out in the room the output gives (FormedRowRoom):
+// in a part's output the same bytes and the same writes, each with its column after it, its line
+// and the places it would raise from; in a file the same bytes, also where the gathered output
+// fills up in the row or in its line end, where no room is given.
 TEST_F(TextFileTest, WriteFormedRowMakesTheWritesOfItsItemsAndLineEnd) {
   const std::vector<LineItem> rows[] = {
       {TextItem(2, "@X0B"), FieldItem(0, "###", 7), TextItem(12, "Jane Doe"), TextItem(20, "x")},
@@ -571,34 +572,66 @@ TEST_F(TextFileTest, WriteFormedRowMakesTheWritesOfItsItemsAndLineEnd) {
       {TextItem(0, "0123456789"), TextItem(5, "x"), TextItem(3, "z")},
       {TextItem(0, "")},
   };
+  // Lays the row out as its caller would: in the room given, or whole when none is.
+  const auto writeFormed = [](TextFile file, const FormedRow& row, std::size_t size, bool inRoom) {
+    char* const room = inRoom ? FormedRowRoom(file) : nullptr;
+    if (room == nullptr) {
+      WriteFormedRow(file, row, size);
+      return;
+    }
+    std::memcpy(room, row.data(), row.size());
+    const std::size_t lastLineEnd = std::string_view(row.data(), size).rfind('\n');
+    FormedRowWritten(file, size, lastLineEnd == std::string_view::npos ? 0 : lastLineEnd + 1);
+  };
   for (const auto& items : rows) {
     SCOPED_TRACE(items[0].text);
-    PartOutput itemized;
-    const TextFile itemizedFile = StartPartOutput(itemized);
-    WriteItems(itemizedFile, items);
-    EndLine(itemizedFile);
-    const std::size_t size = itemized.gathered - 2;
     FormedRow row;
-    row.fill('#');
-    std::memcpy(row.data(), itemized.bytes.get(), size);
-    PartOutput formed;
-    WriteFormedRow(StartPartOutput(formed), row, size);
-    ASSERT_EQ(itemized.gathered, formed.gathered);
-    EXPECT_EQ(0, std::memcmp(itemized.bytes.get(), formed.bytes.get(), itemized.gathered));
-    ASSERT_EQ(itemized.writes.size(), formed.writes.size());
-    for (std::size_t i = 0; i < itemized.writes.size(); ++i) {
-      EXPECT_EQ(itemized.writes[i].size, formed.writes[i].size);
-      EXPECT_EQ(itemized.writes[i].column, formed.writes[i].column);
-      EXPECT_EQ(itemized.writes[i].roomLocation, formed.writes[i].roomLocation);
-      EXPECT_EQ(itemized.writes[i].directLocation, formed.writes[i].directLocation);
+    std::size_t size = 0;
+    // Into an empty output, which gives no room, and into one with room left after a line;
+    // each row marked for a line of its own.
+    for (const bool afterALine : {false, true}) {
+      for (const bool inRoom : {false, true}) {
+        PartOutput itemized;
+        PartOutput formed;
+        const TextFile itemizedFile = StartPartOutput(itemized);
+        const TextFile formedFile = StartPartOutput(formed);
+        if (afterALine) {
+          for (const TextFile file : {itemizedFile, formedFile}) {
+            WriteText(file, "before");
+            EndLine(file);
+          }
+        }
+        EXPECT_EQ(afterALine, FormedRowRoom(formedFile) != nullptr);
+        MarkPartOutput(itemized, 3);
+        MarkPartOutput(formed, 3);
+        const std::size_t start = itemized.gathered;
+        WriteItems(itemizedFile, items);
+        EndLine(itemizedFile);
+        size = itemized.gathered - start - 2;
+        row.fill('#');
+        std::memcpy(row.data(), itemized.bytes.get() + start, size);
+        writeFormed(formedFile, row, size, inRoom);
+        ASSERT_EQ(itemized.gathered, formed.gathered);
+        EXPECT_EQ(itemized.size, formed.size);
+        EXPECT_EQ(itemized.column, formed.column);
+        EXPECT_EQ(0, std::memcmp(itemized.bytes.get(), formed.bytes.get(), itemized.gathered));
+        ASSERT_EQ(itemized.writes.size(), formed.writes.size());
+        for (std::size_t i = 0; i < itemized.writes.size(); ++i) {
+          EXPECT_EQ(itemized.writes[i].size, formed.writes[i].size);
+          EXPECT_EQ(itemized.writes[i].column, formed.writes[i].column);
+          EXPECT_EQ(itemized.writes[i].line, formed.writes[i].line);
+          EXPECT_EQ(itemized.writes[i].roomLocation, formed.writes[i].roomLocation);
+          EXPECT_EQ(itemized.writes[i].directLocation, formed.writes[i].directLocation);
+        }
+      }
     }
     for (std::size_t before = kWriteBufferSize - 140; before <= kWriteBufferSize; before += 3) {
-      const auto writeRow = [&](bool asFormed) {
+      const auto writeRow = [&](int form) {
         return WrittenBy([&](TextFile out) {
           WriteText(out, std::string(before, 'b'));
           EndLine(out);
-          if (asFormed) {
-            WriteFormedRow(out, row, size);
+          if (form > 0) {
+            writeFormed(out, row, size, form == 2);
           } else {
             WriteItems(out, items);
             EndLine(out);
@@ -607,7 +640,9 @@ TEST_F(TextFileTest, WriteFormedRowMakesTheWritesOfItsItemsAndLineEnd) {
           WriteText(out, "!");
         });
       };
-      EXPECT_TRUE(writeRow(false) == writeRow(true)) << before;
+      const std::string itemized = writeRow(0);
+      EXPECT_TRUE(itemized == writeRow(1)) << before;
+      EXPECT_TRUE(itemized == writeRow(2)) << before;
     }
   }
 }
