@@ -176,6 +176,7 @@ TextFile StartPartOutput(PartOutput& output) {
   output.column = 0;
   output.writes.clear();
   output.current = PartWrite{};
+  output.firstDirect = kNoDirectWrite;
   output.nextWrite = 0;
   output.nextByte = 0;
   TextFile file;
@@ -213,8 +214,11 @@ void WriteBytes(PartOutput& output, std::string_view bytes, std::int32_t locatio
 
 void Settle(PartOutput& output) {
   PartWrite& write = output.current;
-  write.size = static_cast<std::uint32_t>(output.gathered - output.size);
+  write.end = static_cast<std::uint32_t>(output.gathered);
   write.column = output.column;
+  if (write.directLocation != 0 && output.firstDirect == kNoDirectWrite) {
+    output.firstDirect = output.writes.size();
+  }
   output.writes.push_back(write);
   output.size = output.gathered;
   write.roomLocation = 0;
@@ -223,14 +227,26 @@ void Settle(PartOutput& output) {
 
 std::optional<std::uint32_t> GatherPartOutput(TextFile file, PartOutput& output) {
   FileSlot& slot = WriteSlot(file.number, kLocationGatherPartOutputFileNumber);
-  // The writes that fit in what is left of the gathered block go in at once, as one copy.
-  std::size_t last = output.nextWrite;
-  std::size_t size = 0;
-  while (last < output.writes.size() && output.writes[last].directLocation == 0 &&
-         output.writes[last].size <= kWriteBufferSize - slot.gathered - size) {
-    size += output.writes[last++].size;
+  // The writes before the next that is too long to gather, as far as they fit in what is left
+  // of the gathered block, go in at once, as one copy. Their ends only grow, so the last that
+  // fits is found by halving: the hand-over reads a few of the part's records, not each, and
+  // the rest stay in the cache of the worker that writes the next part's records over them.
+  const std::vector<PartWrite>& writes = output.writes;
+  std::size_t limit = writes.size();
+  if (output.firstDirect != kNoDirectWrite) {
+    limit = output.nextWrite <= output.firstDirect ? output.firstDirect : output.nextWrite;
+    while (limit < writes.size() && writes[limit].directLocation == 0) {
+      ++limit;
+    }
   }
+  const std::size_t most = output.nextByte + (kWriteBufferSize - slot.gathered);
+  const auto fitting =
+      std::upper_bound(writes.begin() + static_cast<std::ptrdiff_t>(output.nextWrite),
+                       writes.begin() + static_cast<std::ptrdiff_t>(limit), most,
+                       [](std::size_t end, const PartWrite& write) { return end < write.end; });
+  const auto last = static_cast<std::size_t>(fitting - writes.begin());
   if (last > output.nextWrite) {
+    const std::size_t size = writes[last - 1].end - output.nextByte;
     if (size > 0) {
       std::memcpy(slot.pending.get() + slot.gathered, output.bytes.get() + output.nextByte, size);
     }
@@ -249,8 +265,8 @@ std::optional<std::uint32_t> GatherPartOutput(TextFile file, PartOutput& output)
 void GatherNextPartWrite(TextFile file, PartOutput& output) {
   FileSlot& slot = WriteSlot(file.number, kLocationGatherNextPartWriteFileNumber);
   const PartWrite& write = output.writes[output.nextWrite];
-  const std::string_view bytes(output.bytes.get() + output.nextByte, write.size);
-  char* const room = MakeRoom(slot, write.size, write.roomLocation);
+  const std::string_view bytes(output.bytes.get() + output.nextByte, write.end - output.nextByte);
+  char* const room = MakeRoom(slot, bytes.size(), write.roomLocation);
   if (room != nullptr) {
     scan::CopyBytes(room, bytes);
     Gathered(slot, bytes.size());
@@ -261,7 +277,7 @@ void GatherNextPartWrite(TextFile file, PartOutput& output) {
   slot.column = write.column;
   Settle(slot);
   ++output.nextWrite;
-  output.nextByte += write.size;
+  output.nextByte = write.end;
 }
 
 }  // namespace wendrop::platform

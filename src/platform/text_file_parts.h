@@ -124,8 +124,11 @@ void RaiseEndOfPart(TextFile file, const FilePart& part);
 // --- A part's output -------------------------------------------------------------------------
 
 // One write into a part's output.
+inline constexpr std::size_t kNoDirectWrite = SIZE_MAX;
 struct PartWrite {
-  std::uint32_t size = 0;
+  // Where its bytes end in the output; they start where the write before it ends. A part's few
+  // hundred KiB of lines give at most a row each, so its output is far below 4 GiB.
+  std::uint32_t end = 0;
   std::uint32_t column = 0;         // the file's column after it
   std::uint32_t line = 0;           // the line of the part it was made for
   std::int32_t roomLocation = 0;    // where gathering it raises when the host refuses
@@ -140,7 +143,8 @@ struct PartOutput {
   std::size_t size = 0;      // the bytes of the finished writes
   std::uint32_t column = 0;  // the bytes written since the last line end
   std::vector<PartWrite> writes;
-  PartWrite current;  // the write being made: its line and locations
+  PartWrite current;                         // the write being made: its line and locations
+  std::size_t firstDirect = kNoDirectWrite;  // the first write too long to gather, if any
   // How far the hand-over has got.
   std::size_t nextWrite = 0;
   std::size_t nextByte = 0;

@@ -166,11 +166,11 @@ void FormedRowWrittenIn(FileSlot& slot, std::size_t size, std::size_t /*lastLine
 void FormedRowWrittenIn(PartOutput& output, std::size_t size, std::size_t lastLineStart) {
   std::memcpy(output.bytes.get() + output.gathered + size, "\r\n", 2);
   PartWrite write = output.current;
-  write.size = static_cast<std::uint32_t>(size);
+  write.end = static_cast<std::uint32_t>(output.gathered + size);
   write.column = static_cast<std::uint32_t>(size - lastLineStart);
   write.roomLocation = kLocationWriteItemsWrite;
   output.writes.push_back(write);
-  write.size = 2;
+  write.end += 2;
   write.column = 0;
   write.roomLocation = kLocationEndLineWrite;
   output.writes.push_back(write);

@@ -617,7 +617,7 @@ TEST_F(TextFileTest, WriteFormedRowMakesTheWritesOfItsItemsAndLineEnd) {
         EXPECT_EQ(0, std::memcmp(itemized.bytes.get(), formed.bytes.get(), itemized.gathered));
         ASSERT_EQ(itemized.writes.size(), formed.writes.size());
         for (std::size_t i = 0; i < itemized.writes.size(); ++i) {
-          EXPECT_EQ(itemized.writes[i].size, formed.writes[i].size);
+          EXPECT_EQ(itemized.writes[i].end, formed.writes[i].end);
           EXPECT_EQ(itemized.writes[i].column, formed.writes[i].column);
           EXPECT_EQ(itemized.writes[i].line, formed.writes[i].line);
           EXPECT_EQ(itemized.writes[i].roomLocation, formed.writes[i].roomLocation);

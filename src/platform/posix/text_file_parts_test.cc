@@ -83,4 +83,44 @@ TEST_F(TextFilePartsTest, APartsWritesFillTheDiskAsTheWritesThemselves) {
   }
 }
 
+// A write of exactly a gathered block's size goes to the host at once, also where it comes first
+// into an empty block, in which its bytes would fit: through a part it is not gathered either,
+// so a full disk ends it at the same place.
+TEST_F(TextFilePartsTest, AWriteOfABlocksSizeGoesToTheHostAtOnceThroughAPartToo) {
+  const auto fill = [](bool throughAPart) {
+    return RunInChild(
+               [throughAPart] {
+                 const TextFile file = OpenFileUnder(2, "block.txt", FileMode::Write);
+                 const std::string block(kWriteBufferSize, 'b');
+                 RuntimeFault fault;
+                 try {
+                   if (throughAPart) {
+                     PartOutput output;
+                     const TextFile rows = StartPartOutput(output);
+                     WriteText(rows, block);
+                     EndLine(rows);
+                     while (GatherPartOutput(file, output)) {
+                       GatherNextPartWrite(file, output);
+                     }
+                   } else {
+                     WriteText(file, block);
+                     EndLine(file);
+                   }
+                   CloseAllFiles();
+                 } catch (const RuntimeFault& raised) {
+                   fault = raised;
+                   CloseAllFilesAfterFault();
+                 }
+                 std::printf("%d at %d", fault.faultNumber, fault.location);
+                 std::fflush(stdout);
+                 return 0;
+               },
+               {.fileSizeLimit = 1000})
+        .output;
+  };
+  const std::string direct = fill(false);
+  EXPECT_EQ("61 at ", direct.substr(0, 6));
+  EXPECT_EQ(direct, fill(true));
+}
+
 }  // namespace wendrop::platform
