@@ -173,13 +173,25 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
   startup.hStdError = errorWriteEnd;
   PROCESS_INFORMATION process{};
   run.clockBefore = host::ReadWallClock();
-  const bool started = CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                      0, nullptr, nullptr, &startup, &process);
+  // Wine, with many tests starting programs at once, now and then refuses a start with its
+  // internal error; a moment later the same start goes through.
+  bool started = false;
+  DWORD startError = 0;
+  for (int attempt = 1; attempt <= 5; ++attempt) {
+    started = CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                             nullptr, nullptr, &startup, &process);
+    startError = started ? 0 : GetLastError();
+    if (started || startError != ERROR_INTERNAL_ERROR) {
+      break;
+    }
+    Sleep(100);
+    run.clockBefore = host::ReadWallClock();
+  }
   CloseHandle(writeEnd);
   CloseHandle(errorWriteEnd);
   CloseHandle(nullInput);
   if (!started) {
-    ADD_FAILURE() << "cannot start " << program << ": error " << GetLastError();
+    ADD_FAILURE() << "cannot start " << program << ": error " << startError;
     CloseHandle(readEnd);
     CloseHandle(errorReadEnd);
     return run;
