@@ -137,8 +137,7 @@ void WriteItems(TextFile file, std::span<const LineItem> items);
 // have laid them out, into the first `size` bytes of `row`, at most kMostFormedRow - 2, from the
 // start of a line: the same bytes, handed over at the same moments, with the same faults. A
 // table of millions of rows lays each out from a form of its own in fewer steps. The row holds
-// the line ends its tabs made, if any, and its bytes past `size` are room that may be copied
-// with them.
+// the line ends its tabs made, if any.
 inline constexpr std::size_t kMostFormedRow = 128;
 using FormedRow = std::array<char, kMostFormedRow>;
 void WriteFormedRow(TextFile file, const FormedRow& row, std::size_t size);

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <span>
 #include <string>
-#include <type_traits>
 
 #include "fault.h"
 #include "platform/fault_locations.h"
@@ -179,22 +178,10 @@ void FormedRowWrittenIn(PartOutput& output, std::size_t size, std::size_t lastLi
   output.column = 0;
 }
 
-// As WriteItemsTo and EndLine's own step would write it. When the gathered output has room for
-// both, neither hands anything over, and the row and its line end go in as one, copied with the
-// room after them in a copy of a fixed size.
+// As WriteItemsTo and EndLine's own step would write it: the row's write, then the line end's.
+// The quick way, where the output has room for both, is FormedRowRoom's.
 template <typename Output>
 void WriteFormedRowTo(Output& output, const FormedRow& formed, std::size_t size) {
-  if constexpr (std::is_same_v<Output, FileSlot>) {
-    if (kMostFormedRow <= kWriteBufferSize - output.gathered) {
-      char* const room = output.pending.get() + output.gathered;
-      std::memcpy(room, formed.data(), kMostFormedRow);
-      std::memcpy(room + size, "\r\n", 2);
-      Gathered(output, size + 2);
-      output.column = 0;
-      Settle(output);
-      return;
-    }
-  }
   const std::string_view row(formed.data(), size);
   char* const room = MakeRoom(output, row.size(), kLocationWriteItemsWrite);
   if (room != nullptr || row.empty()) {  // an empty output may have no bytes to point into
